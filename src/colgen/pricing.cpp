@@ -1,0 +1,40 @@
+// The pricing knapsack, solved as its own small lp_solve model each pass.
+#include "colgen/pricing.h"
+
+#include <climits>
+#include <cmath>
+
+#include "master/master.h"
+
+namespace {
+
+// Rounds a solver value to the nearest whole count; clamped so that a wild value cannot overflow.
+int nearest_count(double x) {
+    double r = std::floor(x + 0.5);
+    if (!(r > INT_MIN)) return INT_MIN;
+    if (!(r < INT_MAX)) return INT_MAX;
+    return static_cast<int>(r);
+}
+
+}  // namespace
+
+pricing_result price_pattern(std::FILE* out, const problem_data& problem, const double* duals,
+                             std::vector<int>& counts) {
+    const int n = problem.item_count;
+    lp_handle k(make_lp(0, n));
+    set_verbose(k.get(), 0);
+    for (int i = 1; i <= n; ++i) set_int(k.get(), i, TRUE);
+    set_obj_fn(k.get(), const_cast<double*>(duals));
+    add_constraint(k.get(), const_cast<double*>(problem.widths.data()), LE, problem.roll_width);
+    set_maxim(k.get());
+
+    pricing_result result;
+    result.status = solve(k.get());
+    std::fprintf(out, "knapsack solving time: %.f\n", time_elapsed(k.get()));
+    result.value = get_objective(k.get());
+    double* vars = nullptr;
+    get_ptr_variables(k.get(), &vars);
+    counts.assign(n, 0);
+    for (int i = 1; i <= n; ++i) counts[i - 1] = nearest_count(vars[i - 1]);
+    return result;
+}

@@ -1,0 +1,46 @@
+// The chvatal starting model.
+#include "heuristics/chvatal.h"
+
+#include <cmath>
+
+pattern_set chvatal_patterns(const problem_data& problem) {
+    const int n = problem.item_count;
+    std::vector<bool> available(n + 1, true);
+    std::vector<long long> remaining(problem.demands.begin(), problem.demands.end());
+    pattern_set patterns;
+
+    for (int b = 1; b <= n; ++b) {
+        std::vector<double> col(n + 1, 0.0);
+        col[0] = 1.0;
+        double cap = problem.roll_width;
+        int best = 0;
+        double best_ratio = 0.0;
+        for (int i = 1; i <= n; ++i) {
+            if (!available[i]) continue;
+            col[i] = std::floor(cap / problem.widths[i]);
+            if (col[i] > 1e-6) {
+                cap -= col[i] * problem.widths[i];
+                const double ratio = remaining[i] / col[i];
+                // Strictly less: of equal ratios the earlier, wider type is withdrawn.
+                if (best == 0 || ratio < best_ratio) {
+                    best_ratio = ratio;
+                    best = i;
+                }
+            }
+        }
+        if (best != 0) available[best] = false;
+        for (int i = 1; i <= n; ++i) remaining[i] -= static_cast<long long>(best_ratio * col[i] + 1e-6);
+        patterns.upper_bounds.push_back(pattern_upper_bound(problem, col));
+        patterns.columns.push_back(std::move(col));
+    }
+    return patterns;
+}
+
+lp_handle chvatal_model(std::FILE* out, problem_data& problem) {
+    std::fprintf(out, "chvatal starting model\n");
+    sort_items_by_width(problem, width_descending);
+    lp_handle lp = build_master_model(problem, chvatal_patterns(problem));
+    print_patterns(out, problem, lp.get());
+    std::fprintf(out, "\n");
+    return lp;
+}

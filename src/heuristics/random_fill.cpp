@@ -1,0 +1,270 @@
+// The random-fill packing, its improvement, and the starting model made from the best of five tries.
+#include "heuristics/random_fill.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// The pieces of every type of one packing still to be cut, narrowest type first; types whose demand
+// is used up are removed between rolls, so positions shift.
+struct fill_state {
+    std::vector<double> w;  // 1..d
+    std::vector<int> q;     // 1..d
+    int d = 0;
+};
+
+bool any_demand(const fill_state& s) {
+    for (int u = 1; u <= s.d; ++u)
+        if (s.q[u] != 0) return true;
+    return false;
+}
+
+// The widest type in play that still has demand and fits into space; 0 if there is none.
+int widest_fitting(const fill_state& s, double space) {
+    for (int u = s.d; u >= 1; --u)
+        if (s.w[u] <= space && s.q[u] > 0) return u;
+    return 0;
+}
+
+void compact(fill_state& s) {
+    int j = 1;
+    while (j <= s.d) {
+        if (s.q[j] == 0) {
+            for (int u = j; u < s.d; ++u) {
+                s.w[u] = s.w[u + 1];
+                s.q[u] = s.q[u + 1];
+            }
+            --s.d;
+        } else {
+            ++j;
+        }
+    }
+}
+
+// The draw reaches at most 43 positions and repeats every 43 draws, and nothing changes between
+// draws that find no demand: after this many of them in a row no further draw can find any.
+constexpr int draw_period = 43;
+
+}  // namespace
+
+int next_draw(draw_state& draws) {
+    ++draws.draw_step;
+    const std::int64_t e = 99 * draws.draw_step;
+    return static_cast<int>(std::fmod(static_cast<double>(e), 43.0));
+}
+
+roll_list random_fill_packing(const problem_data& problem, draw_state& draws) {
+    const double W = problem.roll_width;
+    fill_state s;
+    s.w = problem.widths;
+    s.q = problem.demands;
+    s.d = problem.item_count;
+    roll_list list;
+    std::vector<double> roll;
+
+    for (;;) {
+        // Start a roll.
+        double fill = 0.0;
+        roll.clear();
+        double narrowest = s.w[1];
+        double widest = s.w[s.d];
+        if (s.d > 1) {
+            if (s.q[1] == 0) narrowest = s.w[2];
+            if (s.q[s.d] == 0) widest = s.w[s.d - 1];
+        }
+        const double scale = (s.d + 0.99) - 1.0;
+        int fruitless = 0;
+
+        bool top_up = false;
+        for (;;) {
+            const int x = next_draw(draws);
+            int i = static_cast<int>(x / 42.0 * scale + 1.0);
+            if (s.q[i] <= 0) {
+                if (!any_demand(s)) {
+                    append_roll(list, roll.data(), static_cast<int>(roll.size()));
+                    return list;
+                }
+                if (++fruitless < draw_period) continue;
+                // Only positions the draw cannot reach still have demand: take the first of them.
+                i = 1;
+                while (s.q[i] <= 0) ++i;
+            }
+            fruitless = 0;
+            if (fill <= W - s.w[i]) {
+                fill += s.w[i];
+                --s.q[i];
+                roll.push_back(s.w[i]);
+                if (s.q[i] == 0 && s.d > 1) {
+                    if (i == 1) narrowest = s.w[2];
+                    if (i == s.d) widest = s.w[s.d - 1];
+                }
+            }
+            const double rem = W - fill;
+            if (narrowest > rem) break;
+            if (rem > widest) continue;
+            top_up = true;
+            break;
+        }
+
+        if (top_up) {
+            const int u = widest_fitting(s, W - fill);
+            if (u != 0) {
+                --s.q[u];
+                roll.push_back(s.w[u]);
+            }
+        } else if (!roll.empty()) {
+            // Upgrade: give the smallest piece back and take the widest piece that fits in its place.
+            std::sort(roll.begin(), roll.end());
+            const double p = roll.front();
+            const double space = W - (fill - p);
+            for (int u = 1; u <= s.d; ++u) {
+                if (s.w[u] == p) {
+                    ++s.q[u];
+                    break;
+                }
+            }
+            roll.erase(roll.begin());
+            const int u = widest_fitting(s, space);
+            if (u != 0) {
+                --s.q[u];
+                roll.push_back(s.w[u]);
+            }
+        }
+        append_roll(list, roll.data(), static_cast<int>(roll.size()));
+
+        compact(s);
+        if (s.d == 0) return list;
+    }
+}
+
+int improve_packing(const problem_data& problem, roll_list& list) {
+    const double W = problem.roll_width;
+    const int R = list.roll_count;
+    std::vector<double> fill(R, 0.0);
+    for (int r = 0; r < R; ++r)
+        for (int p = 0; p < list.piece_counts[r]; ++p) fill[r] += list.pieces[r][p];
+
+    static const double factors[] = {0.90, 0.94, 0.96, 0.98};
+    for (int pass = 0; pass < 10; ++pass) {
+        bool unchanged = true;
+        const double thr = (pass < 4 ? factors[pass] : 0.99) * W;
+        for (int j = 0; j <= R - 2; ++j) {
+            if (fill[j] > thr) continue;
+            std::vector<double>& pj = list.pieces[j];
+            int& cj = list.piece_counts[j];
+            // k starts at 1 for every j: earlier rolls and roll j itself are partners too.
+            for (int k = 1; k <= R - 1; ++k) {
+                std::vector<double>& pk = list.pieces[k];
+                int& ck = list.piece_counts[k];
+                double B = W - std::min(fill[j], fill[k]);
+                for (int l = 0; l < cj; ++l) {
+                    for (int m = 0; m < ck && l < cj; ++m) {
+                        double a = pj[l];
+                        const double b = pk[m];
+                        const double new_j = b - a + fill[j];
+                        const double new_k = a - b + fill[k];
+                        if (new_j <= W && new_k <= W && W - std::min(new_j, new_k) > B) {
+                            // One after the other: with k = j the second reads the first's result.
+                            fill[j] = b - a + fill[j];
+                            fill[k] = a - b + fill[k];
+                            std::swap(pj[l], pk[m]);
+                            B = W - std::min(fill[j], fill[k]);
+                            unchanged = false;
+                        }
+                        a = pj[l];
+                        if (fill[k] + a <= W && W - std::min(fill[j] - a, fill[k] + a) > B) {
+                            fill[j] = fill[j] - a;
+                            fill[k] = fill[k] + a;
+                            pk.push_back(a);
+                            ++ck;
+                            pj.erase(pj.begin() + l);
+                            --cj;
+                            B = W - std::min(fill[j], fill[k]);
+                            unchanged = false;
+                        }
+                    }
+                }
+            }
+        }
+        if (unchanged) break;
+    }
+
+    int used = 0;
+    for (int r = 0; r < R; ++r)
+        if (list.piece_counts[r] > 0) ++used;
+    return used;
+}
+
+random_fill_result random_fill_patterns(const problem_data& problem, draw_state& draws) {
+    const int n = problem.item_count;
+    random_fill_result result;
+    bool have_best = false;
+    int best_distinct = 0;
+    roll_list best_list;
+    merged_patterns best_merged;
+
+    for (fill_try& t : result.tries) {
+        roll_list packing = random_fill_packing(problem, draws);
+        t.rolls = improve_packing(problem, packing);
+        // The first try always becomes the best: a fixed initial bound could leave no best at all.
+        if (!have_best || t.rolls <= result.best_rolls) {
+            roll_list merged_list = copy_roll_list(packing);
+            merged_patterns merged = merge_patterns(merged_list);
+            if (!have_best || merged.distinct < best_distinct) {
+                have_best = true;
+                best_distinct = merged.distinct;
+                result.best_rolls = t.rolls;
+                best_list = std::move(merged_list);
+                best_merged = std::move(merged);
+                t.improved = true;
+                t.distinct = best_distinct;
+            }
+        }
+    }
+
+    std::vector<bool> covered(n + 1, false);
+    for (int r = 0; r < best_list.roll_count; ++r) {
+        if (best_merged.multiplicities[r] == 0) continue;
+        std::vector<double> col(n + 1, 0.0);
+        col[0] = 1.0;
+        for (int p = 0; p < best_list.piece_counts[r]; ++p) {
+            const double piece = best_list.pieces[r][p];
+            for (int t = 1; t <= n; ++t) {
+                if (problem.widths[t] == piece) {
+                    col[t] += 1.0;
+                    covered[t] = true;
+                    break;
+                }
+            }
+        }
+        result.patterns.columns.push_back(std::move(col));
+        result.patterns.upper_bounds.push_back(-1.0);
+    }
+    // A later type of the same width as an earlier one gets no pieces of its own above; its one-cut
+    // pattern keeps the model feasible and lets pricing mix the two.
+    for (int i = 1; i <= n; ++i) {
+        if (covered[i] || problem.demands[i] <= 0) continue;
+        std::vector<double> col(n + 1, 0.0);
+        col[0] = 1.0;
+        col[i] = std::floor(problem.roll_width / problem.widths[i]);
+        result.patterns.columns.push_back(std::move(col));
+        result.patterns.upper_bounds.push_back(-1.0);
+    }
+    return result;
+}
+
+lp_handle random_fill_model(std::FILE* out, problem_data& problem, draw_state& draws) {
+    std::fprintf(out, "Randfill starting model\n");
+    sort_items_by_width(problem, width_ascending);
+    const random_fill_result fill = random_fill_patterns(problem, draws);
+    for (const fill_try& t : fill.tries) {
+        std::fprintf(out, "Rols: %d\n", t.rolls);
+        if (t.improved) std::fprintf(out, "Improved: %d %d\n", t.rolls, t.distinct);
+    }
+    lp_handle lp = build_master_model(problem, fill.patterns);
+    print_patterns(out, problem, lp.get());
+    std::fprintf(out, "\n");
+    set_break_at_value(lp.get(), fill.best_rolls + 1e-6);
+    return lp;
+}

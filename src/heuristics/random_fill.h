@@ -1,0 +1,44 @@
+// The random-fill starting model: five deterministic pseudo-random packings, tightened and merged.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+#include "heuristics/roll_list.h"
+#include "master/master.h"
+#include "problem/problem.h"
+
+// The draw counter of the random fill. One per run, never reset, so that each packing continues the
+// sequence where the previous one stopped and the same input always gives the same packings.
+struct draw_state {
+    std::int64_t draw_step = 0;
+};
+
+// Advances the counter and returns the drawn position x in 0..42 (13, 26, 39, 9, ... from the start).
+int next_draw(draw_state& draws);
+
+// Packs every demanded piece of an instance ordered narrowest first into rolls.
+roll_list random_fill_packing(const problem_data& problem, draw_state& draws);
+
+// Exchanges and moves single pieces between pairs of rolls so that the emptier roll of a pair
+// empties further; at most 10 passes. Returns the number of rolls still holding pieces.
+int improve_packing(const problem_data& problem, roll_list& list);
+
+struct fill_try {
+    int rolls = 0;          // rolls in use after the improvement
+    bool improved = false;  // the try became the best so far
+    int distinct = 0;       // its distinct patterns, where it became the best
+};
+
+struct random_fill_result {
+    fill_try tries[5];
+    int best_rolls = 0;
+    pattern_set patterns;  // one column per distinct pattern of the best try, no upper bounds
+};
+
+// Runs the five tries on an instance ordered narrowest first and returns the best try's columns.
+random_fill_result random_fill_patterns(const problem_data& problem, draw_state& draws);
+
+// Prints the header, orders the instance narrowest first, runs the tries, prints their summaries and
+// the listing, and sets the best try's roll count as the model's early-stop value.
+lp_handle random_fill_model(std::FILE* out, problem_data& problem, draw_state& draws);

@@ -1,0 +1,70 @@
+// Master model layout, pattern listing and the one-cut starting model.
+#include "master/master.h"
+
+#include <cmath>
+#include <cstdio>
+
+double pattern_upper_bound(const problem_data& problem, const std::vector<double>& column) {
+    double ub = 0.0;
+    for (int i = 1; i <= problem.item_count; ++i) {
+        if (column[i] > 1e-6) {
+            // Already whole, so truncating it to an integer would change nothing; kept as a real so
+            // that no quotient, however large, can overflow an integer type.
+            double t = std::ceil(problem.demands[i] / column[i]);
+            if (t > ub) ub = t;
+        }
+    }
+    return ub;
+}
+
+lp_handle build_master_model(const problem_data& problem, const pattern_set& patterns) {
+    const int n = problem.item_count;
+    lp_handle lp(make_lp(n, 0));
+    set_verbose(lp.get(), 0);
+    char name[32];
+    for (std::size_t j = 0; j < patterns.columns.size(); ++j) {
+        const int col = static_cast<int>(j) + 1;
+        add_column(lp.get(), const_cast<double*>(patterns.columns[j].data()));
+        std::snprintf(name, sizeof name, "pat_%d", col);
+        set_col_name(lp.get(), col, name);
+        if (patterns.upper_bounds[j] >= 0.0) set_upbo(lp.get(), col, patterns.upper_bounds[j]);
+    }
+    for (int i = 1; i <= n; ++i) {
+        set_constr_type(lp.get(), i, GE);
+        set_rh(lp.get(), i, problem.demands[i]);
+    }
+    return lp;
+}
+
+void print_patterns(std::FILE* out, const problem_data& problem, lprec* lp) {
+    const int m = get_Ncolumns(lp);
+    std::vector<double> column(get_Nrows(lp) + 1);
+    for (int j = 1; j <= m; ++j) {
+        get_column(lp, j, column.data());
+        std::fprintf(out, "pat_%d:", j);
+        for (int i = 1; i <= problem.item_count; ++i)
+            if (column[i] > 1e-6) std::fprintf(out, " %g:%.0f", problem.widths[i] - problem.kerf, column[i]);
+        std::fprintf(out, "\n");
+    }
+}
+
+pattern_set one_cut_patterns(const problem_data& problem) {
+    const int n = problem.item_count;
+    pattern_set patterns;
+    for (int j = 1; j <= n; ++j) {
+        std::vector<double> column(n + 1, 0.0);
+        column[0] = 1.0;
+        column[j] = std::floor(problem.roll_width / problem.widths[j]);
+        patterns.upper_bounds.push_back(pattern_upper_bound(problem, column));
+        patterns.columns.push_back(std::move(column));
+    }
+    return patterns;
+}
+
+lp_handle one_cut_model(std::FILE* out, const problem_data& problem) {
+    std::fprintf(out, "1 cut starting model\n");
+    lp_handle lp = build_master_model(problem, one_cut_patterns(problem));
+    print_patterns(out, problem, lp.get());
+    std::fprintf(out, "\n");
+    return lp;
+}

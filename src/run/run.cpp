@@ -1,0 +1,105 @@
+// The run sequence: read, check, build the starting model chosen by the options, generate columns.
+#include "run/run.h"
+
+#include <cstring>
+#include <string>
+
+#include "colgen/column_generation.h"
+#include "heuristics/chvatal.h"
+#include "heuristics/ffd.h"
+#include "heuristics/random_fill.h"
+#include "master/master.h"
+#include "problem/problem.h"
+
+namespace {
+
+struct run_state {
+    problem_data problem;
+    draw_state draws;
+    std::FILE* out = nullptr;
+};
+
+using model_builder = lp_handle (*)(run_state&);
+
+lp_handle build_one_cut(run_state& run) { return one_cut_model(run.out, run.problem); }
+lp_handle build_ffd(run_state& run) { return ffd_model(run.out, run.problem); }
+lp_handle build_chvatal(run_state& run) { return chvatal_model(run.out, run.problem); }
+lp_handle build_random_fill(run_state& run) { return random_fill_model(run.out, run.problem, run.draws); }
+
+struct generator_option {
+    const char* name;
+    model_builder build;
+};
+
+// Options are matched exactly: "/O" or "-o" are not options and are passed over.
+const generator_option generator_options[] = {
+    {"/o", build_one_cut},
+    {"/f", build_ffd},
+    {"/c", build_chvatal},
+    {"/p", build_random_fill},
+};
+
+const generator_option* find_generator(const char* arg) {
+    for (const generator_option& option : generator_options)
+        if (std::strcmp(arg, option.name) == 0) return &option;
+    return nullptr;
+}
+
+void print_usage(std::FILE* out) {
+    std::fprintf(out, "Usage: keldrun [/f] [/c] [/p] [/1] inputfile\n");
+    std::fprintf(out, " /o: 1 cut (default)\n");
+    std::fprintf(out, " /f: first fit decreasing\n");
+    std::fprintf(out, " /c: chvatal\n");
+    std::fprintf(out, " /p: Randfill\n");
+    std::fprintf(out, "\n");
+    std::fprintf(out, " /1: Stop after one iteration such that starting model is printed\n");
+}
+
+}  // namespace
+
+int run_keldrun(int argc, const char* const* argv, std::FILE* out, std::FILE* err) {
+    if (argc < 2) {
+        print_usage(out);
+        return run_success;
+    }
+    const char* path = argv[1];
+    run_state run;
+    run.out = out;
+
+    std::string error;
+    if (!read_problem(path, run.problem, error)) {
+        std::fprintf(err, "keldrun: %s\n", error.c_str());
+        return run_bad_input;
+    }
+    error = validate_problem(run.problem);
+    if (!error.empty()) {
+        std::fprintf(err, "keldrun: %s: %s\n", path, error.c_str());
+        return run_bad_input;
+    }
+    apply_kerf(run.problem);
+
+    colgen_options options;
+    lp_handle model;
+    for (int a = 2; a < argc; ++a) {
+        if (const generator_option* generator = find_generator(argv[a])) {
+            if (model) {
+                std::fprintf(out, "%s argument may not be combined with other starting model generator options",
+                             argv[a]);
+                return run_combination;
+            }
+            model = generator->build(run);
+        } else if (std::strcmp(argv[a], "/1") == 0) {
+            options.stop_after_one = true;
+        }
+    }
+    if (!model) model = build_one_cut(run);
+
+    const colgen_result result = column_generation(out, run.problem, model.get(), options);
+    if (result.status != OPTIMAL) {
+        std::fflush(out);
+        std::fprintf(err, "keldrun: %s: %s solve failed: lp_solve status %d (%s)\n", path, result.phase,
+                     result.status, solve_status_name(result.status));
+        return run_solver_failure;
+    }
+    return run_success;
+}

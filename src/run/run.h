@@ -1,0 +1,16 @@
+// One run of keldrun: the command line, the option table and the run sequence.
+#pragma once
+
+#include <cstdio>
+
+// Exit statuses of a run.
+enum run_status {
+    run_success = 0,      // a plan was printed, or the usage text
+    run_combination = 1,  // a second starting-model generator option
+    run_bad_input = 2,    // the file cannot be opened, read or used
+    run_solver_failure = 3,
+};
+
+// Runs keldrun on argv[1..argc-1]: the program's output goes to out, its error lines to err.
+// Returns the exit status.
+int run_keldrun(int argc, const char* const* argv, std::FILE* out, std::FILE* err);
