@@ -54,6 +54,11 @@ int next_draw(draw_state& draws) {
     return static_cast<int>(std::fmod(static_cast<double>(e), 43.0));
 }
 
+int draw_position(int x, int d) {
+    const double scale = (d + 0.99) - 1.0;
+    return static_cast<int>(x / 42.0 * scale + 1.0);
+}
+
 roll_list random_fill_packing(const problem_data& problem, draw_state& draws) {
     const double W = problem.roll_width;
     fill_state s;
@@ -73,13 +78,12 @@ roll_list random_fill_packing(const problem_data& problem, draw_state& draws) {
             if (s.q[1] == 0) narrowest = s.w[2];
             if (s.q[s.d] == 0) widest = s.w[s.d - 1];
         }
-        const double scale = (s.d + 0.99) - 1.0;
         int fruitless = 0;
 
         bool top_up = false;
         for (;;) {
             const int x = next_draw(draws);
-            int i = static_cast<int>(x / 42.0 * scale + 1.0);
+            int i = draw_position(x, s.d);
             if (s.q[i] <= 0) {
                 if (!any_demand(s)) {
                     append_roll(list, roll.data(), static_cast<int>(roll.size()));
@@ -138,7 +142,7 @@ roll_list random_fill_packing(const problem_data& problem, draw_state& draws) {
     }
 }
 
-int improve_packing(const problem_data& problem, roll_list& list) {
+int improve_packing(const problem_data& problem, roll_list& list, int* passes) {
     const double W = problem.roll_width;
     const int R = list.roll_count;
     std::vector<double> fill(R, 0.0);
@@ -146,7 +150,8 @@ int improve_packing(const problem_data& problem, roll_list& list) {
         for (int p = 0; p < list.piece_counts[r]; ++p) fill[r] += list.pieces[r][p];
 
     static const double factors[] = {0.90, 0.94, 0.96, 0.98};
-    for (int pass = 0; pass < 10; ++pass) {
+    int pass = 0;
+    while (pass < 10) {
         bool unchanged = true;
         const double thr = (pass < 4 ? factors[pass] : 0.99) * W;
         for (int j = 0; j <= R - 2; ++j) {
@@ -187,8 +192,10 @@ int improve_packing(const problem_data& problem, roll_list& list) {
                 }
             }
         }
+        ++pass;
         if (unchanged) break;
     }
+    if (passes) *passes = pass;
 
     int used = 0;
     for (int r = 0; r < R; ++r)

@@ -14,15 +14,19 @@ struct draw_state {
     std::int64_t draw_step = 0;
 };
 
-// Advances the counter and returns the drawn position x in 0..42 (13, 26, 39, 9, ... from the start).
+// Advances the counter and returns the drawn value x in 0..42 (13, 26, 39, 9, ... from the start).
 int next_draw(draw_state& draws);
+
+// The type position 1..d that a drawn value x picks when d types are in play.
+int draw_position(int x, int d);
 
 // Packs every demanded piece of an instance ordered narrowest first into rolls.
 roll_list random_fill_packing(const problem_data& problem, draw_state& draws);
 
 // Exchanges and moves single pieces between pairs of rolls so that the emptier roll of a pair
-// empties further; at most 10 passes. Returns the number of rolls still holding pieces.
-int improve_packing(const problem_data& problem, roll_list& list);
+// empties further; at most 10 passes (the number run is stored in passes when given). Returns the
+// number of rolls still holding pieces.
+int improve_packing(const problem_data& problem, roll_list& list, int* passes = nullptr);
 
 struct fill_try {
     int rolls = 0;          // rolls in use after the improvement

@@ -1,0 +1,118 @@
+// Helpers shared by the tests.
+#include "support/support.h"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <stdexcept>
+
+namespace {
+
+std::string scratch_dir() {
+    static const std::string dir = [] {
+        char tmpl[] = "/tmp/keldrun-test-XXXXXX";
+        const char* made = mkdtemp(tmpl);
+        if (!made) throw std::runtime_error("cannot make a scratch folder");
+        return std::string(made);
+    }();
+    return dir;
+}
+
+}  // namespace
+
+std::string write_temp_file(const std::string& text) {
+    static std::atomic<int> counter{0};
+    const std::string path = scratch_dir() + "/in" + std::to_string(counter++) + ".txt";
+    std::ofstream(path, std::ios::binary) << text;
+    return path;
+}
+
+captured_output::captured_output() : file_(std::tmpfile()) {
+    if (!file_) throw std::runtime_error("cannot open a temporary file");
+}
+
+captured_output::~captured_output() { std::fclose(file_); }
+
+std::string captured_output::text() const {
+    std::fflush(file_);
+    std::rewind(file_);
+    std::string text;
+    char buffer[4096];
+    std::size_t got;
+    while ((got = std::fread(buffer, 1, sizeof buffer, file_)) > 0) text.append(buffer, got);
+    return text;
+}
+
+std::string read_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+binary_run run_binary(const std::vector<std::string>& args, const std::string& binary) {
+    static std::atomic<int> counter{0};
+    const std::string base = scratch_dir() + "/run" + std::to_string(counter++);
+    const std::string out_path = base + ".out", err_path = base + ".err";
+    const std::string program = binary.empty() ? KELDRUN_BINARY : binary;
+
+    std::vector<std::string> argv_text{program};
+    argv_text.insert(argv_text.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& a : argv_text) argv.push_back(a.data());
+    argv.push_back(nullptr);
+
+    std::fflush(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int in = open("/dev/null", O_RDONLY);
+        if (out < 0 || err < 0 || in < 0) _exit(127);
+        dup2(in, 0);
+        dup2(out, 1);
+        dup2(err, 2);
+        execv(program.c_str(), argv.data());
+        _exit(127);
+    }
+    binary_run run;
+    int wstatus = 0;
+    if (pid > 0 && waitpid(pid, &wstatus, 0) == pid)
+        run.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+    run.out = read_file(out_path);
+    run.err = read_file(err_path);
+    return run;
+}
+
+std::string mask_timings(const std::string& text) {
+    static const std::regex own(R"(time: [0-9]+)");
+    static const std::regex solver(R"([0-9]+\.[0-9]+ seconds)");
+    return std::regex_replace(std::regex_replace(text, own, "time: #"), solver, "# seconds");
+}
+
+std::string fixture(const std::string& name) { return std::string(KELDRUN_FIXTURES) + "/" + name; }
+
+problem_data make_instance(double roll, double kerf, const std::vector<double>& widths,
+                           const std::vector<int>& demands) {
+    problem_data p;
+    p.roll_width = roll + kerf;
+    p.kerf = kerf;
+    p.item_count = static_cast<int>(widths.size());
+    p.widths = {0.0};
+    for (double w : widths) {
+        p.widths.push_back(w + kerf);
+        p.width_texts.push_back(std::to_string(w));
+    }
+    p.demands = {0};
+    for (int d : demands) {
+        p.demands.push_back(d);
+        p.demand_texts.push_back(std::to_string(d));
+    }
+    return p;
+}

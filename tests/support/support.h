@@ -1,0 +1,47 @@
+// Helpers shared by the tests: scratch files, captured output, the real binary, masked timings.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "problem/problem.h"
+
+// Writes text to a new file under the test's scratch folder and returns its path.
+std::string write_temp_file(const std::string& text);
+
+// A FILE* whose contents can be read back as a string; closes itself.
+class captured_output {
+public:
+    captured_output();
+    ~captured_output();
+    captured_output(const captured_output&) = delete;
+    captured_output& operator=(const captured_output&) = delete;
+    std::FILE* file() const { return file_; }
+    std::string text() const;
+
+private:
+    std::FILE* file_;
+};
+
+struct binary_run {
+    std::string out;
+    std::string err;
+    int status = -1;
+};
+
+// Runs the built binary (keldrun by default) with args and waits for it.
+binary_run run_binary(const std::vector<std::string>& args, const std::string& binary = "");
+
+// Replaces every timing figure in keldrun's output (its own lines and lp_solve's) by "#".
+std::string mask_timings(const std::string& text);
+
+// Path of a file under tests/fixtures.
+std::string fixture(const std::string& name);
+
+// Contents of a file.
+std::string read_file(const std::string& path);
+
+// An instance as the reader and apply_kerf would leave it: widths and roll include the kerf.
+problem_data make_instance(double roll, double kerf, const std::vector<double>& widths,
+                           const std::vector<int>& demands);
