@@ -83,6 +83,20 @@ TEST(RandomFillPacking, RollOfSeveralHundredPieces) {
     EXPECT_EQ(pieces, 1502u);
 }
 
+TEST(RandomFillPacking, DemandOnlyWhereNoDrawReaches) {
+    // 44 types in play and only position 23, which no draw reaches, has demand: without the
+    // fallback after 43 fruitless draws this packing would never end.
+    problem_data p = make_instance(100, 0, {}, {});
+    for (int i = 1; i <= 44; ++i) {
+        p.widths.push_back(9 + i);
+        p.demands.push_back(i == 23 ? 2 : 0);
+    }
+    p.item_count = 44;
+    draw_state draws;
+    EXPECT_EQ(pieces_of(random_fill_packing(p, draws)), (rolls{{32, 32}}));
+    EXPECT_EQ(draws.draw_step, 86);  // two rounds of 43 fruitless draws; the fallback draws nothing
+}
+
 TEST(RandomFillPacking, ZeroDemandsStoreOneEmptyRoll) {
     problem_data p = make_instance(100, 0, {10, 20}, {0, 0});
     draw_state draws;

@@ -156,7 +156,8 @@ TEST(Binary, VerdictFollowsTheBound) {
 // Every plan of every fixture and option is checked from the outside.
 TEST(Binary, EveryPlanIsSound) {
     const char* files[] = {"one_type.txt", "mixed.txt", "many_small.txt", "worked.txt",
-                           "exact_ten.txt", "equal_widths.txt", "kerf_zero_demand.txt"};
+                           "exact_ten.txt", "equal_widths.txt", "kerf_zero_demand.txt",
+                           "forty_four_types.txt"};
     const std::vector<std::vector<std::string>> option_sets = {{}, {"/1"}, {"/c"}, {"/c", "/1"}, {"/f"},
                                                                {"/1", "/f"}, {"/p"}, {"/p", "/1"}};
     for (const char* file : files) {
