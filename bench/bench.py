@@ -5,7 +5,8 @@
                      known optimum, relaxation, verdict, passes, wall time and peak memory
   bench.py compare   two binaries side by side on the same runs: wall-time ratio and whether their
                      outputs (timings masked) are identical
-  bench.py scaling   the random-fill starting model alone ("/p /1") on generated instances of growing size
+  bench.py scaling   the random-fill starting model's steps alone (keldrun_fill_bench) on generated
+                     instances of growing size
 
 Each writes a TSV table and a readable summary under --out. Wall time and peak memory come from
 /usr/bin/time; every run has a time limit and runs in parallel with --jobs others.
@@ -182,27 +183,36 @@ def scaling_instance(pieces, types, seed):
 
 
 def command_scaling(args):
+    """Runs keldrun_fill_bench (cmake --build build --target keldrun_fill_bench) on each size."""
     os.makedirs(args.out, exist_ok=True)
     rows = []
+    fields = ["pieces", "types", "best_rolls", "pack_s", "improve_s", "merge_s", "total_s", "peak_kib"]
     for pieces in [int(p) for p in args.pieces.split(",")]:
         for types in (20, 50):
             path = os.path.join(args.out, "scaling_%d_%d.txt" % (pieces, types))
             with open(path, "w") as f:
                 f.write(scaling_instance(pieces, types, pieces + types))
-            walls, peak, status = [], 0, ""
+            samples = []
             for _ in range(args.repeat):
-                status, out, wall, peak = run_one(args.binary, path, ["/p", "/1"], args.limit)
-                walls.append(wall)
-                if status != "0":
+                done = subprocess.run(["timeout", str(args.limit), args.fill_bench, path], stdout=subprocess.PIPE)
+                words = done.stdout.decode().split()
+                if done.returncode != 0 or len(words) < 2 * len(fields):
+                    samples = []
                     break
-            rolls = re.findall(r"^Rols: (\d+)$", out, re.M)
-            row = {"pieces": pieces, "types": types, "status": status, "median_s": "%.3f" % statistics.median(walls),
-                   "peak_kib": peak, "best_try_rolls": min(map(int, rolls)) if rolls else ""}
+                samples.append(dict(zip(words[0::2], words[1::2])))
+            if not samples:
+                rows.append({"pieces": pieces, "types": types, "total_s": "timeout"})
+                print("%8d pieces %3d types  timeout" % (pieces, types), flush=True)
+                continue
+            row = {f: samples[0][f] for f in ("pieces", "types", "best_rolls")}
+            for f in ("pack_s", "improve_s", "merge_s", "total_s", "peak_kib"):
+                row[f] = statistics.median(float(s[f]) for s in samples)
             rows.append(row)
-            print("%8d pieces %3d types  %-8s %9s s %8d KiB  rolls %s" % (pieces, types, status, row["median_s"],
-                                                                         peak, row["best_try_rolls"]), flush=True)
-    write_table(os.path.join(args.out, "scaling.tsv"), ["pieces", "types", "status", "median_s", "peak_kib",
-                                                        "best_try_rolls"], rows)
+            print("%8s pieces %3s types  rolls %6s  pack %8.3f s  improve %8.3f s  merge %8.3f s  total %8.3f s"
+                  "  peak %7.1f MiB" % (row["pieces"], row["types"], row["best_rolls"], row["pack_s"],
+                                        row["improve_s"], row["merge_s"], row["total_s"], row["peak_kib"] / 1024),
+                  flush=True)
+    write_table(os.path.join(args.out, "scaling.tsv"), fields, rows)
 
 
 def main():
@@ -221,6 +231,7 @@ def main():
     sub.choices["compare"].add_argument("--reference", default=os.path.join(ROOT, "build", "keldrun-plain"))
     sub.choices["scaling"].add_argument("--pieces", default="1000,10000,100000")
     sub.choices["scaling"].add_argument("--repeat", type=int, default=3)
+    sub.choices["scaling"].add_argument("--fill-bench", default=os.path.join(ROOT, "build", "keldrun_fill_bench"))
     args = parser.parse_args()
     if not os.path.exists("/usr/bin/time"):
         sys.exit("bench: /usr/bin/time is missing: run bench/run, which installs it")

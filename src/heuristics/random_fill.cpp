@@ -142,6 +142,69 @@ roll_list random_fill_packing(const problem_data& problem, draw_state& draws) {
     }
 }
 
+namespace {
+
+// Whether the pair loop of giving roll j and partner k would change anything: the same tests in the
+// same order, on the pair as it stands, stopping at the first that passes. Until a test passes the
+// loop changes nothing, so a pair for which this is false can be passed over; it reads nothing but
+// locals, which keeps the scan over all partners fast.
+bool pair_can_change(const double* pj, int cj, double fj, const double* pk, int ck, double fk, double W) {
+    if (ck == 0) return false;
+    const double B = W - std::min(fj, fk);
+    for (int l = 0; l < cj; ++l) {
+        const double a = pj[l];
+        for (int m = 0; m < ck; ++m) {
+            const double b = pk[m];
+            const double new_j = b - a + fj;
+            const double new_k = a - b + fk;
+            if (new_j <= W && new_k <= W && W - std::min(new_j, new_k) > B) return true;
+        }
+        if (fk + a <= W && W - std::min(fj - a, fk + a) > B) return true;
+    }
+    return false;
+}
+
+// The exchanges and moves between giving roll j and partner k (possibly j itself). Returns whether
+// anything changed.
+bool improve_pair(roll_list& list, std::vector<double>& fill, int j, int k, double W) {
+    std::vector<double>& pj = list.pieces[j];
+    std::vector<double>& pk = list.pieces[k];
+    int& cj = list.piece_counts[j];
+    int& ck = list.piece_counts[k];
+    bool changed = false;
+    double B = W - std::min(fill[j], fill[k]);
+    for (int l = 0; l < cj; ++l) {
+        for (int m = 0; m < ck && l < cj; ++m) {
+            double a = pj[l];
+            const double b = pk[m];
+            const double new_j = b - a + fill[j];
+            const double new_k = a - b + fill[k];
+            if (new_j <= W && new_k <= W && W - std::min(new_j, new_k) > B) {
+                // One after the other: with k = j the second reads the first's result.
+                fill[j] = b - a + fill[j];
+                fill[k] = a - b + fill[k];
+                std::swap(pj[l], pk[m]);
+                B = W - std::min(fill[j], fill[k]);
+                changed = true;
+            }
+            a = pj[l];
+            if (fill[k] + a <= W && W - std::min(fill[j] - a, fill[k] + a) > B) {
+                fill[j] = fill[j] - a;
+                fill[k] = fill[k] + a;
+                pk.push_back(a);
+                ++ck;
+                pj.erase(pj.begin() + l);
+                --cj;
+                B = W - std::min(fill[j], fill[k]);
+                changed = true;
+            }
+        }
+    }
+    return changed;
+}
+
+}  // namespace
+
 int improve_packing(const problem_data& problem, roll_list& list, int* passes) {
     const double W = problem.roll_width;
     const int R = list.roll_count;
@@ -156,40 +219,12 @@ int improve_packing(const problem_data& problem, roll_list& list, int* passes) {
         const double thr = (pass < 4 ? factors[pass] : 0.99) * W;
         for (int j = 0; j <= R - 2; ++j) {
             if (fill[j] > thr) continue;
-            std::vector<double>& pj = list.pieces[j];
-            int& cj = list.piece_counts[j];
             // k starts at 1 for every j: earlier rolls and roll j itself are partners too.
             for (int k = 1; k <= R - 1; ++k) {
-                std::vector<double>& pk = list.pieces[k];
-                int& ck = list.piece_counts[k];
-                double B = W - std::min(fill[j], fill[k]);
-                for (int l = 0; l < cj; ++l) {
-                    for (int m = 0; m < ck && l < cj; ++m) {
-                        double a = pj[l];
-                        const double b = pk[m];
-                        const double new_j = b - a + fill[j];
-                        const double new_k = a - b + fill[k];
-                        if (new_j <= W && new_k <= W && W - std::min(new_j, new_k) > B) {
-                            // One after the other: with k = j the second reads the first's result.
-                            fill[j] = b - a + fill[j];
-                            fill[k] = a - b + fill[k];
-                            std::swap(pj[l], pk[m]);
-                            B = W - std::min(fill[j], fill[k]);
-                            unchanged = false;
-                        }
-                        a = pj[l];
-                        if (fill[k] + a <= W && W - std::min(fill[j] - a, fill[k] + a) > B) {
-                            fill[j] = fill[j] - a;
-                            fill[k] = fill[k] + a;
-                            pk.push_back(a);
-                            ++ck;
-                            pj.erase(pj.begin() + l);
-                            --cj;
-                            B = W - std::min(fill[j], fill[k]);
-                            unchanged = false;
-                        }
-                    }
-                }
+                if (k != j && !pair_can_change(list.pieces[j].data(), list.piece_counts[j], fill[j],
+                                               list.pieces[k].data(), list.piece_counts[k], fill[k], W))
+                    continue;
+                if (improve_pair(list, fill, j, k, W)) unchanged = false;
             }
         }
         ++pass;
