@@ -105,6 +105,9 @@ colgen_result column_generation(std::FILE* out, const problem_data& problem, lpr
     const char* prefix = "";
     bool proven_relaxation = false;
     std::vector<int> counts(n, 0);
+    pricing_workspace workspace;
+    if (options.pricing == pricing_method::fast && !options.stop_after_one)
+        workspace = make_pricing_workspace(problem);
 
     for (;;) {
         int status = solve(lp);
@@ -119,7 +122,9 @@ colgen_result column_generation(std::FILE* out, const problem_data& problem, lpr
             prefix = "";
             break;
         }
-        pricing_result priced = price_pattern(out, problem, duals, counts);
+        const pricing_result priced = options.pricing == pricing_method::fast
+                                          ? price_pattern_fast(out, problem, duals, counts, workspace)
+                                          : price_pattern(out, problem, duals, counts);
         if (!solved(priced.status)) return {priced.status, "pricing knapsack"};
         v = priced.value;
         if (v < 1.000001) {

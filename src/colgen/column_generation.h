@@ -7,9 +7,15 @@
 
 #include "problem/problem.h"
 
+enum class pricing_method {
+    fast,   // the dynamic program guides or replaces lp_solve's knapsack; same results
+    plain,  // lp_solve's knapsack alone, the reference
+};
+
 struct colgen_options {
     bool stop_after_one = false;  // solve the starting model once, price nothing
     int column_limit = 1000;      // priced columns after which pricing ends unproven
+    pricing_method pricing = pricing_method::fast;
 };
 
 struct colgen_result {

@@ -57,7 +57,7 @@ void print_usage(std::FILE* out) {
 
 }  // namespace
 
-int run_keldrun(int argc, const char* const* argv, std::FILE* out, std::FILE* err) {
+int run_keldrun(int argc, const char* const* argv, std::FILE* out, std::FILE* err, pricing_method pricing) {
     if (argc < 2) {
         print_usage(out);
         return run_success;
@@ -79,6 +79,7 @@ int run_keldrun(int argc, const char* const* argv, std::FILE* out, std::FILE* er
     apply_kerf(run.problem);
 
     colgen_options options;
+    options.pricing = pricing;
     lp_handle model;
     for (int a = 2; a < argc; ++a) {
         if (const generator_option* generator = find_generator(argv[a])) {

@@ -3,6 +3,8 @@
 
 #include <cstdio>
 
+#include "colgen/column_generation.h"
+
 // Exit statuses of a run.
 enum run_status {
     run_success = 0,      // a plan was printed, or the usage text
@@ -12,5 +14,6 @@ enum run_status {
 };
 
 // Runs keldrun on argv[1..argc-1]: the program's output goes to out, its error lines to err.
-// Returns the exit status.
-int run_keldrun(int argc, const char* const* argv, std::FILE* out, std::FILE* err);
+// Returns the exit status. The pricing method is fixed when the binary is built, never by the user.
+int run_keldrun(int argc, const char* const* argv, std::FILE* out, std::FILE* err,
+                pricing_method pricing = pricing_method::fast);
