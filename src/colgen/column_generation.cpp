@@ -4,11 +4,11 @@
 #include <cmath>
 #include <vector>
 
+#include "colgen/best_plan.h"
 #include "colgen/pricing.h"
+#include "master/master.h"
 
 namespace {
-
-bool solved(int status) { return status == OPTIMAL || status == SUBOPTIMAL; }
 
 // Prints the priced pattern after a carriage return, padded with spaces to the status line's length
 // (status_length includes its line end) so that the pattern overwrites it on a terminal.
@@ -23,35 +23,15 @@ void print_priced_pattern(std::FILE* out, const problem_data& problem, int colum
     std::fprintf(out, "%*.*s\n", s, s, "");
 }
 
-void add_priced_column(const problem_data& problem, lprec* lp, int column, const std::vector<int>& counts) {
-    const int n = problem.item_count;
-    std::vector<double> values(n + 1);
-    std::vector<int> rows(n + 1);
-    values[0] = 1.0;
-    rows[0] = 0;
-    int m = 1;
-    double ub = 0.0;
-    for (int i = 1; i <= n; ++i) {
-        if (counts[i - 1] > 1e-6) {
-            rows[m] = i;
-            values[m] = counts[i - 1];
-            ++m;
-            double t = std::ceil(problem.demands[i] / static_cast<double>(counts[i - 1]));
-            if (t > ub) ub = t;
-        }
-    }
-    add_columnex(lp, m, values.data(), rows.data());
-    char name[32];
-    std::snprintf(name, sizeof name, "pat_%d", column);
-    set_col_name(lp, column, name);
-    set_upbo(lp, column, ub);
+// Lower bound on any plan: the material of all pieces, in rolls.
+double material_bound(const problem_data& problem) {
+    double material = 0;
+    for (int i = 1; i <= problem.item_count; ++i) material += problem.widths[i] * problem.demands[i];
+    return std::ceil(material / problem.roll_width - 1e-6);
 }
 
-void print_report(std::FILE* out, lprec* lp, int ncol, int passes, double bound, bool stop_after_one,
+void print_report(std::FILE* out, double z, const double* x, int ncol, int passes, double bound, bool stop_after_one,
                   bool proven_relaxation) {
-    const double z = get_objective(lp);
-    double* x = nullptr;
-    get_ptr_variables(lp, &x);
     int used = 0;
     for (int j = 1; j <= ncol; ++j)
         if (x[j - 1] != 0) ++used;
@@ -111,7 +91,7 @@ colgen_result column_generation(std::FILE* out, const problem_data& problem, lpr
 
     for (;;) {
         int status = solve(lp);
-        if (!solved(status)) return {status, "master LP"};
+        if (!solve_succeeded(status)) return {status, "master LP"};
         z = get_objective(lp);
         const int status_length =
             std::fprintf(out, "suboptimal solution: %g, time: %.0f\n", z, time_elapsed(lp));
@@ -125,7 +105,7 @@ colgen_result column_generation(std::FILE* out, const problem_data& problem, lpr
         const pricing_result priced = options.pricing == pricing_method::fast
                                           ? price_pattern_fast(out, problem, duals, counts, workspace)
                                           : price_pattern(out, problem, duals, counts);
-        if (!solved(priced.status)) return {priced.status, "pricing knapsack"};
+        if (!solve_succeeded(priced.status)) return {priced.status, "pricing knapsack"};
         v = priced.value;
         if (v < 1.000001) {
             prefix = "optimal ";
@@ -134,11 +114,12 @@ colgen_result column_generation(std::FILE* out, const problem_data& problem, lpr
         }
         ++ncol;
         print_priced_pattern(out, problem, ncol, counts, status_length);
-        add_priced_column(problem, lp, ncol, counts);
+        add_pattern_column(problem, lp, ncol, counts);
         ++passes;
         // Past the limit the relaxation is unproven: the plan is still made whole, but neither the
-        // relaxed value nor the verdict may claim optimality.
-        if (passes >= options.column_limit) {
+        // relaxed value nor the verdict may claim optimality. A best-plan run's deadline ends it so too.
+        if (passes >= options.column_limit ||
+            (options.best_plan && options.has_deadline && std::chrono::steady_clock::now() >= options.deadline)) {
             prefix = "";
             break;
         }
@@ -147,14 +128,35 @@ colgen_result column_generation(std::FILE* out, const problem_data& problem, lpr
     std::fprintf(out, "\n%srelaxed solution = %g.", prefix, z);
     if (!options.stop_after_one) std::fprintf(out, " marginal cost = %g", v - 1);
     const double bound = std::ceil(z - 1e-6);
+    if (options.best_plan) {
+        std::fprintf(out, "\n");
+        best_plan_settings settings;
+        settings.price = !options.stop_after_one;
+        settings.fast_pricing = options.pricing == pricing_method::fast;
+        // Only a converged relaxation bounds the plan; otherwise the material does.
+        settings.bound = proven_relaxation ? bound : material_bound(problem);
+        settings.has_deadline = options.has_deadline;
+        settings.deadline = options.deadline;
+        if (settings.price && !workspace.usable && options.pricing == pricing_method::fast)
+            workspace = make_pricing_workspace(problem);
+        const best_plan plan = search_best_plan(out, problem, lp, ncol, workspace, settings);
+        if (!solve_succeeded(plan.status)) return {plan.status, plan.phase};
+        std::fprintf(out, "time: %.f\n", time_elapsed(lp));
+        print_report(out, plan.total, plan.rolls.data(), ncol, passes, bound, options.stop_after_one,
+                     proven_relaxation);
+        return result;
+    }
+
     std::fprintf(out, "\nSolving for integer...\n");
     for (int j = 1; j <= ncol; ++j) set_int(lp, j, TRUE);
     set_verbose(lp, 4);
     std::fflush(out);
     int status = solve(lp);
-    if (!solved(status)) return {status, "integer"};
+    if (!solve_succeeded(status)) return {status, "integer"};
     std::fprintf(out, "time: %.f\n", time_elapsed(lp));
 
-    print_report(out, lp, ncol, passes, bound, options.stop_after_one, proven_relaxation || options.stop_after_one);
+    double* x = nullptr;
+    get_ptr_variables(lp, &x);
+    print_report(out, get_objective(lp), x, ncol, passes, bound, options.stop_after_one, proven_relaxation);
     return result;
 }

@@ -1,6 +1,7 @@
 // Column generation over the master model, the integer phase and the report of the plan.
 #pragma once
 
+#include <chrono>
 #include <cstdio>
 
 #include <lpsolve/lp_lib.h>
@@ -16,6 +17,9 @@ struct colgen_options {
     bool stop_after_one = false;  // solve the starting model once, price nothing
     int column_limit = 1000;      // priced columns after which pricing ends unproven
     pricing_method pricing = pricing_method::fast;
+    bool best_plan = false;  // search for the best plan instead of the plain integer phase
+    bool has_deadline = false;  // a wall-time bound for a best-plan run ("/t:SECONDS")
+    std::chrono::steady_clock::time_point deadline;
 };
 
 struct colgen_result {

@@ -92,7 +92,7 @@ pricing_result price_pattern(std::FILE* out, const problem_data& problem, const 
                              std::vector<int>& counts) {
     pricing_result result;
     lp_handle k = solve_knapsack(problem, duals, false, 0.0, result);
-    std::fprintf(out, "knapsack solving time: %.f\n", time_elapsed(k.get()));
+    if (out) std::fprintf(out, "knapsack solving time: %.f\n", time_elapsed(k.get()));
     read_counts(k.get(), problem.item_count, counts);
     return result;
 }
@@ -155,13 +155,13 @@ pricing_result price_pattern_fast(std::FILE* out, const problem_data& problem, c
         result.status = OPTIMAL;
         result.value = optimum;
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        std::fprintf(out, "knapsack solving time: %.f\n", seconds);
+        if (out) std::fprintf(out, "knapsack solving time: %.f\n", seconds);
         return result;
     }
 
     pricing_result result;
     lp_handle k = solve_knapsack(problem, duals, true, optimum - break_hair * scale, result);
-    std::fprintf(out, "knapsack solving time: %.f\n", time_elapsed(k.get()));
+    if (out) std::fprintf(out, "knapsack solving time: %.f\n", time_elapsed(k.get()));
     read_counts(k.get(), n, counts);
     // An early stop is lp_solve's SUBOPTIMAL; here it is the optimum, as the table proves.
     if (result.status == SUBOPTIMAL) result.status = OPTIMAL;

@@ -13,7 +13,7 @@ struct pricing_result {
 
 // Builds, solves and deletes an integer knapsack over one roll whose objective row is duals (entry 0
 // unused, entry i the dual of row i). Fills counts[0..n-1] with the pieces of each type and prints
-// the knapsack's timing line. The reference for price_pattern_fast.
+// the knapsack's timing line to out (none when out is null). The reference for price_pattern_fast.
 pricing_result price_pattern(std::FILE* out, const problem_data& problem, const double* duals,
                              std::vector<int>& counts);
 

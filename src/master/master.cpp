@@ -36,6 +36,32 @@ lp_handle build_master_model(const problem_data& problem, const pattern_set& pat
     return lp;
 }
 
+void add_pattern_column(const problem_data& problem, lprec* lp, int column, const std::vector<int>& counts) {
+    const int n = problem.item_count;
+    std::vector<double> values(n + 1);
+    std::vector<int> rows(n + 1);
+    values[0] = 1.0;
+    rows[0] = 0;
+    int m = 1;
+    double ub = 0.0;
+    for (int i = 1; i <= n; ++i) {
+        if (counts[i - 1] > 1e-6) {
+            rows[m] = i;
+            values[m] = counts[i - 1];
+            ++m;
+            double t = std::ceil(problem.demands[i] / static_cast<double>(counts[i - 1]));
+            if (t > ub) ub = t;
+        }
+    }
+    add_columnex(lp, m, values.data(), rows.data());
+    char name[32];
+    std::snprintf(name, sizeof name, "pat_%d", column);
+    set_col_name(lp, column, name);
+    set_upbo(lp, column, ub);
+}
+
+bool solve_succeeded(int status) { return status == OPTIMAL || status == SUBOPTIMAL; }
+
 void print_patterns(std::FILE* out, const problem_data& problem, lprec* lp) {
     const int m = get_Ncolumns(lp);
     std::vector<double> column(get_Nrows(lp) + 1);

@@ -29,6 +29,13 @@ double pattern_upper_bound(const problem_data& problem, const std::vector<double
 // order, columns are the patterns in order, named pat_1, pat_2, ...
 lp_handle build_master_model(const problem_data& problem, const pattern_set& patterns);
 
+// Adds a pattern of counts[i-1] pieces of type i as column `column` (the model's next), named and
+// bounded as every pattern column is.
+void add_pattern_column(const problem_data& problem, lprec* lp, int column, const std::vector<int>& counts);
+
+// Whether lp_solve's solve found a solution: OPTIMAL, or SUBOPTIMAL after an early stop.
+bool solve_succeeded(int status);
+
 // Prints one line per column: "pat_J:" then " WIDTH:COUNT" for every row with a count above 1e-6.
 void print_patterns(std::FILE* out, const problem_data& problem, lprec* lp);
 

@@ -1,6 +1,9 @@
 // The run sequence: read, check, build the starting model chosen by the options, generate columns.
 #include "run/run.h"
 
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -45,6 +48,16 @@ const generator_option* find_generator(const char* arg) {
     return nullptr;
 }
 
+// "/t:SECONDS": a number of seconds above 0, nothing after it.
+bool parse_time_limit(const char* arg, double& seconds) {
+    const char* text = arg + 3;
+    char* end = nullptr;
+    seconds = std::strtod(text, &end);
+    return end != text && *end == '\0' && std::isfinite(seconds) && seconds > 0;
+}
+
+bool is_time_limit(const char* arg) { return std::strncmp(arg, "/t:", 3) == 0; }
+
 void print_usage(std::FILE* out) {
     std::fprintf(out, "Usage: keldrun [/f] [/c] [/p] [/1] inputfile\n");
     std::fprintf(out, " /o: 1 cut (default)\n");
@@ -62,9 +75,25 @@ int run_keldrun(int argc, const char* const* argv, std::FILE* out, std::FILE* er
         print_usage(out);
         return run_success;
     }
+    const auto start = std::chrono::steady_clock::now();
     const char* path = argv[1];
     run_state run;
     run.out = out;
+
+    colgen_options options;
+    options.pricing = pricing;
+    // Checked before anything is read or printed, so that a mistyped limit leaves no half-done run.
+    for (int a = 2; a < argc; ++a) {
+        if (!is_time_limit(argv[a])) continue;
+        double seconds = 0;
+        if (!parse_time_limit(argv[a], seconds)) {
+            std::fprintf(err, "keldrun: %s: the time limit must be a number of seconds above 0\n", argv[a]);
+            return run_bad_input;
+        }
+        options.has_deadline = true;
+        options.deadline = start + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                       std::chrono::duration<double>(std::min(seconds, 1e9)));
+    }
 
     std::string error;
     if (!read_problem(path, run.problem, error)) {
@@ -78,8 +107,6 @@ int run_keldrun(int argc, const char* const* argv, std::FILE* out, std::FILE* er
     }
     apply_kerf(run.problem);
 
-    colgen_options options;
-    options.pricing = pricing;
     lp_handle model;
     for (int a = 2; a < argc; ++a) {
         if (const generator_option* generator = find_generator(argv[a])) {
@@ -91,6 +118,8 @@ int run_keldrun(int argc, const char* const* argv, std::FILE* out, std::FILE* er
             model = generator->build(run);
         } else if (std::strcmp(argv[a], "/1") == 0) {
             options.stop_after_one = true;
+        } else if (std::strcmp(argv[a], "/b") == 0) {
+            options.best_plan = true;
         }
     }
     if (!model) model = build_one_cut(run);

@@ -1,0 +1,249 @@
+// Residual rounding with column generation, a first-fit-decreasing finish, and a bounded branch and
+// bound over every pattern found.
+#include "colgen/best_plan.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
+#include "master/master.h"
+
+namespace {
+
+using pattern = std::vector<int>;  // pieces of type i at index i-1
+
+struct search_state {
+    std::FILE* out;
+    const problem_data& problem;
+    lprec* lp;
+    int& ncol;
+    pricing_workspace& workspace;
+    const best_plan_settings& settings;
+    std::vector<pattern> patterns;  // by column, index j-1
+    std::vector<long long> fixed;   // rolls of each column in the plan
+    std::vector<long long> residual;  // 1..n
+};
+
+bool past_deadline(const best_plan_settings& s) {
+    return s.has_deadline && std::chrono::steady_clock::now() >= s.deadline;
+}
+
+void add_search_column(search_state& s, const pattern& counts) {
+    ++s.ncol;
+    add_pattern_column(s.problem, s.lp, s.ncol, counts);
+    std::fprintf(s.out, "pat_%d:", s.ncol);
+    for (int i = 1; i <= s.problem.item_count; ++i)
+        if (counts[i - 1] != 0) std::fprintf(s.out, " %g:%d", s.problem.widths[i] - s.problem.kerf, counts[i - 1]);
+    std::fprintf(s.out, "\n");
+    s.patterns.push_back(counts);
+    s.fixed.push_back(0);
+}
+
+void update_residual(search_state& s) {
+    const int n = s.problem.item_count;
+    for (int i = 1; i <= n; ++i) {
+        long long covered = 0;
+        for (std::size_t j = 0; j < s.patterns.size(); ++j) covered += s.fixed[j] * s.patterns[j][i - 1];
+        s.residual[i] = std::max(0LL, s.problem.demands[i] - covered);
+    }
+}
+
+bool residual_left(const search_state& s) {
+    for (int i = 1; i <= s.problem.item_count; ++i)
+        if (s.residual[i] > 0) return true;
+    return false;
+}
+
+bool covers_residual(const search_state& s, int j) {
+    for (int i = 1; i <= s.problem.item_count; ++i)
+        if (s.residual[i] > 0 && s.patterns[j][i - 1] > 0) return true;
+    return false;
+}
+
+// Solves the master model over the residual demands, pricing patterns until none pays.
+int solve_residual(search_state& s) {
+    const int n = s.problem.item_count;
+    for (int i = 1; i <= n; ++i) set_rh(s.lp, i, static_cast<double>(s.residual[i]));
+    std::vector<int> counts;
+    for (;;) {
+        const int status = solve(s.lp);
+        if (!solve_succeeded(status) || !s.settings.price || past_deadline(s.settings)) return status;
+        double* duals = nullptr;
+        get_ptr_dual_solution(s.lp, &duals);
+        const pricing_result priced = s.settings.fast_pricing
+                                          ? price_pattern_fast(nullptr, s.problem, duals, counts, s.workspace)
+                                          : price_pattern(nullptr, s.problem, duals, counts);
+        if (!solve_succeeded(priced.status)) return priced.status;
+        if (priced.value < 1.000001) return status;
+        add_search_column(s, counts);
+    }
+}
+
+// Packs what is left first fit, widest pieces first, and fixes one column per distinct roll.
+void first_fit_finish(search_state& s) {
+    const int n = s.problem.item_count;
+    std::vector<int> order(n);
+    std::iota(order.begin(), order.end(), 1);
+    std::stable_sort(order.begin(), order.end(),
+                     [&](int a, int b) { return s.problem.widths[a] > s.problem.widths[b]; });
+    std::vector<pattern> rolls;
+    std::vector<double> room;
+    for (int i : order) {
+        for (long long piece = 0; piece < s.residual[i]; ++piece) {
+            std::size_t r = 0;
+            while (r < rolls.size() && room[r] < s.problem.widths[i]) ++r;
+            if (r == rolls.size()) {
+                rolls.emplace_back(n, 0);
+                room.push_back(s.problem.roll_width);
+            }
+            ++rolls[r][i - 1];
+            room[r] -= s.problem.widths[i];
+        }
+    }
+    for (const pattern& roll : rolls) {
+        auto same = std::find(s.patterns.begin(), s.patterns.end(), roll);
+        if (same == s.patterns.end()) {
+            add_search_column(s, roll);
+            same = s.patterns.end() - 1;
+        }
+        ++s.fixed[same - s.patterns.begin()];
+    }
+    update_residual(s);
+}
+
+struct node_budget {
+    long long limit;
+};
+
+int stop_after_nodes(lprec* lp, void* handle) {
+    return get_total_nodes(lp) >= static_cast<node_budget*>(handle)->limit ? TRUE : FALSE;
+}
+
+// lp_solve's branch and bound over every pattern, for a plan of fewer rolls than the one in hand.
+// Returns the rolls per column of a better plan, or nothing.
+std::vector<double> improve_by_branch_and_bound(search_state& s, double total) {
+    const int n = s.problem.item_count;
+    for (int i = 1; i <= n; ++i) set_rh(s.lp, i, s.problem.demands[i]);
+    for (int j = 1; j <= s.ncol; ++j) set_int(s.lp, j, TRUE);
+    // Any plan at the bound is optimal: stop there. Plans not better than the one in hand are cut off.
+    set_break_at_value(s.lp, s.settings.bound + 0.5);
+    set_obj_bound(s.lp, total - 0.5);
+    set_bb_floorfirst(s.lp, BRANCH_CEILING);
+    node_budget budget{s.settings.node_limit};
+    put_abortfunc(s.lp, stop_after_nodes, &budget);
+    if (s.settings.has_deadline) {
+        const double left = std::chrono::duration<double>(s.settings.deadline - std::chrono::steady_clock::now()).count();
+        set_timeout(s.lp, std::max(1L, static_cast<long>(left)));
+    }
+    set_verbose(s.lp, 4);
+    std::fflush(s.out);
+    const int status = solve(s.lp);
+    set_verbose(s.lp, 0);
+    put_abortfunc(s.lp, nullptr, nullptr);
+    if (!solve_succeeded(status)) return {};
+
+    double* x = nullptr;
+    get_ptr_variables(s.lp, &x);
+    std::vector<double> rolls(s.ncol);
+    double sum = 0;
+    std::vector<double> cut(n + 1, 0.0);
+    for (int j = 0; j < s.ncol; ++j) {
+        rolls[j] = std::floor(x[j] + 0.5);
+        if (std::fabs(rolls[j] - x[j]) > 1e-6 || rolls[j] < 0) return {};
+        sum += rolls[j];
+        for (int i = 1; i <= n; ++i) cut[i] += rolls[j] * s.patterns[j][i - 1];
+    }
+    for (int i = 1; i <= n; ++i)
+        if (cut[i] < s.problem.demands[i]) return {};
+    if (sum > total - 0.5) return {};
+    return rolls;
+}
+
+// How a dive turns the residual relaxation into fixed rolls.
+enum class rounding {
+    whole_parts,  // the whole part of every pattern used at least once; else one roll of the most used
+    one_roll,     // one roll of the most used pattern only, then solve again
+};
+
+// One dive from an empty plan: fix rolls by the rule, solve the residual problem again, repeat; what
+// no pattern of the relaxation covers any more is packed first fit. Returns the failed solve's
+// status, or OPTIMAL with s.fixed holding the plan.
+int dive(search_state& s, rounding rule) {
+    std::fill(s.fixed.begin(), s.fixed.end(), 0);
+    update_residual(s);
+    while (residual_left(s) && !past_deadline(s.settings)) {
+        const int status = solve_residual(s);
+        if (!solve_succeeded(status)) return status;
+        double* x = nullptr;
+        get_ptr_variables(s.lp, &x);
+        bool fixed_any = false;
+        int most = -1;
+        for (int j = 0; j < s.ncol; ++j) {
+            if (x[j] <= 1e-6 || !covers_residual(s, j)) continue;
+            if (rule == rounding::whole_parts && x[j] >= 1 - 1e-6) {
+                s.fixed[j] += static_cast<long long>(std::floor(x[j] + 1e-6));
+                fixed_any = true;
+            }
+            if (most < 0 || x[j] > x[most] + 1e-9) most = j;
+        }
+        if (!fixed_any) {
+            if (most < 0) break;
+            ++s.fixed[most];
+        }
+        update_residual(s);
+    }
+    if (residual_left(s)) first_fit_finish(s);
+    return OPTIMAL;
+}
+
+double plan_total(const std::vector<long long>& fixed) {
+    double total = 0;
+    for (long long f : fixed) total += static_cast<double>(f);
+    return total;
+}
+
+}  // namespace
+
+best_plan search_best_plan(std::FILE* out, const problem_data& problem, lprec* lp, int& ncol,
+                           pricing_workspace& workspace, const best_plan_settings& settings) {
+    const int n = problem.item_count;
+    search_state s{out, problem, lp, ncol, workspace, settings, {}, {}, {}};
+    std::vector<double> column(get_Nrows(lp) + 1);
+    for (int j = 1; j <= ncol; ++j) {
+        get_column(lp, j, column.data());
+        pattern counts(n);
+        for (int i = 1; i <= n; ++i) counts[i - 1] = static_cast<int>(std::floor(column[i] + 0.5));
+        s.patterns.push_back(std::move(counts));
+    }
+    s.fixed.assign(ncol, 0);
+    s.residual.assign(n + 1, 0);
+    best_plan plan;
+
+    double total = 0;
+    for (rounding rule : {rounding::whole_parts, rounding::one_roll}) {
+        const int status = dive(s, rule);
+        if (!solve_succeeded(status)) {
+            plan.status = status;
+            plan.phase = "best plan LP";
+            return plan;
+        }
+        const double dived = plan_total(s.fixed);
+        if (plan.rolls.empty() || dived < total) {
+            total = dived;
+            plan.rolls.assign(s.fixed.begin(), s.fixed.end());
+        }
+        if (total <= settings.bound + 0.5 || past_deadline(settings)) break;
+    }
+    plan.rolls.resize(ncol, 0.0);
+
+    std::fprintf(out, "Solving for integer...\n");
+    if (total > settings.bound + 0.5 && !past_deadline(settings)) {
+        std::vector<double> better = improve_by_branch_and_bound(s, total);
+        if (!better.empty()) {
+            plan.rolls = std::move(better);
+            total = std::accumulate(plan.rolls.begin(), plan.rolls.end(), 0.0);
+        }
+    }
+    plan.total = total;
+    return plan;
+}

@@ -1,0 +1,37 @@
+// The best-plan search of option "/b": a whole-roll plan at or next to the optimum, in place of the
+// plain integer phase.
+#pragma once
+
+#include <chrono>
+#include <cstdio>
+#include <vector>
+
+#include <lpsolve/lp_lib.h>
+
+#include "colgen/pricing.h"
+#include "problem/problem.h"
+
+struct best_plan_settings {
+    bool price = true;        // generate patterns on residual problems (not after "/1")
+    bool fast_pricing = true;
+    double bound = 0.0;       // the relaxation's value rounded up: no plan can use fewer rolls
+    bool has_deadline = false;
+    std::chrono::steady_clock::time_point deadline;
+    long long node_limit = 20000;  // branch-and-bound nodes, so that results do not depend on speed
+};
+
+struct best_plan {
+    std::vector<double> rolls;  // rolls per column, index j-1 for column j
+    double total = 0.0;
+    int status = OPTIMAL;         // else what a failed solve returned
+    const char* phase = nullptr;  // and which solve that was
+};
+
+// Starting from the master model as column generation left it, rounds the relaxation down and covers
+// what is left by solving the residual problem again, repeatedly (first fit decreasing for what no
+// pattern covers any more); then, if that plan is above the bound, lets lp_solve's branch and bound
+// over all patterns look for a better one within the node limit. Patterns it creates are added to the
+// model (ncol grows) and printed as "pat_N: WIDTH:COUNT ..." lines; the first line it prints is
+// "Solving for integer...".
+best_plan search_best_plan(std::FILE* out, const problem_data& problem, lprec* lp, int& ncol,
+                           pricing_workspace& workspace, const best_plan_settings& settings);
