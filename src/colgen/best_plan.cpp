@@ -22,6 +22,7 @@ struct search_state {
     std::vector<pattern> patterns;  // by column, index j-1
     std::vector<long long> fixed;   // rolls of each column in the plan
     std::vector<long long> residual;  // 1..n
+    std::vector<double> upper;        // each column's own upper bound, restored after the dives
 };
 
 bool past_deadline(const best_plan_settings& s) {
@@ -37,6 +38,7 @@ void add_search_column(search_state& s, const pattern& counts) {
     std::fprintf(s.out, "\n");
     s.patterns.push_back(counts);
     s.fixed.push_back(0);
+    s.upper.push_back(get_upbo(s.lp, s.ncol));
 }
 
 void update_residual(search_state& s) {
@@ -54,25 +56,48 @@ bool residual_left(const search_state& s) {
     return false;
 }
 
-bool covers_residual(const search_state& s, int j) {
+// A column fits the residual problem when it cuts no more pieces of any type than are still needed;
+// the others are bounded to 0 while the residual is solved, so that no fixed roll cuts waste.
+bool fits_residual(const search_state& s, int j) {
     for (int i = 1; i <= s.problem.item_count; ++i)
-        if (s.residual[i] > 0 && s.patterns[j][i - 1] > 0) return true;
-    return false;
+        if (s.patterns[j][i - 1] > s.residual[i]) return false;
+    return true;
 }
 
-// Solves the master model over the residual demands, pricing patterns until none pays.
+// Bounds every column to what the residual allows, and adds for each type still needed that no
+// fitting column holds the column of as many pieces of it as fit and are needed.
+void restrict_to_residual(search_state& s) {
+    const int n = s.problem.item_count;
+    std::vector<bool> held(n + 1, false);
+    for (int j = 0; j < s.ncol; ++j) {
+        const bool fits = fits_residual(s, j);
+        set_upbo(s.lp, j + 1, fits ? s.upper[j] : 0.0);
+        if (!fits) continue;
+        for (int i = 1; i <= n; ++i)
+            if (s.patterns[j][i - 1] > 0) held[i] = true;
+    }
+    for (int i = 1; i <= n; ++i) {
+        if (s.residual[i] <= 0 || held[i]) continue;
+        pattern single(n, 0);
+        single[i - 1] = static_cast<int>(
+            std::min<double>(s.residual[i], std::floor(s.problem.roll_width / s.problem.widths[i])));
+        add_search_column(s, single);
+    }
+}
+
+// Solves the master model over the residual demands, pricing patterns that fit the residual until
+// none pays.
 int solve_residual(search_state& s) {
     const int n = s.problem.item_count;
     for (int i = 1; i <= n; ++i) set_rh(s.lp, i, static_cast<double>(s.residual[i]));
+    restrict_to_residual(s);
     std::vector<int> counts;
     for (;;) {
         const int status = solve(s.lp);
         if (!solve_succeeded(status) || !s.settings.price || past_deadline(s.settings)) return status;
         double* duals = nullptr;
         get_ptr_dual_solution(s.lp, &duals);
-        const pricing_result priced = s.settings.fast_pricing
-                                          ? price_pattern_fast(nullptr, s.problem, duals, counts, s.workspace)
-                                          : price_pattern(nullptr, s.problem, duals, counts);
+        const pricing_result priced = price_bounded_pattern(s.problem, duals, s.residual, counts, s.workspace);
         if (!solve_succeeded(priced.status)) return priced.status;
         if (priced.value < 1.000001) return status;
         add_search_column(s, counts);
@@ -171,28 +196,39 @@ enum class rounding {
 int dive(search_state& s, rounding rule) {
     std::fill(s.fixed.begin(), s.fixed.end(), 0);
     update_residual(s);
+    std::vector<double> x;
     while (residual_left(s) && !past_deadline(s.settings)) {
         const int status = solve_residual(s);
         if (!solve_succeeded(status)) return status;
-        double* x = nullptr;
-        get_ptr_variables(s.lp, &x);
+        double* values = nullptr;
+        get_ptr_variables(s.lp, &values);
+        x.assign(values, values + s.ncol);
+        std::vector<int> order;
+        for (int j = 0; j < s.ncol; ++j)
+            if (x[j] > 1e-6) order.push_back(j);
+        std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return x[a] > x[b]; });
         bool fixed_any = false;
-        int most = -1;
-        for (int j = 0; j < s.ncol; ++j) {
-            if (x[j] <= 1e-6 || !covers_residual(s, j)) continue;
-            if (rule == rounding::whole_parts && x[j] >= 1 - 1e-6) {
-                s.fixed[j] += static_cast<long long>(std::floor(x[j] + 1e-6));
-                fixed_any = true;
-            }
-            if (most < 0 || x[j] > x[most] + 1e-9) most = j;
+        for (int j : order) {
+            if (rule == rounding::one_roll && fixed_any) break;
+            // The whole part, or one roll where nothing has a whole part, but never more rolls than
+            // the residual still needs of every type in the pattern.
+            long long rolls = rule == rounding::whole_parts ? static_cast<long long>(std::floor(x[j] + 1e-6)) : 1;
+            if (rolls == 0) continue;
+            for (int i = 1; i <= s.problem.item_count; ++i)
+                if (s.patterns[j][i - 1] > 0) rolls = std::min(rolls, s.residual[i] / s.patterns[j][i - 1]);
+            if (rolls <= 0) continue;
+            s.fixed[j] += rolls;
+            fixed_any = true;
+            update_residual(s);
         }
         if (!fixed_any) {
-            if (most < 0) break;
-            ++s.fixed[most];
+            if (order.empty()) break;
+            ++s.fixed[order.front()];
+            update_residual(s);
         }
-        update_residual(s);
     }
     if (residual_left(s)) first_fit_finish(s);
+    for (int j = 0; j < s.ncol; ++j) set_upbo(s.lp, j + 1, s.upper[j]);
     return OPTIMAL;
 }
 
@@ -207,13 +243,14 @@ double plan_total(const std::vector<long long>& fixed) {
 best_plan search_best_plan(std::FILE* out, const problem_data& problem, lprec* lp, int& ncol,
                            pricing_workspace& workspace, const best_plan_settings& settings) {
     const int n = problem.item_count;
-    search_state s{out, problem, lp, ncol, workspace, settings, {}, {}, {}};
+    search_state s{out, problem, lp, ncol, workspace, settings, {}, {}, {}, {}};
     std::vector<double> column(get_Nrows(lp) + 1);
     for (int j = 1; j <= ncol; ++j) {
         get_column(lp, j, column.data());
         pattern counts(n);
         for (int i = 1; i <= n; ++i) counts[i - 1] = static_cast<int>(std::floor(column[i] + 0.5));
         s.patterns.push_back(std::move(counts));
+        s.upper.push_back(get_upbo(lp, j));
     }
     s.fixed.assign(ncol, 0);
     s.residual.assign(n + 1, 0);

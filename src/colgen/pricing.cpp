@@ -167,3 +167,69 @@ pricing_result price_pattern_fast(std::FILE* out, const problem_data& problem, c
     if (result.status == SUBOPTIMAL) result.status = OPTIMAL;
     return result;
 }
+
+pricing_result price_bounded_pattern(const problem_data& problem, const double* duals,
+                                     const std::vector<long long>& bounds, std::vector<int>& counts,
+                                     pricing_workspace& ws) {
+    const int n = problem.item_count;
+    counts.assign(n, 0);
+    // Each bound split into chunks of 1, 2, 4, ... pieces: a 0/1 knapsack over the chunks.
+    struct chunk {
+        int item;
+        long long pieces;
+    };
+    std::vector<chunk> chunks;
+    for (int i = 1; i <= n; ++i) {
+        if (!(duals[i] > 0)) continue;
+        long long left = bounds[i];
+        if (ws.usable) left = std::min(left, ws.capacity / ws.weights[i]);
+        for (long long size = 1; left > 0; size *= 2) {
+            const long long take = std::min(size, left);
+            chunks.push_back({i, take});
+            left -= take;
+        }
+    }
+    pricing_result result;
+    const long long C = ws.capacity;
+    if (ws.usable && static_cast<long long>(chunks.size()) * (C + 1) <= max_table_work) {
+        std::vector<double>& value = ws.value;
+        std::fill(value.begin(), value.end(), 0.0);
+        ws.taken.assign(chunks.size() * (C + 1), 0);
+        for (std::size_t k = 0; k < chunks.size(); ++k) {
+            const long long w = ws.weights[chunks[k].item] * chunks[k].pieces;
+            const double v = duals[chunks[k].item] * static_cast<double>(chunks[k].pieces);
+            unsigned char* taken = &ws.taken[k * (C + 1)];
+            for (long long c = C; c >= w; --c) {
+                if (value[c - w] + v > value[c]) {
+                    value[c] = value[c - w] + v;
+                    taken[c] = 1;
+                }
+            }
+        }
+        long long c = C;
+        for (std::size_t k = chunks.size(); k-- > 0;) {
+            if (ws.taken[k * (C + 1) + c]) {
+                counts[chunks[k].item - 1] += static_cast<int>(chunks[k].pieces);
+                c -= ws.weights[chunks[k].item] * chunks[k].pieces;
+            }
+        }
+        result.status = OPTIMAL;
+        result.value = 0;
+        for (int i = 1; i <= n; ++i) result.value += duals[i] * counts[i - 1];
+        return result;
+    }
+
+    lp_handle k(make_lp(0, n));
+    set_verbose(k.get(), 0);
+    for (int i = 1; i <= n; ++i) {
+        set_int(k.get(), i, TRUE);
+        set_upbo(k.get(), i, static_cast<double>(bounds[i]));
+    }
+    set_obj_fn(k.get(), const_cast<double*>(duals));
+    add_constraint(k.get(), const_cast<double*>(problem.widths.data()), LE, problem.roll_width);
+    set_maxim(k.get());
+    result.status = solve(k.get());
+    result.value = get_objective(k.get());
+    read_counts(k.get(), n, counts);
+    return result;
+}

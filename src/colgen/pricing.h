@@ -26,7 +26,7 @@ struct pricing_workspace {
     std::vector<double> best, second;  // best and second-best value of distinct patterns, by capacity
     std::vector<double> value;         // best value by capacity, for the reconstruction
     std::vector<int> choice;           // item added last at that capacity, 0 for none
-    std::vector<int> dp_counts;        // the reconstructed pattern
+    std::vector<unsigned char> taken;  // bounded program: whether a chunk was taken, by chunk and capacity
 };
 
 // Sets the workspace up for an instance: usable only where every width and the roll are whole
@@ -43,3 +43,10 @@ pricing_result price_pattern_fast(std::FILE* out, const problem_data& problem, c
 
 // The knapsack optimum by the dynamic program alone (the workspace must be usable).
 double knapsack_optimum(const double* duals, int n, pricing_workspace& workspace);
+
+// The most valuable pattern that cuts at most bounds[i] pieces of type i (bounds 1..n), for the
+// residual problems of the best-plan search: a dynamic program where the workspace allows, else
+// lp_solve's knapsack with those bounds. Prints nothing.
+pricing_result price_bounded_pattern(const problem_data& problem, const double* duals,
+                                     const std::vector<long long>& bounds, std::vector<int>& counts,
+                                     pricing_workspace& workspace);

@@ -1,0 +1,69 @@
+// Fuzz target: whole runs (every starting model, with and without "/1", and "/b") on small instances
+// decoded from the bytes: a few item types, small demands, a kerf.
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "run/run.h"
+
+namespace {
+
+std::FILE* sink() {
+    static std::FILE* null = std::fopen("/dev/null", "w");
+    return null;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    // lp_solve prints its own progress on standard output.
+    if (!std::freopen("/dev/null", "w", stdout)) std::abort();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size < 4) return 0;
+    std::size_t at = 0;
+    auto next = [&]() -> unsigned { return at < size ? data[at++] : 0u; };
+
+    static const char* const generators[] = {"", "/o", "/c", "/f", "/p"};
+    const unsigned mode = next();
+    const char* generator = generators[mode % 5];
+    const bool stop_after_one = (mode / 5) % 2;
+    const bool best_plan = (mode / 10) % 2;
+
+    const unsigned roll = 10 + next() % 200;
+    const unsigned kerf = next() % 4;
+    const unsigned types = 1 + next() % 6;
+    std::string text = std::to_string(roll) + "\n" + std::to_string(kerf) + "\n";
+    for (unsigned i = 0; i < types; ++i) {
+        // Widths from 1 up to the roll, sometimes halves; demands 0..9.
+        const unsigned w = 1 + next() % roll;
+        const bool half = next() % 4 == 0 && w < roll;
+        text += std::to_string(w) + (half ? ".5" : "") + "\n" + std::to_string(next() % 10) + "\n";
+    }
+
+    static const std::string path = [] {
+        char name[] = "/tmp/keldrun-fuzz-run-XXXXXX";
+        const int fd = mkstemp(name);
+        if (fd >= 0) close(fd);
+        return std::string(name);
+    }();
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) std::abort();
+    std::fwrite(text.data(), 1, text.size(), file);
+    std::fclose(file);
+
+    std::vector<const char*> argv{"keldrun", path.c_str()};
+    if (*generator) argv.push_back(generator);
+    if (stop_after_one) argv.push_back("/1");
+    if (best_plan) argv.push_back("/b");
+    const int status = run_keldrun(static_cast<int>(argv.size()), argv.data(), sink(), sink());
+    // Valid small instances always end in a plan.
+    if (status != 0) std::abort();
+    return 0;
+}
