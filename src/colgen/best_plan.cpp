@@ -23,6 +23,7 @@ struct search_state {
     std::vector<long long> fixed;   // rolls of each column in the plan
     std::vector<long long> residual;  // 1..n
     std::vector<double> upper;        // each column's own upper bound, restored after the dives
+    std::vector<bool> closed;         // bounded to 0 in the model for the residual now
 };
 
 bool past_deadline(const best_plan_settings& s) {
@@ -39,6 +40,14 @@ void add_search_column(search_state& s, const pattern& counts) {
     s.patterns.push_back(counts);
     s.fixed.push_back(0);
     s.upper.push_back(get_upbo(s.lp, s.ncol));
+    s.closed.push_back(false);
+}
+
+// Changing a bound only where it changes keeps lp_solve's basis, so each residual solve starts warm.
+void close_column(search_state& s, int j, bool closed) {
+    if (s.closed[j] == closed) return;
+    s.closed[j] = closed;
+    set_upbo(s.lp, j + 1, closed ? 0.0 : s.upper[j]);
 }
 
 void update_residual(search_state& s) {
@@ -71,7 +80,7 @@ void restrict_to_residual(search_state& s) {
     std::vector<bool> held(n + 1, false);
     for (int j = 0; j < s.ncol; ++j) {
         const bool fits = fits_residual(s, j);
-        set_upbo(s.lp, j + 1, fits ? s.upper[j] : 0.0);
+        close_column(s, j, !fits);
         if (!fits) continue;
         for (int i = 1; i <= n; ++i)
             if (s.patterns[j][i - 1] > 0) held[i] = true;
@@ -228,7 +237,7 @@ int dive(search_state& s, rounding rule) {
         }
     }
     if (residual_left(s)) first_fit_finish(s);
-    for (int j = 0; j < s.ncol; ++j) set_upbo(s.lp, j + 1, s.upper[j]);
+    for (int j = 0; j < s.ncol; ++j) close_column(s, j, false);
     return OPTIMAL;
 }
 
@@ -243,7 +252,7 @@ double plan_total(const std::vector<long long>& fixed) {
 best_plan search_best_plan(std::FILE* out, const problem_data& problem, lprec* lp, int& ncol,
                            pricing_workspace& workspace, const best_plan_settings& settings) {
     const int n = problem.item_count;
-    search_state s{out, problem, lp, ncol, workspace, settings, {}, {}, {}, {}};
+    search_state s{out, problem, lp, ncol, workspace, settings, {}, {}, {}, {}, {}};
     std::vector<double> column(get_Nrows(lp) + 1);
     for (int j = 1; j <= ncol; ++j) {
         get_column(lp, j, column.data());
@@ -251,6 +260,7 @@ best_plan search_best_plan(std::FILE* out, const problem_data& problem, lprec* l
         for (int i = 1; i <= n; ++i) counts[i - 1] = static_cast<int>(std::floor(column[i] + 0.5));
         s.patterns.push_back(std::move(counts));
         s.upper.push_back(get_upbo(lp, j));
+        s.closed.push_back(false);
     }
     s.fixed.assign(ncol, 0);
     s.residual.assign(n + 1, 0);

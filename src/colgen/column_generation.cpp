@@ -102,9 +102,11 @@ colgen_result column_generation(std::FILE* out, const problem_data& problem, lpr
             prefix = "";
             break;
         }
-        const pricing_result priced = options.pricing == pricing_method::fast
-                                          ? price_pattern_fast(out, problem, duals, counts, workspace)
-                                          : price_pattern(out, problem, duals, counts);
+        // A best-plan run needs optimal patterns only, not lp_solve's choice among equal ones.
+        const pricing_result priced =
+            options.pricing == pricing_method::plain ? price_pattern(out, problem, duals, counts)
+            : options.best_plan                       ? price_pattern_table(out, problem, duals, counts, workspace)
+                                                      : price_pattern_fast(out, problem, duals, counts, workspace);
         if (!solve_succeeded(priced.status)) return {priced.status, "pricing knapsack"};
         v = priced.value;
         if (v < 1.000001) {

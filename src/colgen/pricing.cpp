@@ -86,6 +86,17 @@ void run_table(const double* duals, int n, pricing_workspace& ws) {
     }
 }
 
+// The pattern the reconstruction table holds for the full capacity.
+void table_pattern(const pricing_workspace& ws, int n, std::vector<int>& counts) {
+    counts.assign(n, 0);
+    for (long long c = ws.capacity; c > 0;) {
+        const int i = ws.choice[c];
+        if (i == 0) break;  // nothing fits or pays below c
+        ++counts[i - 1];
+        c -= ws.weights[i];
+    }
+}
+
 }  // namespace
 
 pricing_result price_pattern(std::FILE* out, const problem_data& problem, const double* duals,
@@ -144,13 +155,7 @@ pricing_result price_pattern_fast(std::FILE* out, const problem_data& problem, c
     // must be lp_solve's own.
     const bool unique = ws.best[ws.capacity] - ws.second[ws.capacity] > unique_margin * scale;
     if (unique && optimum > 1.000001 + unique_margin * scale) {
-        counts.assign(n, 0);
-        for (long long c = ws.capacity; c > 0;) {
-            const int i = ws.choice[c];
-            if (i == 0) break;  // nothing fits or pays below c
-            ++counts[i - 1];
-            c -= ws.weights[i];
-        }
+        table_pattern(ws, n, counts);
         pricing_result result;
         result.status = OPTIMAL;
         result.value = optimum;
@@ -165,6 +170,20 @@ pricing_result price_pattern_fast(std::FILE* out, const problem_data& problem, c
     read_counts(k.get(), n, counts);
     // An early stop is lp_solve's SUBOPTIMAL; here it is the optimum, as the table proves.
     if (result.status == SUBOPTIMAL) result.status = OPTIMAL;
+    return result;
+}
+
+pricing_result price_pattern_table(std::FILE* out, const problem_data& problem, const double* duals,
+                                   std::vector<int>& counts, pricing_workspace& ws) {
+    if (!ws.usable) return price_pattern(out, problem, duals, counts);
+    const auto start = std::chrono::steady_clock::now();
+    run_table(duals, problem.item_count, ws);
+    table_pattern(ws, problem.item_count, counts);
+    pricing_result result;
+    result.status = OPTIMAL;
+    result.value = ws.value[ws.capacity];
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (out) std::fprintf(out, "knapsack solving time: %.f\n", seconds);
     return result;
 }
 

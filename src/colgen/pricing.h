@@ -44,6 +44,12 @@ pricing_result price_pattern_fast(std::FILE* out, const problem_data& problem, c
 // The knapsack optimum by the dynamic program alone (the workspace must be usable).
 double knapsack_optimum(const double* duals, int n, pricing_workspace& workspace);
 
+// An optimal pattern from the dynamic program alone, ties broken by the table rather than as
+// lp_solve's branch and bound would; for the best-plan search, whose patterns need only be optimal.
+// Falls back to price_pattern where the workspace is not usable.
+pricing_result price_pattern_table(std::FILE* out, const problem_data& problem, const double* duals,
+                                   std::vector<int>& counts, pricing_workspace& workspace);
+
 // The most valuable pattern that cuts at most bounds[i] pieces of type i (bounds 1..n), for the
 // residual problems of the best-plan search: a dynamic program where the workspace allows, else
 // lp_solve's knapsack with those bounds. Prints nothing.
