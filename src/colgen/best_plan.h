@@ -17,7 +17,7 @@ struct best_plan_settings {
     double bound = 0.0;       // the relaxation's value rounded up: no plan can use fewer rolls
     bool has_deadline = false;
     std::chrono::steady_clock::time_point deadline;
-    long long node_limit = 20000;  // branch-and-bound nodes, so that results do not depend on speed
+    long long node_limit = 1000;  // branch-and-bound nodes, so that results do not depend on speed
 };
 
 struct best_plan {

@@ -57,15 +57,29 @@ void read_counts(lprec* k, int n, std::vector<int>& counts) {
 // Best value over patterns of weight at most c, for every c, with the item added last; and, over
 // patterns that differ as multisets, the best and second-best value at the full capacity. Items are
 // taken one after the other so that each multiset arises exactly once.
-void run_table(const double* duals, int n, pricing_workspace& ws) {
+void run_table(const double* duals, int n, pricing_workspace& ws, bool with_second = true) {
     const long long C = ws.capacity;
     std::fill(ws.value.begin(), ws.value.end(), 0.0);
     std::fill(ws.choice.begin(), ws.choice.end(), 0);
-    std::fill(ws.best.begin(), ws.best.end(), 0.0);
-    std::fill(ws.second.begin(), ws.second.end(), -HUGE_VAL);
+    if (with_second) {
+        std::fill(ws.best.begin(), ws.best.end(), 0.0);
+        std::fill(ws.second.begin(), ws.second.end(), -HUGE_VAL);
+    }
     for (int i = 1; i <= n; ++i) {
         const long long w = ws.weights[i];
         const double v = duals[i];
+        if (!with_second) {
+            // An item worth nothing never improves the best value: only the second-best needs it.
+            if (!(v > 0)) continue;
+            for (long long c = w; c <= C; ++c) {
+                const double with = ws.value[c - w] + v;
+                if (with > ws.value[c]) {
+                    ws.value[c] = with;
+                    ws.choice[c] = i;
+                }
+            }
+            continue;
+        }
         for (long long c = w; c <= C; ++c) {
             // Reconstruction table: a strict gain only, so a tie keeps the earlier choice.
             const double with = ws.value[c - w] + v;
@@ -177,7 +191,7 @@ pricing_result price_pattern_table(std::FILE* out, const problem_data& problem, 
                                    std::vector<int>& counts, pricing_workspace& ws) {
     if (!ws.usable) return price_pattern(out, problem, duals, counts);
     const auto start = std::chrono::steady_clock::now();
-    run_table(duals, problem.item_count, ws);
+    run_table(duals, problem.item_count, ws, false);
     table_pattern(ws, problem.item_count, counts);
     pricing_result result;
     result.status = OPTIMAL;

@@ -293,6 +293,14 @@ random_fill_result random_fill_patterns(const problem_data& problem, draw_state&
         result.patterns.columns.push_back(std::move(col));
         result.patterns.upper_bounds.push_back(-1.0);
     }
+    // With no demand at all every roll is empty and merged away; lp_solve will not solve a model
+    // without columns, so the plan of nothing gets its one empty pattern, as first fit gives it.
+    if (result.patterns.columns.empty()) {
+        std::vector<double> col(n + 1, 0.0);
+        col[0] = 1.0;
+        result.patterns.columns.push_back(std::move(col));
+        result.patterns.upper_bounds.push_back(-1.0);
+    }
     return result;
 }
 

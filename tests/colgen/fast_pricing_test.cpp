@@ -100,7 +100,8 @@ TEST(FastPricing, NotUsableWhereWidthsAreNotWholeOrTheTableTooLarge) {
 // and option, degenerate duals (equal widths, zero demands) included.
 TEST(FastPricing, BinaryOutputEqualsTheReference) {
     const char* files[] = {"one_type.txt", "mixed.txt", "many_small.txt", "worked.txt", "equal_widths.txt",
-                           "kerf_zero_demand.txt", "forty_four_types.txt", "fractional_widths.txt"};
+                           "kerf_zero_demand.txt", "forty_four_types.txt", "fractional_widths.txt",
+                           "all_zero_demands.txt"};
     const std::vector<std::vector<std::string>> option_sets = {{}, {"/c"}, {"/f"}, {"/p"}};
     for (const char* file : files) {
         for (const auto& options : option_sets) {

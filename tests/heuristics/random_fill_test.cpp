@@ -175,6 +175,15 @@ TEST(RandomFillModel, PrintsTriesAndTheBestTrysPatterns) {
     EXPECT_EQ(get_rh(lp.get(), 1), 7);
 }
 
+TEST(RandomFillPatterns, NoDemandGivesOneEmptyColumn) {
+    // Found by fuzzing: without a column lp_solve refuses to solve the model at all.
+    problem_data p = make_instance(58, 0, {1.5, 49}, {0, 0});
+    draw_state draws;
+    const random_fill_result fill = random_fill_patterns(p, draws);
+    EXPECT_EQ(fill.patterns.columns, (std::vector<std::vector<double>>{{1, 0, 0}}));
+    EXPECT_EQ(fill.best_rolls, 0);
+}
+
 TEST(RandomFillPatterns, EqualWidthsGetACoveringColumn) {
     problem_data p = make_instance(100, 0, {30, 30, 20}, {2, 3, 1});
     sort_items_by_width(p, width_ascending);

@@ -157,7 +157,7 @@ TEST(Binary, VerdictFollowsTheBound) {
 TEST(Binary, EveryPlanIsSound) {
     const char* files[] = {"one_type.txt", "mixed.txt", "many_small.txt", "worked.txt",
                            "exact_ten.txt", "equal_widths.txt", "kerf_zero_demand.txt",
-                           "forty_four_types.txt"};
+                           "forty_four_types.txt", "all_zero_demands.txt"};
     const std::vector<std::vector<std::string>> option_sets = {{}, {"/1"}, {"/c"}, {"/c", "/1"}, {"/f"},
                                                                {"/1", "/f"}, {"/p"}, {"/p", "/1"}};
     for (const char* file : files) {
