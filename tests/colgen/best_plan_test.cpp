@@ -1,0 +1,119 @@
+// Option "/b", end to end: plans at the optimum where the plain integer phase stops above it, the
+// verdict, the combinations with the other options, and the time limit.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <regex>
+
+#include "support/plan_checker.h"
+#include "support/support.h"
+
+namespace {
+
+double rolls_of(const std::string& out) {
+    std::smatch m;
+    if (!std::regex_search(out, m, std::regex(R"((?:^|\n)(?:optimal )?solution: (\S+) rolls)"))) return -1;
+    return std::stod(m[1]);
+}
+
+const char* const proven = "This should be the most optimal solution\n";
+const char* const unproven = "This may not be the most optimal solution\n";
+
+TEST(BestPlan, ReachesTheOptimumWhereThePlainPhaseStopsAbove) {
+    struct optimum_case {
+        const char* file;
+        double optimum;  // the relaxation's value rounded up, so a plan of it is optimal
+    };
+    const optimum_case cases[] = {
+        {"mixed.txt", 5}, {"worked.txt", 2}, {"equal_widths.txt", 4}, {"kerf_zero_demand.txt", 11},
+        {"many_small.txt", 1}, {"fractional_widths.txt", 17},
+    };
+    for (const optimum_case& c : cases) {
+        const binary_run plain = run_binary({fixture(c.file)});
+        ASSERT_GT(rolls_of(plain.out), c.optimum) << c.file;
+        const binary_run best = run_binary({fixture(c.file), "/b"});
+        EXPECT_EQ(best.status, 0) << c.file;
+        EXPECT_EQ(rolls_of(best.out), c.optimum) << c.file;
+        EXPECT_NE(best.out.find(proven), std::string::npos) << c.file;
+        EXPECT_EQ(check_plan(fixture(c.file), best.out), "") << c.file;
+    }
+}
+
+TEST(BestPlan, KeepsTheReportsShape) {
+    const binary_run plain = run_binary({fixture("mixed.txt")});
+    const binary_run best = run_binary({fixture("mixed.txt"), "/b"});
+    // Column generation prints what it prints without "/b"; the search's patterns come after the
+    // relaxed solution and before "Solving for integer...".
+    const std::string relaxed = "optimal relaxed solution = 4.42857. marginal cost = 0\n";
+    const std::size_t cut = plain.out.find(relaxed);
+    ASSERT_NE(cut, std::string::npos);
+    EXPECT_EQ(mask_timings(best.out.substr(0, cut + relaxed.size())),
+              mask_timings(plain.out.substr(0, cut + relaxed.size())));
+    const std::string rest = best.out.substr(cut + relaxed.size());
+    EXPECT_TRUE(std::regex_search(rest, std::regex(R"(^(pat_\d+:( \S+:\d+)+\n)+Solving for integer\.\.\.\n)")))
+        << rest;
+    EXPECT_TRUE(std::regex_search(rest, std::regex(R"(\ntime: \d+\noptimal solution: 5 rolls, \d+ patterns, \d+ used, 2 passes\n)")))
+        << rest;
+}
+
+TEST(BestPlan, OptimumAboveTheBoundStaysUnproven) {
+    // An instance whose optimum (45) lies one roll above its relaxation (43.9976, bound 44).
+    const std::string path = std::string(KELDRUN_SHARED_INSTANCES) + "/Belov53NIRUP_12000108_0035.txt";
+    if (!std::ifstream(path)) GTEST_SKIP() << "the shared instance set is not beside the project";
+    const binary_run best = run_binary({path, "/b"});
+    EXPECT_EQ(best.status, 0);
+    EXPECT_EQ(rolls_of(best.out), 45);
+    EXPECT_NE(best.out.find(unproven), std::string::npos);
+    EXPECT_EQ(check_plan(path, best.out), "");
+}
+
+TEST(BestPlan, CombinesWithEveryOption) {
+    const std::vector<std::vector<std::string>> option_sets = {
+        {"/b", "/o"}, {"/c", "/b"}, {"/b", "/f"}, {"/p", "/b"}, {"/b", "/b"}, {"/b", "/1"}, {"/p", "/1", "/b"},
+        {"/b", "/t:30"},
+    };
+    for (const char* file : {"mixed.txt", "steel_coil.txt", "equal_widths.txt", "all_zero_demands.txt"}) {
+        const std::string path = std::string(file) == "steel_coil.txt" ? std::string(KELDRUN_EXAMPLES) + "/" + file
+                                                                      : fixture(file);
+        for (const auto& options : option_sets) {
+            std::vector<std::string> args{path};
+            args.insert(args.end(), options.begin(), options.end());
+            const binary_run run = run_binary(args);
+            const std::string label = std::string(file) + " " + options[0] + " " + options[1];
+            EXPECT_EQ(run.status, 0) << label << "\n" << run.err;
+            EXPECT_EQ(check_plan(path, run.out), "") << label;
+        }
+    }
+}
+
+TEST(BestPlan, AfterStopAfterOneOnlyTheStartingPatternsAreSolved) {
+    // "/1 /b": no pricing at all; the search rounds the starting model's relaxation and may add only
+    // first-fit patterns for what its patterns no longer cover. The verdict stays unproven.
+    const binary_run run = run_binary({fixture("mixed.txt"), "/1", "/b"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out.find("knapsack"), std::string::npos);
+    EXPECT_NE(run.out.find("\nrelaxed solution = 5.02381.\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("\nsolution: "), std::string::npos);
+    EXPECT_NE(run.out.find(unproven), std::string::npos);
+    EXPECT_EQ(check_plan(fixture("mixed.txt"), run.out), "");
+}
+
+TEST(BestPlan, MalformedTimeLimitIsBadInput) {
+    for (const char* limit : {"/t:", "/t:abc", "/t:0", "/t:-5", "/t:10s", "/t:nan", "/t:inf"}) {
+        const binary_run run = run_binary({fixture("mixed.txt"), "/b", limit});
+        EXPECT_EQ(run.status, 2) << limit;
+        EXPECT_EQ(run.out, "") << limit;
+        EXPECT_EQ(run.err, std::string("keldrun: ") + limit + ": the time limit must be a number of seconds above 0\n");
+    }
+    const binary_run fine = run_binary({fixture("mixed.txt"), "/b", "/t:0.5"});
+    EXPECT_EQ(fine.status, 0);
+}
+
+TEST(BestPlan, WithoutItEveryRunIsUnchanged) {
+    // "/t:" alone changes nothing.
+    const binary_run plain = run_binary({fixture("mixed.txt")});
+    const binary_run limited = run_binary({fixture("mixed.txt"), "/t:5"});
+    EXPECT_EQ(mask_timings(limited.out), mask_timings(plain.out));
+}
+
+}  // namespace
