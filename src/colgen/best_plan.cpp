@@ -22,8 +22,6 @@ struct search_state {
     std::vector<pattern> patterns;  // by column, index j-1
     std::vector<long long> fixed;   // rolls of each column in the plan
     std::vector<long long> residual;  // 1..n
-    std::vector<double> upper;        // each column's own upper bound, restored after the dives
-    std::vector<bool> closed;         // bounded to 0 in the model for the residual now
 };
 
 bool past_deadline(const best_plan_settings& s) {
@@ -39,15 +37,6 @@ void add_search_column(search_state& s, const pattern& counts) {
     std::fprintf(s.out, "\n");
     s.patterns.push_back(counts);
     s.fixed.push_back(0);
-    s.upper.push_back(get_upbo(s.lp, s.ncol));
-    s.closed.push_back(false);
-}
-
-// Changing a bound only where it changes keeps lp_solve's basis, so each residual solve starts warm.
-void close_column(search_state& s, int j, bool closed) {
-    if (s.closed[j] == closed) return;
-    s.closed[j] = closed;
-    set_upbo(s.lp, j + 1, closed ? 0.0 : s.upper[j]);
 }
 
 void update_residual(search_state& s) {
@@ -65,23 +54,36 @@ bool residual_left(const search_state& s) {
     return false;
 }
 
-// A column fits the residual problem when it cuts no more pieces of any type than are still needed;
-// the others are bounded to 0 while the residual is solved, so that no fixed roll cuts waste.
+// A column fits the residual problem when it cuts no more pieces of any type than are still needed,
+// so that no fixed roll cuts waste.
 bool fits_residual(const search_state& s, int j) {
     for (int i = 1; i <= s.problem.item_count; ++i)
         if (s.patterns[j][i - 1] > s.residual[i]) return false;
     return true;
 }
 
-// Bounds every column to what the residual allows, and adds for each type still needed that no
-// fitting column holds the column of as many pieces of it as fit and are needed.
-void restrict_to_residual(search_state& s) {
+void add_model_column(lprec* model, const pattern& counts) {
+    std::vector<double> values{1.0};
+    std::vector<int> rows{0};
+    for (std::size_t i = 0; i < counts.size(); ++i) {
+        if (counts[i] == 0) continue;
+        values.push_back(counts[i]);
+        rows.push_back(static_cast<int>(i) + 1);
+    }
+    add_columnex(model, static_cast<int>(values.size()), values.data(), rows.data());
+}
+
+// Solves the residual problem in a model of its own: its rows the demands still open, its columns
+// the patterns that fit them, with patterns priced (and added to the master too) until none pays.
+// A fresh model each time: bounding the master's other columns to zero instead leaves lp_solve's
+// dual simplex cycling on some instances. Fills x with the relaxation's rolls per master column.
+int solve_residual(search_state& s, std::vector<double>& x) {
     const int n = s.problem.item_count;
+    std::vector<int> columns;  // master column index (0-based) of each residual column
+    // Every open type needs a fitting column, else the residual model could be infeasible.
     std::vector<bool> held(n + 1, false);
     for (int j = 0; j < s.ncol; ++j) {
-        const bool fits = fits_residual(s, j);
-        close_column(s, j, !fits);
-        if (!fits) continue;
+        if (!fits_residual(s, j)) continue;
         for (int i = 1; i <= n; ++i)
             if (s.patterns[j][i - 1] > 0) held[i] = true;
     }
@@ -92,24 +94,42 @@ void restrict_to_residual(search_state& s) {
             std::min<double>(s.residual[i], std::floor(s.problem.roll_width / s.problem.widths[i])));
         add_search_column(s, single);
     }
-}
 
-// Solves the master model over the residual demands, pricing patterns that fit the residual until
-// none pays.
-int solve_residual(search_state& s) {
-    const int n = s.problem.item_count;
-    for (int i = 1; i <= n; ++i) set_rh(s.lp, i, static_cast<double>(s.residual[i]));
-    restrict_to_residual(s);
+    lp_handle model(make_lp(n, 0));
+    set_verbose(model.get(), 0);
+    set_simplextype(model.get(), SIMPLEX_PRIMAL_PRIMAL);
+    for (int i = 1; i <= n; ++i) {
+        set_constr_type(model.get(), i, GE);
+        set_rh(model.get(), i, static_cast<double>(s.residual[i]));
+    }
+    for (int j = 0; j < s.ncol; ++j) {
+        if (!fits_residual(s, j)) continue;
+        add_model_column(model.get(), s.patterns[j]);
+        columns.push_back(j);
+    }
     std::vector<int> counts;
     for (;;) {
-        const int status = solve(s.lp);
-        if (!solve_succeeded(status) || !s.settings.price || past_deadline(s.settings)) return status;
-        double* duals = nullptr;
-        get_ptr_dual_solution(s.lp, &duals);
-        const pricing_result priced = price_bounded_pattern(s.problem, duals, s.residual, counts, s.workspace);
-        if (!solve_succeeded(priced.status)) return priced.status;
-        if (priced.value < 1.000001) return status;
-        add_search_column(s, counts);
+        const int status = solve(model.get());
+        if (!solve_succeeded(status)) return status;
+        bool priced_one = false;
+        if (s.settings.price && !past_deadline(s.settings)) {
+            double* duals = nullptr;
+            get_ptr_dual_solution(model.get(), &duals);
+            const pricing_result priced = price_bounded_pattern(s.problem, duals, s.residual, counts, s.workspace);
+            if (!solve_succeeded(priced.status)) return priced.status;
+            if (priced.value >= 1.000001) {
+                add_search_column(s, counts);
+                add_model_column(model.get(), counts);
+                columns.push_back(s.ncol - 1);
+                priced_one = true;
+            }
+        }
+        if (priced_one) continue;
+        double* values = nullptr;
+        get_ptr_variables(model.get(), &values);
+        x.assign(s.ncol, 0.0);
+        for (std::size_t c = 0; c < columns.size(); ++c) x[columns[c]] = values[c];
+        return status;
     }
 }
 
@@ -207,11 +227,8 @@ int dive(search_state& s, rounding rule) {
     update_residual(s);
     std::vector<double> x;
     while (residual_left(s) && !past_deadline(s.settings)) {
-        const int status = solve_residual(s);
+        const int status = solve_residual(s, x);
         if (!solve_succeeded(status)) return status;
-        double* values = nullptr;
-        get_ptr_variables(s.lp, &values);
-        x.assign(values, values + s.ncol);
         std::vector<int> order;
         for (int j = 0; j < s.ncol; ++j)
             if (x[j] > 1e-6) order.push_back(j);
@@ -237,7 +254,6 @@ int dive(search_state& s, rounding rule) {
         }
     }
     if (residual_left(s)) first_fit_finish(s);
-    for (int j = 0; j < s.ncol; ++j) close_column(s, j, false);
     return OPTIMAL;
 }
 
@@ -252,15 +268,13 @@ double plan_total(const std::vector<long long>& fixed) {
 best_plan search_best_plan(std::FILE* out, const problem_data& problem, lprec* lp, int& ncol,
                            pricing_workspace& workspace, const best_plan_settings& settings) {
     const int n = problem.item_count;
-    search_state s{out, problem, lp, ncol, workspace, settings, {}, {}, {}, {}, {}};
+    search_state s{out, problem, lp, ncol, workspace, settings, {}, {}, {}};
     std::vector<double> column(get_Nrows(lp) + 1);
     for (int j = 1; j <= ncol; ++j) {
         get_column(lp, j, column.data());
         pattern counts(n);
         for (int i = 1; i <= n; ++i) counts[i - 1] = static_cast<int>(std::floor(column[i] + 0.5));
         s.patterns.push_back(std::move(counts));
-        s.upper.push_back(get_upbo(lp, j));
-        s.closed.push_back(false);
     }
     s.fixed.assign(ncol, 0);
     s.residual.assign(n + 1, 0);

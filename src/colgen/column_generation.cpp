@@ -114,6 +114,14 @@ colgen_result column_generation(std::FILE* out, const problem_data& problem, lpr
             proven_relaxation = true;
             break;
         }
+        // No plan needs fewer rolls than z / v (the pricing optimum bounds every reduced cost). Once
+        // that rounds up to what z does, the bound is proven and further patterns, which mostly crawl
+        // along a flat relaxation, cannot change it: a best-plan run stops there.
+        if (options.best_plan && std::ceil(z / v - 1e-6) >= std::ceil(z - 1e-6)) {
+            prefix = "";
+            proven_relaxation = true;
+            break;
+        }
         ++ncol;
         print_priced_pattern(out, problem, ncol, counts, status_length);
         add_pattern_column(problem, lp, ncol, counts);
