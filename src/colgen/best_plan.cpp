@@ -109,7 +109,7 @@ int solve_residual(search_state& s, std::vector<double>& x) {
     }
     std::vector<int> counts;
     for (;;) {
-        const int status = solve(model.get());
+        const int status = solve_within(model.get(), 50LL * (n + get_Ncolumns(model.get())) + 10000, 0);
         if (!solve_succeeded(status)) return status;
         bool priced_one = false;
         if (s.settings.price && !past_deadline(s.settings)) {
@@ -165,14 +165,6 @@ void first_fit_finish(search_state& s) {
     update_residual(s);
 }
 
-struct node_budget {
-    long long limit;
-};
-
-int stop_after_nodes(lprec* lp, void* handle) {
-    return get_total_nodes(lp) >= static_cast<node_budget*>(handle)->limit ? TRUE : FALSE;
-}
-
 // lp_solve's branch and bound over every pattern, for a plan of fewer rolls than the one in hand.
 // Returns the rolls per column of a better plan, or nothing.
 std::vector<double> improve_by_branch_and_bound(search_state& s, double total) {
@@ -183,17 +175,15 @@ std::vector<double> improve_by_branch_and_bound(search_state& s, double total) {
     set_break_at_value(s.lp, s.settings.bound + 0.5);
     set_obj_bound(s.lp, total - 0.5);
     set_bb_floorfirst(s.lp, BRANCH_CEILING);
-    node_budget budget{s.settings.node_limit};
-    put_abortfunc(s.lp, stop_after_nodes, &budget);
     if (s.settings.has_deadline) {
         const double left = std::chrono::duration<double>(s.settings.deadline - std::chrono::steady_clock::now()).count();
         set_timeout(s.lp, std::max(1L, static_cast<long>(left)));
     }
     set_verbose(s.lp, 4);
     std::fflush(s.out);
-    const int status = solve(s.lp);
+    const long long iterations = 100LL * (get_Nrows(s.lp) + get_Ncolumns(s.lp)) + 10000;
+    const int status = solve_within(s.lp, iterations, s.settings.node_limit);
     set_verbose(s.lp, 0);
-    put_abortfunc(s.lp, nullptr, nullptr);
     if (!solve_succeeded(status)) return {};
 
     double* x = nullptr;
@@ -227,8 +217,9 @@ int dive(search_state& s, rounding rule) {
     update_residual(s);
     std::vector<double> x;
     while (residual_left(s) && !past_deadline(s.settings)) {
-        const int status = solve_residual(s, x);
-        if (!solve_succeeded(status)) return status;
+        // A residual solve that fails (its simplex over its iteration budget) ends the dive: what
+        // is left is packed first fit.
+        if (!solve_succeeded(solve_residual(s, x))) break;
         std::vector<int> order;
         for (int j = 0; j < s.ncol; ++j)
             if (x[j] > 1e-6) order.push_back(j);

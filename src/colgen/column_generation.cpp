@@ -90,8 +90,19 @@ colgen_result column_generation(std::FILE* out, const problem_data& problem, lpr
         workspace = make_pricing_workspace(problem);
 
     for (;;) {
-        int status = solve(lp);
-        if (!solve_succeeded(status)) return {status, "master LP"};
+        // lp_solve's simplex can cycle on the degenerate masters of some instances: a best-plan run
+        // bounds each solve by a count of iterations, which (unlike a clock) gives the same run on
+        // any machine.
+        const long long budget = 50LL * (get_Nrows(lp) + get_Ncolumns(lp)) + 10000;
+        int status = options.best_plan ? solve_within(lp, budget, 0) : solve(lp);
+        if (!solve_succeeded(status)) {
+            // The search needs only the patterns found so far; the relaxation stays unproven.
+            if (options.best_plan && passes > 0) {
+                prefix = "";
+                break;
+            }
+            return {status, "master LP"};
+        }
         z = get_objective(lp);
         const int status_length =
             std::fprintf(out, "suboptimal solution: %g, time: %.0f\n", z, time_elapsed(lp));

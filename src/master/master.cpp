@@ -60,6 +60,31 @@ void add_pattern_column(const problem_data& problem, lprec* lp, int column, cons
     set_upbo(lp, column, ub);
 }
 
+namespace {
+
+struct solve_budget {
+    long long iterations;
+    long long nodes;
+};
+
+int over_budget(lprec* lp, void* handle) {
+    const solve_budget& budget = *static_cast<solve_budget*>(handle);
+    return (budget.iterations > 0 && get_total_iter(lp) >= budget.iterations) ||
+                   (budget.nodes > 0 && get_total_nodes(lp) >= budget.nodes)
+               ? TRUE
+               : FALSE;
+}
+
+}  // namespace
+
+int solve_within(lprec* lp, long long iterations, long long nodes) {
+    solve_budget budget{iterations, nodes};
+    put_abortfunc(lp, over_budget, &budget);
+    const int status = solve(lp);
+    put_abortfunc(lp, nullptr, nullptr);
+    return status;
+}
+
 bool solve_succeeded(int status) { return status == OPTIMAL || status == SUBOPTIMAL; }
 
 void print_patterns(std::FILE* out, const problem_data& problem, lprec* lp) {

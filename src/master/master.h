@@ -33,6 +33,10 @@ lp_handle build_master_model(const problem_data& problem, const pattern_set& pat
 // bounded as every pattern column is.
 void add_pattern_column(const problem_data& problem, lprec* lp, int column, const std::vector<int>& counts);
 
+// Solves with lp_solve, aborting (USERABORT, or SUBOPTIMAL with a solution in hand) after the given
+// number of simplex iterations or branch-and-bound nodes; 0 means no limit.
+int solve_within(lprec* lp, long long iterations, long long nodes);
+
 // Whether lp_solve's solve found a solution: OPTIMAL, or SUBOPTIMAL after an early stop.
 bool solve_succeeded(int status);
 
