@@ -42,18 +42,18 @@ TEST(BestPlan, ReachesTheOptimumWhereThePlainPhaseStopsAbove) {
 TEST(BestPlan, KeepsTheReportsShape) {
     const binary_run plain = run_binary({fixture("mixed.txt")});
     const binary_run best = run_binary({fixture("mixed.txt"), "/b"});
-    // Column generation prints what it prints without "/b"; the search's patterns come after the
-    // relaxed solution and before "Solving for integer...".
-    const std::string relaxed = "optimal relaxed solution = 4.42857. marginal cost = 0\n";
-    const std::size_t cut = plain.out.find(relaxed);
+    // The starting model and the first pass print as without "/b"; pricing may stop earlier, once
+    // z / v proves the bound. The search's patterns come after the relaxed solution and before
+    // "Solving for integer...", and the summary keeps its form.
+    const std::string first_pass = "suboptimal solution: 5.02381, time: 0\nknapsack solving time: 0\n";
+    const std::size_t cut = plain.out.find(first_pass);
     ASSERT_NE(cut, std::string::npos);
-    EXPECT_EQ(mask_timings(best.out.substr(0, cut + relaxed.size())),
-              mask_timings(plain.out.substr(0, cut + relaxed.size())));
-    const std::string rest = best.out.substr(cut + relaxed.size());
-    EXPECT_TRUE(std::regex_search(rest, std::regex(R"(^(pat_\d+:( \S+:\d+)+\n)+Solving for integer\.\.\.\n)")))
-        << rest;
-    EXPECT_TRUE(std::regex_search(rest, std::regex(R"(\ntime: \d+\noptimal solution: 5 rolls, \d+ patterns, \d+ used, 2 passes\n)")))
-        << rest;
+    EXPECT_EQ(best.out.substr(0, cut + first_pass.size()), plain.out.substr(0, cut + first_pass.size()));
+    const std::regex shape(
+        R"(\n\n(optimal )?relaxed solution = \S+\. marginal cost = \S+\n(pat_\d+:( \S+:\d+)+\n)*)"
+        R"(Solving for integer\.\.\.\n(.*\n)*time: \d+\noptimal solution: 5 rolls, \d+ patterns, \d+ used, \d+ passes\n)"
+        R"(This should be the most optimal solution\nRolls per used pattern:\n(pat_\d+: \d+\n)+\n$)");
+    EXPECT_TRUE(std::regex_search(best.out, shape)) << best.out;
 }
 
 TEST(BestPlan, OptimumAboveTheBoundStaysUnproven) {
