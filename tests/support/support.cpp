@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -14,14 +15,24 @@
 
 namespace {
 
-std::string scratch_dir() {
-    static const std::string dir = [] {
+// One scratch folder per test process, removed when the process ends.
+struct scratch_folder {
+    std::string path;
+    scratch_folder() {
         char tmpl[] = "/tmp/keldrun-test-XXXXXX";
         const char* made = mkdtemp(tmpl);
         if (!made) throw std::runtime_error("cannot make a scratch folder");
-        return std::string(made);
-    }();
-    return dir;
+        path = made;
+    }
+    ~scratch_folder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+};
+
+std::string scratch_dir() {
+    static const scratch_folder dir;
+    return dir.path;
 }
 
 }  // namespace
