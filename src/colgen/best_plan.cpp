@@ -77,7 +77,7 @@ void add_model_column(lprec* model, const pattern& counts) {
 // the patterns that fit them, with patterns priced (and added to the master too) until none pays.
 // A fresh model each time: bounding the master's other columns to zero instead leaves lp_solve's
 // dual simplex cycling on some instances. Fills x with the relaxation's rolls per master column.
-int solve_residual(search_state& s, std::vector<double>& x) {
+int solve_residual(search_state& s, std::vector<double>& x, double& value, const std::vector<int>& excluded) {
     const int n = s.problem.item_count;
     std::vector<int> columns;  // master column index (0-based) of each residual column
     // Every open type needs a fitting column, else the residual model could be infeasible.
@@ -102,8 +102,9 @@ int solve_residual(search_state& s, std::vector<double>& x) {
         set_constr_type(model.get(), i, GE);
         set_rh(model.get(), i, static_cast<double>(s.residual[i]));
     }
+    auto is_excluded = [&](int j) { return std::find(excluded.begin(), excluded.end(), j) != excluded.end(); };
     for (int j = 0; j < s.ncol; ++j) {
-        if (!fits_residual(s, j)) continue;
+        if (!fits_residual(s, j) || is_excluded(j)) continue;
         add_model_column(model.get(), s.patterns[j]);
         columns.push_back(j);
     }
@@ -117,7 +118,10 @@ int solve_residual(search_state& s, std::vector<double>& x) {
             get_ptr_dual_solution(model.get(), &duals);
             const pricing_result priced = price_bounded_pattern(s.problem, duals, s.residual, counts, s.workspace);
             if (!solve_succeeded(priced.status)) return priced.status;
-            if (priced.value >= 1.000001) {
+            // An excluded pattern priced again ends the pricing: the relaxation is only a guide here.
+            bool known_excluded = false;
+            for (int j : excluded) known_excluded = known_excluded || s.patterns[j] == counts;
+            if (priced.value >= 1.000001 && !known_excluded) {
                 add_search_column(s, counts);
                 add_model_column(model.get(), counts);
                 columns.push_back(s.ncol - 1);
@@ -127,6 +131,7 @@ int solve_residual(search_state& s, std::vector<double>& x) {
         if (priced_one) continue;
         double* values = nullptr;
         get_ptr_variables(model.get(), &values);
+        value = get_objective(model.get());
         x.assign(s.ncol, 0.0);
         for (std::size_t c = 0; c < columns.size(); ++c) x[columns[c]] = values[c];
         return status;
@@ -210,23 +215,46 @@ enum class rounding {
 };
 
 // One dive from an empty plan: fix rolls by the rule, solve the residual problem again, repeat; what
-// no pattern of the relaxation covers any more is packed first fit. Returns the failed solve's
-// status, or OPTIMAL with s.fixed holding the plan.
-int dive(search_state& s, rounding rule) {
+// no pattern of the relaxation covers any more is packed first fit. Where the rolls fixed plus the
+// residual relaxation rounded up exceed the bound, the last step is undone and its pattern excluded
+// there, up to `backtracks` times in all. Leaves the plan in s.fixed.
+void dive(search_state& s, rounding rule, int backtracks) {
+    struct step {
+        std::vector<std::pair<int, long long>> fixes;
+        std::vector<int> excluded;  // patterns tried at this step and undone
+    };
+    std::vector<step> steps;
+    std::vector<int> excluded;  // for the step about to be taken
     std::fill(s.fixed.begin(), s.fixed.end(), 0);
     update_residual(s);
     std::vector<double> x;
     while (residual_left(s) && !past_deadline(s.settings)) {
+        double value = 0;
         // A residual solve that fails (its simplex over its iteration budget) ends the dive: what
         // is left is packed first fit.
-        if (!solve_succeeded(solve_residual(s, x))) break;
+        if (!solve_succeeded(solve_residual(s, x, value, excluded))) break;
+        double fixed_rolls = 0;
+        for (long long f : s.fixed) fixed_rolls += static_cast<double>(f);
+        if (fixed_rolls + std::ceil(value - 1e-6) > s.settings.bound + 0.5 && backtracks > 0 && !steps.empty()) {
+            --backtracks;
+            step last = std::move(steps.back());
+            steps.pop_back();
+            for (const auto& [j, rolls] : last.fixes) s.fixed[j] -= rolls;
+            excluded = std::move(last.excluded);
+            excluded.push_back(last.fixes.front().first);
+            update_residual(s);
+            continue;
+        }
+
         std::vector<int> order;
         for (int j = 0; j < s.ncol; ++j)
             if (x[j] > 1e-6) order.push_back(j);
         std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return x[a] > x[b]; });
-        bool fixed_any = false;
+        step taken;
+        taken.excluded = std::move(excluded);
+        excluded.clear();
         for (int j : order) {
-            if (rule == rounding::one_roll && fixed_any) break;
+            if (rule == rounding::one_roll && !taken.fixes.empty()) break;
             // The whole part, or one roll where nothing has a whole part, but never more rolls than
             // the residual still needs of every type in the pattern.
             long long rolls = rule == rounding::whole_parts ? static_cast<long long>(std::floor(x[j] + 1e-6)) : 1;
@@ -235,17 +263,18 @@ int dive(search_state& s, rounding rule) {
                 if (s.patterns[j][i - 1] > 0) rolls = std::min(rolls, s.residual[i] / s.patterns[j][i - 1]);
             if (rolls <= 0) continue;
             s.fixed[j] += rolls;
-            fixed_any = true;
+            taken.fixes.emplace_back(j, rolls);
             update_residual(s);
         }
-        if (!fixed_any) {
+        if (taken.fixes.empty()) {
             if (order.empty()) break;
             ++s.fixed[order.front()];
+            taken.fixes.emplace_back(order.front(), 1);
             update_residual(s);
         }
+        steps.push_back(std::move(taken));
     }
     if (residual_left(s)) first_fit_finish(s);
-    return OPTIMAL;
 }
 
 double plan_total(const std::vector<long long>& fixed) {
@@ -273,12 +302,7 @@ best_plan search_best_plan(std::FILE* out, const problem_data& problem, lprec* l
 
     double total = 0;
     for (rounding rule : {rounding::whole_parts, rounding::one_roll}) {
-        const int status = dive(s, rule);
-        if (!solve_succeeded(status)) {
-            plan.status = status;
-            plan.phase = "best plan LP";
-            return plan;
-        }
+        dive(s, rule, settings.backtrack_limit);
         const double dived = plan_total(s.fixed);
         if (plan.rolls.empty() || dived < total) {
             total = dived;

@@ -18,6 +18,7 @@ struct best_plan_settings {
     bool has_deadline = false;
     std::chrono::steady_clock::time_point deadline;
     long long node_limit = 1000;  // branch-and-bound nodes, so that results do not depend on speed
+    int backtrack_limit = 100;    // undone dive steps in each dive
 };
 
 struct best_plan {
