@@ -39,8 +39,5 @@ pattern_set chvatal_patterns(const problem_data& problem) {
 lp_handle chvatal_model(std::FILE* out, problem_data& problem) {
     std::fprintf(out, "chvatal starting model\n");
     sort_items_by_width(problem, width_descending);
-    lp_handle lp = build_master_model(problem, chvatal_patterns(problem));
-    print_patterns(out, problem, lp.get());
-    std::fprintf(out, "\n");
-    return lp;
+    return list_starting_model(out, problem, chvatal_patterns(problem));
 }

@@ -42,8 +42,5 @@ pattern_set ffd_patterns(const problem_data& problem) {
 lp_handle ffd_model(std::FILE* out, problem_data& problem) {
     std::fprintf(out, "first fit decreasing starting model\n");
     sort_items_by_width(problem, width_descending);
-    lp_handle lp = build_master_model(problem, ffd_patterns(problem));
-    print_patterns(out, problem, lp.get());
-    std::fprintf(out, "\n");
-    return lp;
+    return list_starting_model(out, problem, ffd_patterns(problem));
 }

@@ -312,9 +312,7 @@ lp_handle random_fill_model(std::FILE* out, problem_data& problem, draw_state& d
         std::fprintf(out, "Rols: %d\n", t.rolls);
         if (t.improved) std::fprintf(out, "Improved: %d %d\n", t.rolls, t.distinct);
     }
-    lp_handle lp = build_master_model(problem, fill.patterns);
-    print_patterns(out, problem, lp.get());
-    std::fprintf(out, "\n");
+    lp_handle lp = list_starting_model(out, problem, fill.patterns);
     set_break_at_value(lp.get(), fill.best_rolls + 1e-6);
     return lp;
 }

@@ -112,10 +112,14 @@ pattern_set one_cut_patterns(const problem_data& problem) {
     return patterns;
 }
 
-lp_handle one_cut_model(std::FILE* out, const problem_data& problem) {
-    std::fprintf(out, "1 cut starting model\n");
-    lp_handle lp = build_master_model(problem, one_cut_patterns(problem));
+lp_handle list_starting_model(std::FILE* out, const problem_data& problem, const pattern_set& patterns) {
+    lp_handle lp = build_master_model(problem, patterns);
     print_patterns(out, problem, lp.get());
     std::fprintf(out, "\n");
     return lp;
+}
+
+lp_handle one_cut_model(std::FILE* out, const problem_data& problem) {
+    std::fprintf(out, "1 cut starting model\n");
+    return list_starting_model(out, problem, one_cut_patterns(problem));
 }

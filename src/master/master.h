@@ -29,6 +29,10 @@ double pattern_upper_bound(const problem_data& problem, const std::vector<double
 // order, columns are the patterns in order, named pat_1, pat_2, ...
 lp_handle build_master_model(const problem_data& problem, const pattern_set& patterns);
 
+// Builds the master model of a starting set of patterns and prints its listing and an empty line,
+// as every builder does after its header.
+lp_handle list_starting_model(std::FILE* out, const problem_data& problem, const pattern_set& patterns);
+
 // Adds a pattern of counts[i-1] pieces of type i as column `column` (the model's next), named and
 // bounded as every pattern column is.
 void add_pattern_column(const problem_data& problem, lprec* lp, int column, const std::vector<int>& counts);
