@@ -87,7 +87,7 @@ colgen_result column_generation(std::FILE* out, const problem_data& problem, lpr
     std::vector<int> counts(n, 0);
     pricing_workspace workspace;
     if (options.pricing == pricing_method::fast && !options.stop_after_one)
-        workspace = make_pricing_workspace(problem);
+        workspace = make_pricing_workspace(problem, options.best_plan);
 
     for (;;) {
         // lp_solve's simplex can cycle on the degenerate masters of some instances: a best-plan run
@@ -159,7 +159,7 @@ colgen_result column_generation(std::FILE* out, const problem_data& problem, lpr
         settings.has_deadline = options.has_deadline;
         settings.deadline = options.deadline;
         if (settings.price && !workspace.usable && options.pricing == pricing_method::fast)
-            workspace = make_pricing_workspace(problem);
+            workspace = make_pricing_workspace(problem, true);
         const best_plan plan = search_best_plan(out, problem, lp, ncol, workspace, settings);
         if (!solve_succeeded(plan.status)) return {plan.status, plan.phase};
         std::fprintf(out, "time: %.f\n", time_elapsed(lp));

@@ -22,6 +22,7 @@ int nearest_count(double x) {
 // Above these the table costs more than the branch and bound it saves.
 constexpr long long max_capacity = 4000000;
 constexpr long long max_table_work = 60000000;  // item types times capacity
+constexpr long long max_table_only_work = 250000000;
 
 // A pattern is taken from the dynamic program without asking lp_solve only where every other pattern
 // is worse by this much (relative): far beyond lp_solve's own tolerances, so that its branch and bound
@@ -122,7 +123,7 @@ pricing_result price_pattern(std::FILE* out, const problem_data& problem, const 
     return result;
 }
 
-pricing_workspace make_pricing_workspace(const problem_data& problem) {
+pricing_workspace make_pricing_workspace(const problem_data& problem, bool table_only) {
     pricing_workspace ws;
     const int n = problem.item_count;
     for (double scale = 1; scale <= 10000; scale *= 10) {
@@ -138,12 +139,14 @@ pricing_workspace make_pricing_workspace(const problem_data& problem) {
         bool all = true;
         for (int i = 1; i <= n && all; ++i) all = whole(problem.widths[i], weights[i]) && weights[i] <= capacity;
         if (!all) continue;
-        if (capacity * n > max_table_work) return ws;
+        if (capacity * n > (table_only ? max_table_only_work : max_table_work)) return ws;
         ws.usable = true;
         ws.capacity = capacity;
         ws.weights = std::move(weights);
-        ws.best.resize(capacity + 1);
-        ws.second.resize(capacity + 1);
+        if (!table_only) {
+            ws.best.resize(capacity + 1);
+            ws.second.resize(capacity + 1);
+        }
         ws.value.resize(capacity + 1);
         ws.choice.resize(capacity + 1);
         return ws;

@@ -30,8 +30,9 @@ struct pricing_workspace {
 };
 
 // Sets the workspace up for an instance: usable only where every width and the roll are whole
-// numbers after scaling by a power of ten up to 10^4, and the table stays below its size limit.
-pricing_workspace make_pricing_workspace(const problem_data& problem);
+// numbers after scaling by a power of ten up to 10^4, and the table stays below its size limit
+// (larger for table_only: pricing by the table alone needs one pass where the guided one needs two).
+pricing_workspace make_pricing_workspace(const problem_data& problem, bool table_only = false);
 
 // The knapsack optimum computed exactly by a dynamic program over the capacity. Where that optimum is
 // unique by a clear margin and not near the pricing threshold, it is lp_solve's answer and no model is
