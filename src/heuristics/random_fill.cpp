@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <unordered_map>
 
 namespace {
 
@@ -203,6 +205,26 @@ bool improve_pair(roll_list& list, std::vector<double>& fill, int j, int k, doub
     return changed;
 }
 
+// Partners that hold the same pieces (in whatever order) with the same fill, to the bit, answer
+// pair_can_change alike: the scan of a giving roll over all partners asks each class once.
+class partner_classes {
+public:
+    int classify(const std::vector<double>& pieces, int count, double fill) {
+        sorted_.assign(pieces.begin(), pieces.begin() + count);
+        std::sort(sorted_.begin(), sorted_.end());
+        key_.assign(reinterpret_cast<const char*>(&fill), sizeof fill);
+        key_.append(reinterpret_cast<const char*>(sorted_.data()), sizeof(double) * sorted_.size());
+        const auto found = ids_.emplace(key_, static_cast<int>(ids_.size()));
+        return found.first->second;
+    }
+    int count() const { return static_cast<int>(ids_.size()); }
+
+private:
+    std::unordered_map<std::string, int> ids_;
+    std::vector<double> sorted_;
+    std::string key_;
+};
+
 }  // namespace
 
 int improve_packing(const problem_data& problem, roll_list& list, int* passes) {
@@ -212,6 +234,14 @@ int improve_packing(const problem_data& problem, roll_list& list, int* passes) {
     for (int r = 0; r < R; ++r)
         for (int p = 0; p < list.piece_counts[r]; ++p) fill[r] += list.pieces[r][p];
 
+    partner_classes classes;
+    std::vector<int> class_of(R);
+    for (int r = 0; r < R; ++r) class_of[r] = classes.classify(list.pieces[r], list.piece_counts[r], fill[r]);
+    // What pair_can_change said for a class, valid while the stamp is the giving roll's current one.
+    std::vector<long long> asked_at;
+    std::vector<char> can_change;
+    long long stamp = 0;
+
     static const double factors[] = {0.90, 0.94, 0.96, 0.98};
     int pass = 0;
     while (pass < 10) {
@@ -219,12 +249,28 @@ int improve_packing(const problem_data& problem, roll_list& list, int* passes) {
         const double thr = (pass < 4 ? factors[pass] : 0.99) * W;
         for (int j = 0; j <= R - 2; ++j) {
             if (fill[j] > thr) continue;
+            ++stamp;
             // k starts at 1 for every j: earlier rolls and roll j itself are partners too.
             for (int k = 1; k <= R - 1; ++k) {
-                if (k != j && !pair_can_change(list.pieces[j].data(), list.piece_counts[j], fill[j],
-                                               list.pieces[k].data(), list.piece_counts[k], fill[k], W))
-                    continue;
-                if (improve_pair(list, fill, j, k, W)) unchanged = false;
+                if (k != j) {
+                    const int c = class_of[k];
+                    if (c >= static_cast<int>(asked_at.size())) {
+                        asked_at.resize(classes.count(), 0);
+                        can_change.resize(classes.count(), 0);
+                    }
+                    if (asked_at[c] != stamp) {
+                        asked_at[c] = stamp;
+                        can_change[c] = pair_can_change(list.pieces[j].data(), list.piece_counts[j], fill[j],
+                                                        list.pieces[k].data(), list.piece_counts[k], fill[k], W);
+                    }
+                    if (!can_change[c]) continue;
+                }
+                if (improve_pair(list, fill, j, k, W)) {
+                    unchanged = false;
+                    ++stamp;  // roll j is another giver now
+                    class_of[j] = classes.classify(list.pieces[j], list.piece_counts[j], fill[j]);
+                    class_of[k] = classes.classify(list.pieces[k], list.piece_counts[k], fill[k]);
+                }
             }
         }
         ++pass;
