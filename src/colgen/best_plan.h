@@ -13,7 +13,6 @@
 
 struct best_plan_settings {
     bool price = true;        // generate patterns on residual problems (not after "/1")
-    bool fast_pricing = true;
     double bound = 0.0;       // the relaxation's value rounded up: no plan can use fewer rolls
     bool has_deadline = false;
     std::chrono::steady_clock::time_point deadline;
@@ -24,15 +23,14 @@ struct best_plan_settings {
 struct best_plan {
     std::vector<double> rolls;  // rolls per column, index j-1 for column j
     double total = 0.0;
-    int status = OPTIMAL;         // else what a failed solve returned
-    const char* phase = nullptr;  // and which solve that was
 };
 
-// Starting from the master model as column generation left it, rounds the relaxation down and covers
-// what is left by solving the residual problem again, repeatedly (first fit decreasing for what no
-// pattern covers any more); then, if that plan is above the bound, lets lp_solve's branch and bound
-// over all patterns look for a better one within the node limit. Patterns it creates are added to the
-// model (ncol grows) and printed as "pat_N: WIDTH:COUNT ..." lines; the first line it prints is
-// "Solving for integer...".
+// Starting from the master model's patterns as column generation left them, dives: fixes rolls of
+// the patterns the residual relaxation uses and solves the residual problem again, with patterns
+// priced for it, until every demand is covered (first fit for what no pattern covers any more);
+// then, if the best dive is above the bound, lets lp_solve's branch and bound over all patterns look
+// for a better plan within the node limit. Patterns it creates are added to the model (ncol grows)
+// and printed as "pat_N: WIDTH:COUNT ..." lines, then "Solving for integer..." and, if it runs, the
+// branch and bound's own report. Every solve is bounded, so it always ends with a plan.
 best_plan search_best_plan(std::FILE* out, const problem_data& problem, lprec* lp, int& ncol,
                            pricing_workspace& workspace, const best_plan_settings& settings);

@@ -153,15 +153,15 @@ colgen_result column_generation(std::FILE* out, const problem_data& problem, lpr
         std::fprintf(out, "\n");
         best_plan_settings settings;
         settings.price = !options.stop_after_one;
-        settings.fast_pricing = options.pricing == pricing_method::fast;
         // Only a converged relaxation bounds the plan; otherwise the material does.
         settings.bound = proven_relaxation ? bound : material_bound(problem);
         settings.has_deadline = options.has_deadline;
         settings.deadline = options.deadline;
         if (settings.price && !workspace.usable && options.pricing == pricing_method::fast)
             workspace = make_pricing_workspace(problem, true);
+        // Every solve of the search is bounded and a failed one only ends a dive early, so the
+        // search always ends with a plan.
         const best_plan plan = search_best_plan(out, problem, lp, ncol, workspace, settings);
-        if (!solve_succeeded(plan.status)) return {plan.status, plan.phase};
         std::fprintf(out, "time: %.f\n", time_elapsed(lp));
         print_report(out, plan.total, plan.rolls.data(), ncol, passes, bound, options.stop_after_one,
                      proven_relaxation);
