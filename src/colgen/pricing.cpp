@@ -33,12 +33,16 @@ constexpr double unique_margin = 1e-6;
 // improvement tolerance, so it stops at the same first optimal solution it would otherwise keep.
 constexpr double break_hair = 1e-11;
 
+// lp_solve's knapsack; bounds (1..n) cap the pieces of each type where given.
 lp_handle solve_knapsack(const problem_data& problem, const double* duals, bool stop_early, double stop_at,
-                         pricing_result& result) {
+                         pricing_result& result, const std::vector<long long>* bounds = nullptr) {
     const int n = problem.item_count;
     lp_handle k(make_lp(0, n));
     set_verbose(k.get(), 0);
-    for (int i = 1; i <= n; ++i) set_int(k.get(), i, TRUE);
+    for (int i = 1; i <= n; ++i) {
+        set_int(k.get(), i, TRUE);
+        if (bounds) set_upbo(k.get(), i, static_cast<double>((*bounds)[i]));
+    }
     set_obj_fn(k.get(), const_cast<double*>(duals));
     add_constraint(k.get(), const_cast<double*>(problem.widths.data()), LE, problem.roll_width);
     set_maxim(k.get());
@@ -255,17 +259,7 @@ pricing_result price_bounded_pattern(const problem_data& problem, const double* 
         return result;
     }
 
-    lp_handle k(make_lp(0, n));
-    set_verbose(k.get(), 0);
-    for (int i = 1; i <= n; ++i) {
-        set_int(k.get(), i, TRUE);
-        set_upbo(k.get(), i, static_cast<double>(bounds[i]));
-    }
-    set_obj_fn(k.get(), const_cast<double*>(duals));
-    add_constraint(k.get(), const_cast<double*>(problem.widths.data()), LE, problem.roll_width);
-    set_maxim(k.get());
-    result.status = solve(k.get());
-    result.value = get_objective(k.get());
+    lp_handle k = solve_knapsack(problem, duals, false, 0.0, result, &bounds);
     read_counts(k.get(), n, counts);
     return result;
 }
