@@ -1,13 +1,12 @@
 // Fuzz target: whole runs (every starting model, with and without "/1", and "/b") on small instances
 // decoded from the bytes: a few item types, small demands, a kerf.
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "input_file.h"
 #include "run/run.h"
 
 namespace {
@@ -47,16 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         text += std::to_string(w) + (half ? ".5" : "") + "\n" + std::to_string(next() % 10) + "\n";
     }
 
-    static const std::string path = [] {
-        char name[] = "/tmp/keldrun-fuzz-run-XXXXXX";
-        const int fd = mkstemp(name);
-        if (fd >= 0) close(fd);
-        return std::string(name);
-    }();
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) std::abort();
-    std::fwrite(text.data(), 1, text.size(), file);
-    std::fclose(file);
+    const std::string& path = write_input_file(text.data(), text.size());
 
     std::vector<const char*> argv{"keldrun", path.c_str()};
     if (*generator) argv.push_back(generator);

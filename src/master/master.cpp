@@ -42,17 +42,17 @@ void add_pattern_column(const problem_data& problem, lprec* lp, int column, cons
     std::vector<int> rows(n + 1);
     values[0] = 1.0;
     rows[0] = 0;
+    std::vector<double> dense(n + 1, 0.0);
     int m = 1;
-    double ub = 0.0;
     for (int i = 1; i <= n; ++i) {
+        dense[i] = counts[i - 1];
         if (counts[i - 1] > 1e-6) {
             rows[m] = i;
             values[m] = counts[i - 1];
             ++m;
-            double t = std::ceil(problem.demands[i] / static_cast<double>(counts[i - 1]));
-            if (t > ub) ub = t;
         }
     }
+    const double ub = pattern_upper_bound(problem, dense);
     add_columnex(lp, m, values.data(), rows.data());
     char name[32];
     std::snprintf(name, sizeof name, "pat_%d", column);

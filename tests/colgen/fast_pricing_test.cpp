@@ -49,11 +49,17 @@ problem_data instance_of(const knapsack_case& c) {
     return make_instance(c.roll, c.kerf, c.widths, std::vector<int>(c.widths.size(), 1));
 }
 
+// The duals as the master hands them over: entry 0 unused.
+std::vector<double> duals_of(const knapsack_case& c) {
+    std::vector<double> duals{0.0};
+    duals.insert(duals.end(), c.duals.begin(), c.duals.end());
+    return duals;
+}
+
 TEST(FastPricing, TableOptimumMatchesBruteForce) {
     for (const knapsack_case& c : cases) {
         problem_data p = instance_of(c);
-        std::vector<double> duals{0.0};
-        duals.insert(duals.end(), c.duals.begin(), c.duals.end());
+        const std::vector<double> duals = duals_of(c);
         pricing_workspace ws = make_pricing_workspace(p);
         ASSERT_TRUE(ws.usable) << c.roll;
         EXPECT_NEAR(knapsack_optimum(duals.data(), p.item_count, ws), brute_force(p, duals.data()), 1e-12) << c.roll;
@@ -63,8 +69,7 @@ TEST(FastPricing, TableOptimumMatchesBruteForce) {
 TEST(FastPricing, GivesLpSolvesCountsAndValue) {
     for (const knapsack_case& c : cases) {
         problem_data p = instance_of(c);
-        std::vector<double> duals{0.0};
-        duals.insert(duals.end(), c.duals.begin(), c.duals.end());
+        const std::vector<double> duals = duals_of(c);
         pricing_workspace ws = make_pricing_workspace(p);
         std::vector<int> plain_counts, fast_counts;
         captured_output out;
