@@ -1,0 +1,45 @@
+// The plan as data: what column generation and the best-plan search return, and its verdict.
+#pragma once
+
+#include <vector>
+
+// Pieces of one item type in a pattern. Types are numbered 1..n in the instance's order.
+struct piece_count {
+    int type = 0;
+    int count = 0;
+};
+
+// A cutting pattern, sparse: only the types it cuts, in row order.
+struct pattern {
+    std::vector<piece_count> pieces;
+    int roll_type = 0;  // index into the run's roll types; 0 is the file's roll
+};
+
+// How pricing ended.
+enum class pricing_end {
+    converged,          // no pattern was worth 1.000001 or more: the relaxation is optimal
+    bound_proven,       // a best-plan run stopped once z / v proved the rounded bound
+    column_limit,       // the limit of priced columns was reached, the relaxation unproven
+    deadline,           // a "/t:" limit ended pricing, the relaxation unproven
+    stopped_after_one,  // "/1": the starting model was solved once and nothing priced
+    solve_limit,        // a master solve ran out of its iteration budget, the relaxation unproven
+};
+
+struct plan {
+    std::vector<pattern> patterns;  // every column of the master model in order: pat_1 is patterns[0]
+    std::vector<double> rolls;      // rolls cut with each pattern, same index; 0 for unused ones
+    double total_rolls = 0.0;       // the integer solution's objective value
+    double relaxation = 0.0;        // z, the last master LP value
+    double pricing_value = 0.0;     // v, the last pricing value (the report's marginal cost is v - 1)
+    pricing_end ended = pricing_end::converged;
+    double bound = 0.0;             // the rounded relaxation: no plan uses fewer rolls
+    bool search_complete = true;    // the integer phase was not cut short by a budget or a deadline
+    int passes = 0;                 // priced columns added by column generation
+};
+
+// Whether the relaxation the plan was rounded from is proven optimal (or its bound proven).
+bool relaxation_proven(const plan& p);
+
+// The report's verdict: true for "This should be the most optimal solution", printed only when the
+// plan uses the proven bound's number of rolls.
+bool plan_proven_optimal(const plan& p);
