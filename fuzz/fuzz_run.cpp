@@ -18,12 +18,6 @@ std::FILE* sink() {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    // lp_solve prints its own progress on standard output.
-    if (!std::freopen("/dev/null", "w", stdout)) std::abort();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 4) return 0;
     std::size_t at = 0;

@@ -1,4 +1,4 @@
-// Delayed column generation, the integer phase and the final report.
+// Delayed column generation, then the integer phase or the best-plan search.
 #include "colgen/column_generation.h"
 
 #include <cmath>
@@ -6,21 +6,34 @@
 
 #include "colgen/best_plan.h"
 #include "colgen/pricing.h"
-#include "master/master.h"
+#include "colgen/report.h"
 
 namespace {
 
-// Prints the priced pattern after a carriage return, padded with spaces to the status line's length
-// (status_length includes its line end) so that the pattern overwrites it on a terminal.
-void print_priced_pattern(std::FILE* out, const problem_data& problem, int column,
-                          const std::vector<int>& counts, int status_length) {
-    int s = status_length;
-    std::fputs("\r", out);
-    s -= std::fprintf(out, "pat_%d:", column);
-    for (int i = 1; i <= problem.item_count; ++i)
-        if (counts[i - 1] != 0) s -= std::fprintf(out, " %g:%d", problem.widths[i] - problem.kerf, counts[i - 1]);
-    if (s < 0) s = 0;
-    std::fprintf(out, "%*.*s\n", s, s, "");
+// The pricing of one run: lp_solve's knapsack alone, or guided by the exact table, or (for the
+// best-plan search, whose patterns need only be optimal) the table alone.
+struct pricer {
+    pricing_method method;
+    bool table_only;
+    guided_workspace guided;
+    table_workspace table;
+
+    pricing_result price(const problem_data& problem, const double* duals, std::vector<int>& counts) {
+        if (method == pricing_method::plain) return price_pattern(problem, duals, counts);
+        if (table_only) return price_pattern_table(problem, duals, counts, table);
+        return price_pattern_fast(problem, duals, counts, guided);
+    }
+};
+
+pricer make_pricer(const problem_data& problem, const colgen_options& options) {
+    pricer p{options.pricing, options.best_plan, {}, {}};
+    if (options.pricing == pricing_method::fast && !options.stop_after_one) {
+        if (options.best_plan)
+            p.table = make_table_workspace(problem);
+        else
+            p.guided = make_guided_workspace(problem);
+    }
+    return p;
 }
 
 // Lower bound on any plan: the material of all pieces, in rolls.
@@ -30,154 +43,123 @@ double material_bound(const problem_data& problem) {
     return std::ceil(material / problem.roll_width - 1e-6);
 }
 
-void print_report(std::FILE* out, double z, const double* x, int ncol, int passes, double bound, bool stop_after_one,
-                  bool proven_relaxation) {
-    int used = 0;
-    for (int j = 1; j <= ncol; ++j)
-        if (x[j - 1] != 0) ++used;
-    std::fprintf(out, "%ssolution: %g rolls, %d patterns, %d used, %d passes\n", stop_after_one ? "" : "optimal ",
-                 z, ncol, used, passes);
-    if (z - bound > 1e-6 || stop_after_one || !proven_relaxation)
-        std::fprintf(out, "This may not be the most optimal solution\n");
-    else
-        std::fprintf(out, "This should be the most optimal solution\n");
-    std::fprintf(out, "Rolls per used pattern:\n");
-    for (int j = 1; j <= ncol; ++j)
-        if (x[j - 1] != 0) std::fprintf(out, "pat_%d: %g\n", j, x[j - 1]);
-    std::fprintf(out, "\n");
+bool past(const colgen_options& options) {
+    return options.has_deadline && std::chrono::steady_clock::now() >= options.deadline;
 }
 
-}  // namespace
-
-const char* solve_status_name(int status) {
-    switch (status) {
-        case UNKNOWNERROR: return "UNKNOWNERROR";
-        case DATAIGNORED: return "DATAIGNORED";
-        case NOBFP: return "NOBFP";
-        case NOMEMORY: return "NOMEMORY";
-        case NOTRUN: return "NOTRUN";
-        case OPTIMAL: return "OPTIMAL";
-        case SUBOPTIMAL: return "SUBOPTIMAL";
-        case INFEASIBLE: return "INFEASIBLE";
-        case UNBOUNDED: return "UNBOUNDED";
-        case DEGENERATE: return "DEGENERATE";
-        case NUMFAILURE: return "NUMFAILURE";
-        case USERABORT: return "USERABORT";
-        case TIMEOUT: return "TIMEOUT";
-        case PRESOLVED: return "PRESOLVED";
-        case ACCURACYERROR: return "ACCURACYERROR";
-        default: return "unknown status";
-    }
-}
-
-colgen_result column_generation(std::FILE* out, const problem_data& problem, lprec* lp,
-                                const colgen_options& options) {
-    const int n = problem.item_count;
-    colgen_result result;
-    // Without the early stop the integer phase runs to lp_solve's own end; with "/1" the value a
-    // builder set (the random fill's roll count) stays in force.
-    if (!options.stop_after_one) set_break_at_value(lp, get_infinite(lp));
-
-    int ncol = get_Ncolumns(lp);
-    int passes = 0;
-    double z = 0.0;
-    double v = 0.0;
-    const char* prefix = "";
-    bool proven_relaxation = false;
-    std::vector<int> counts(n, 0);
-    pricing_workspace workspace;
-    if (options.pricing == pricing_method::fast && !options.stop_after_one)
-        workspace = make_pricing_workspace(problem, options.best_plan);
-
+// The pricing loop: solve the master, price, add the pattern, until pricing ends one way or another.
+// Sets the plan's relaxation, pricing value, passes, patterns and how pricing ended.
+colgen_result generate_columns(std::FILE* out, const problem_data& problem, lprec* lp,
+                               const colgen_options& options, plan& result) {
+    pricer pricing = make_pricer(problem, options);
+    std::vector<int> counts(problem.item_count, 0);
     for (;;) {
         // lp_solve's simplex can cycle on the degenerate masters of some instances: a best-plan run
         // bounds each solve by a count of iterations, which (unlike a clock) gives the same run on
         // any machine.
         const long long budget = 50LL * (get_Nrows(lp) + get_Ncolumns(lp)) + 10000;
-        int status = options.best_plan ? solve_within(lp, budget, 0) : solve(lp);
+        const int status = options.best_plan ? solve_within(lp, budget, 0) : solve(lp);
         if (!solve_succeeded(status)) {
             // The search needs only the patterns found so far; the relaxation stays unproven.
-            if (options.best_plan && passes > 0) {
-                prefix = "";
-                break;
+            if (options.best_plan && result.passes > 0) {
+                result.ended = pricing_end::solve_limit;
+                return {};
             }
             return {status, "master LP"};
         }
-        z = get_objective(lp);
-        const int status_length =
-            std::fprintf(out, "suboptimal solution: %g, time: %.0f\n", z, time_elapsed(lp));
+        result.relaxation = get_objective(lp);
+        const int status_length = report_status_line(out, result.relaxation, time_elapsed(lp));
         double* duals = nullptr;
         get_ptr_dual_solution(lp, &duals);
-
         if (options.stop_after_one) {
-            prefix = "";
-            break;
+            result.ended = pricing_end::stopped_after_one;
+            return {};
         }
-        // A best-plan run needs optimal patterns only, not lp_solve's choice among equal ones.
-        const pricing_result priced =
-            options.pricing == pricing_method::plain ? price_pattern(out, problem, duals, counts)
-            : options.best_plan                       ? price_pattern_table(out, problem, duals, counts, workspace)
-                                                      : price_pattern_fast(out, problem, duals, counts, workspace);
+
+        const pricing_result priced = pricing.price(problem, duals, counts);
+        report_knapsack_time(out, priced.seconds);
         if (!solve_succeeded(priced.status)) return {priced.status, "pricing knapsack"};
-        v = priced.value;
+        const double z = result.relaxation, v = priced.value;
+        result.pricing_value = v;
         if (v < 1.000001) {
-            prefix = "optimal ";
-            proven_relaxation = true;
-            break;
+            result.ended = pricing_end::converged;
+            return {};
         }
         // No plan needs fewer rolls than z / v (the pricing optimum bounds every reduced cost). Once
         // that rounds up to what z does, the bound is proven and further patterns, which mostly crawl
         // along a flat relaxation, cannot change it: a best-plan run stops there.
         if (options.best_plan && std::ceil(z / v - 1e-6) >= std::ceil(z - 1e-6)) {
-            prefix = "";
-            proven_relaxation = true;
-            break;
+            result.ended = pricing_end::bound_proven;
+            return {};
         }
-        ++ncol;
-        print_priced_pattern(out, problem, ncol, counts, status_length);
-        add_pattern_column(problem, lp, ncol, counts);
-        ++passes;
+        pattern p = pattern_of_counts(counts);
+        const int column = static_cast<int>(result.patterns.size()) + 1;
+        report_priced_pattern(out, problem, column, p, status_length);
+        add_pattern_column(problem, lp, column, p);
+        result.patterns.push_back(std::move(p));
+        ++result.passes;
         // Past the limit the relaxation is unproven: the plan is still made whole, but neither the
-        // relaxed value nor the verdict may claim optimality. A best-plan run's deadline ends it so too.
-        if (passes >= options.column_limit ||
-            (options.best_plan && options.has_deadline && std::chrono::steady_clock::now() >= options.deadline)) {
-            prefix = "";
-            break;
+        // relaxed value nor the verdict may claim optimality.
+        if (result.passes >= options.column_limit) {
+            result.ended = pricing_end::column_limit;
+            return {};
+        }
+        if (options.best_plan && past(options)) {
+            result.ended = pricing_end::deadline;
+            return {};
         }
     }
+}
 
-    std::fprintf(out, "\n%srelaxed solution = %g.", prefix, z);
-    if (!options.stop_after_one) std::fprintf(out, " marginal cost = %g", v - 1);
-    const double bound = std::ceil(z - 1e-6);
-    if (options.best_plan) {
-        std::fprintf(out, "\n");
-        best_plan_settings settings;
-        settings.price = !options.stop_after_one;
-        // Only a converged relaxation bounds the plan; otherwise the material does.
-        settings.bound = proven_relaxation ? bound : material_bound(problem);
-        settings.has_deadline = options.has_deadline;
-        settings.deadline = options.deadline;
-        if (settings.price && !workspace.usable && options.pricing == pricing_method::fast)
-            workspace = make_pricing_workspace(problem, true);
-        // Every solve of the search is bounded and a failed one only ends a dive early, so the
-        // search always ends with a plan.
-        const best_plan plan = search_best_plan(out, problem, lp, ncol, workspace, settings);
-        std::fprintf(out, "time: %.f\n", time_elapsed(lp));
-        print_report(out, plan.total, plan.rolls.data(), ncol, passes, bound, options.stop_after_one,
-                     proven_relaxation);
-        return result;
-    }
-
-    std::fprintf(out, "\nSolving for integer...\n");
+// The plain integer phase: every pattern integer, lp_solve's branch and bound to its own end (or to
+// the early-stop value a "/1" run keeps), its report in line with ours.
+colgen_result integer_phase(std::FILE* out, lprec* lp, plan& result) {
+    report_integer_start(out);
+    const int ncol = get_Ncolumns(lp);
     for (int j = 1; j <= ncol; ++j) set_int(lp, j, TRUE);
     set_verbose(lp, 4);
     std::fflush(out);
-    int status = solve(lp);
+    const int status = solve(lp);
     if (!solve_succeeded(status)) return {status, "integer"};
-    std::fprintf(out, "time: %.f\n", time_elapsed(lp));
-
+    report_integer_time(out, time_elapsed(lp));
     double* x = nullptr;
     get_ptr_variables(lp, &x);
-    print_report(out, get_objective(lp), x, ncol, passes, bound, options.stop_after_one, proven_relaxation);
-    return result;
+    result.rolls.assign(x, x + ncol);
+    result.total_rolls = get_objective(lp);
+    return {};
+}
+
+}  // namespace
+
+colgen_result column_generation(std::FILE* out, const problem_data& problem, lprec* lp,
+                                const colgen_options& options, plan& result) {
+    result = plan{};
+    result.patterns = master_patterns(problem, lp);
+    // Without the early stop the integer phase runs to lp_solve's own end; with "/1" the value a
+    // builder set (the random fill's roll count) stays in force.
+    if (!options.stop_after_one) set_break_at_value(lp, get_infinite(lp));
+    route_solver_report(lp, out);
+
+    const colgen_result failure = generate_columns(out, problem, lp, options, result);
+    if (failure.phase) return failure;
+    report_relaxation(out, result, options.stop_after_one);
+    result.bound = std::ceil(result.relaxation - 1e-6);
+
+    if (!options.best_plan) {
+        const colgen_result integer = integer_phase(out, lp, result);
+        if (integer.phase) return integer;
+    } else {
+        best_plan_settings settings;
+        settings.price = !options.stop_after_one;
+        // Only a proven relaxation bounds the plan; otherwise the material does.
+        settings.bound = relaxation_proven(result) ? result.bound : material_bound(problem);
+        settings.has_deadline = options.has_deadline;
+        settings.deadline = options.deadline;
+        bounded_workspace workspace;
+        if (settings.price && options.pricing == pricing_method::fast) workspace = make_bounded_workspace(problem);
+        search_best_plan(out, problem, lp, workspace, settings, result);
+        report_integer_time(out, time_elapsed(lp));
+    }
+    report_plan(out, result, options.stop_after_one);
+    return {};
 }

@@ -3,17 +3,7 @@
 
 #include <vector>
 
-// Pieces of one item type in a pattern. Types are numbered 1..n in the instance's order.
-struct piece_count {
-    int type = 0;
-    int count = 0;
-};
-
-// A cutting pattern, sparse: only the types it cuts, in row order.
-struct pattern {
-    std::vector<piece_count> pieces;
-    int roll_type = 0;  // index into the run's roll types; 0 is the file's roll
-};
+#include "master/master.h"
 
 // How pricing ended.
 enum class pricing_end {

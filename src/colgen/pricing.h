@@ -1,59 +1,86 @@
-// The pricing knapsack: the most valuable pattern of one roll for the master's dual values.
+// The pricing knapsack: the most valuable pattern of one roll for the master's dual values. Three
+// ways to solve it, one file each: lp_solve's branch and bound (the reference), an exact table over
+// the roll's capacity that guides or replaces it, and the bounded knapsack of the best-plan search.
 #pragma once
 
-#include <cstdio>
 #include <vector>
 
 #include "problem/problem.h"
 
 struct pricing_result {
-    int status = 0;     // what lp_solve's solve returned for the knapsack (OPTIMAL where it was not needed)
-    double value = 0.0; // sum of duals[i] * counts[i-1]
+    int status = 0;       // what lp_solve's solve returned (OPTIMAL where no model was solved)
+    double value = 0.0;   // sum of duals[i] * counts[i-1]
+    double seconds = 0.0; // the knapsack's solving time, for the progress line
 };
+
+// --- lp_solve's knapsack (knapsack_lp.cpp) ---
 
 // Builds, solves and deletes an integer knapsack over one roll whose objective row is duals (entry 0
-// unused, entry i the dual of row i). Fills counts[0..n-1] with the pieces of each type and prints
-// the knapsack's timing line to out (none when out is null). The reference for price_pattern_fast.
-pricing_result price_pattern(std::FILE* out, const problem_data& problem, const double* duals,
-                             std::vector<int>& counts);
+// unused, entry i the dual of row i). Fills counts[0..n-1] with the pieces of each type.
+pricing_result price_pattern(const problem_data& problem, const double* duals, std::vector<int>& counts);
 
-// What the fast pricing keeps from pass to pass: the widths as whole numbers and the tables of its
-// dynamic program over the roll's capacity.
-struct pricing_workspace {
-    bool usable = false;           // widths and roll are whole at a small scale and the table is small
-    long long capacity = 0;        // the roll width, scaled
-    std::vector<long long> weights;  // 1..n, scaled widths
-    std::vector<double> best, second;  // best and second-best value of distinct patterns, by capacity
-    std::vector<double> value;         // best value by capacity, for the reconstruction
-    std::vector<int> choice;           // item added last at that capacity, 0 for none
-    std::vector<unsigned char> taken;  // bounded program: whether a chunk was taken, by chunk and capacity
+// The same with counts[i-1] at most bounds[i]; and, with stop_at given, told to stop as soon as it
+// reaches that value.
+pricing_result price_pattern_lp(const problem_data& problem, const double* duals, std::vector<int>& counts,
+                                const std::vector<long long>* bounds, const double* stop_at);
+
+// --- the exact table (knapsack_table.cpp) ---
+
+// The widths and the roll as whole numbers, where they are whole after scaling by a power of ten up
+// to 10^4 and item types times capacity stays below max_work.
+struct scaled_widths {
+    bool usable = false;
+    long long capacity = 0;
+    std::vector<long long> weights;  // 1..n
 };
+scaled_widths scale_widths(const problem_data& problem, long long max_work);
 
-// Sets the workspace up for an instance: usable only where every width and the roll are whole
-// numbers after scaling by a power of ten up to 10^4, and the table stays below its size limit
-// (larger for table_only: pricing by the table alone needs one pass where the guided one needs two).
-pricing_workspace make_pricing_workspace(const problem_data& problem, bool table_only = false);
+// The table that guides lp_solve: best value by capacity, and the best and second-best value over
+// distinct patterns, so that a unique optimum needs no model at all.
+struct guided_workspace {
+    scaled_widths scaled;
+    std::vector<double> value, best, second;
+    std::vector<int> choice;  // item added last at that capacity, 0 for none
+};
+guided_workspace make_guided_workspace(const problem_data& problem);
 
-// The knapsack optimum computed exactly by a dynamic program over the capacity. Where that optimum is
-// unique by a clear margin and not near the pricing threshold, it is lp_solve's answer and no model is
-// solved; otherwise lp_solve solves the knapsack as price_pattern does, told to stop as soon as it
-// reaches the known optimum. Same counts and value as price_pattern; falls back to it where the
-// workspace is not usable.
-pricing_result price_pattern_fast(std::FILE* out, const problem_data& problem, const double* duals,
-                                  std::vector<int>& counts, pricing_workspace& workspace);
+// The knapsack optimum computed exactly by the table. Where that optimum is unique by a clear margin
+// and not near the pricing threshold, it is lp_solve's answer and no model is solved; otherwise
+// lp_solve solves the knapsack as price_pattern does, told to stop as soon as it reaches the known
+// optimum. Same counts and value as price_pattern; falls back to it where the table is not usable.
+pricing_result price_pattern_fast(const problem_data& problem, const double* duals, std::vector<int>& counts,
+                                  guided_workspace& workspace);
 
-// The knapsack optimum by the dynamic program alone (the workspace must be usable).
-double knapsack_optimum(const double* duals, int n, pricing_workspace& workspace);
+// The knapsack optimum by the table alone (the workspace must be usable).
+double knapsack_optimum(const double* duals, int n, guided_workspace& workspace);
 
-// An optimal pattern from the dynamic program alone, ties broken by the table rather than as
-// lp_solve's branch and bound would; for the best-plan search, whose patterns need only be optimal.
-// Falls back to price_pattern where the workspace is not usable.
-pricing_result price_pattern_table(std::FILE* out, const problem_data& problem, const double* duals,
-                                   std::vector<int>& counts, pricing_workspace& workspace);
+// The table alone, for the best-plan search, whose patterns need only be optimal: larger capacities
+// pay off there, since one pass of the table replaces lp_solve altogether.
+struct table_workspace {
+    scaled_widths scaled;
+    std::vector<double> value;
+    std::vector<int> choice;
+};
+table_workspace make_table_workspace(const problem_data& problem);
+
+// An optimal pattern, ties broken by the table rather than as lp_solve's branch and bound would.
+// Falls back to price_pattern where the table is not usable.
+pricing_result price_pattern_table(const problem_data& problem, const double* duals, std::vector<int>& counts,
+                                   table_workspace& workspace);
+
+// --- the bounded knapsack (knapsack_bounded.cpp) ---
+
+struct bounded_workspace {
+    scaled_widths scaled;
+    std::vector<double> value;
+    std::vector<unsigned char> taken;  // whether a chunk was taken, by chunk and capacity
+};
+// Shares the table's scaling: usable where the table is.
+bounded_workspace make_bounded_workspace(const problem_data& problem);
 
 // The most valuable pattern that cuts at most bounds[i] pieces of type i (bounds 1..n), for the
 // residual problems of the best-plan search: a dynamic program where the workspace allows, else
-// lp_solve's knapsack with those bounds. Prints nothing.
+// lp_solve's knapsack with those bounds.
 pricing_result price_bounded_pattern(const problem_data& problem, const double* duals,
                                      const std::vector<long long>& bounds, std::vector<int>& counts,
-                                     pricing_workspace& workspace);
+                                     bounded_workspace& workspace);

@@ -11,7 +11,6 @@ pattern_set chvatal_patterns(const problem_data& problem) {
 
     for (int b = 1; b <= n; ++b) {
         std::vector<double> col(n + 1, 0.0);
-        col[0] = 1.0;
         double cap = problem.roll_width;
         int best = 0;
         double best_ratio = 0.0;
@@ -30,14 +29,9 @@ pattern_set chvatal_patterns(const problem_data& problem) {
         }
         if (best != 0) available[best] = false;
         for (int i = 1; i <= n; ++i) remaining[i] -= static_cast<long long>(best_ratio * col[i] + 1e-6);
-        patterns.upper_bounds.push_back(pattern_upper_bound(problem, col));
-        patterns.columns.push_back(std::move(col));
+        pattern p = pattern_of_column(col);
+        patterns.upper_bounds.push_back(pattern_upper_bound(problem, p));
+        patterns.patterns.push_back(std::move(p));
     }
     return patterns;
-}
-
-lp_handle chvatal_model(std::FILE* out, problem_data& problem) {
-    std::fprintf(out, "chvatal starting model\n");
-    sort_items_by_width(problem, width_descending);
-    return list_starting_model(out, problem, chvatal_patterns(problem));
 }

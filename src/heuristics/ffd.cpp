@@ -11,7 +11,6 @@ pattern_set ffd_patterns(const problem_data& problem) {
     bool left = true;
     while (left) {
         std::vector<double> col(n + 1, 0.0);
-        col[0] = 1.0;
         double cap = problem.roll_width;
         int best = 0;
         double best_ratio = 0.0;
@@ -33,14 +32,9 @@ pattern_set ffd_patterns(const problem_data& problem) {
             remaining[i] -= static_cast<long long>(col[i] * uses + 1e-6);
             if (remaining[i] > 1e-6) left = true;
         }
-        patterns.upper_bounds.push_back(pattern_upper_bound(problem, col));
-        patterns.columns.push_back(std::move(col));
+        pattern p = pattern_of_column(col);
+        patterns.upper_bounds.push_back(pattern_upper_bound(problem, p));
+        patterns.patterns.push_back(std::move(p));
     }
     return patterns;
-}
-
-lp_handle ffd_model(std::FILE* out, problem_data& problem) {
-    std::fprintf(out, "first fit decreasing starting model\n");
-    sort_items_by_width(problem, width_descending);
-    return list_starting_model(out, problem, ffd_patterns(problem));
 }

@@ -2,7 +2,7 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
+#include <vector>
 
 #include "heuristics/roll_list.h"
 #include "master/master.h"
@@ -35,14 +35,10 @@ struct fill_try {
 };
 
 struct random_fill_result {
-    fill_try tries[5];
+    std::vector<fill_try> tries = std::vector<fill_try>(5);
     int best_rolls = 0;
     pattern_set patterns;  // one column per distinct pattern of the best try, no upper bounds
 };
 
 // Runs the five tries on an instance ordered narrowest first and returns the best try's columns.
 random_fill_result random_fill_patterns(const problem_data& problem, draw_state& draws);
-
-// Prints the header, orders the instance narrowest first, runs the tries, prints their summaries and
-// the listing, and sets the best try's roll count as the model's early-stop value.
-lp_handle random_fill_model(std::FILE* out, problem_data& problem, draw_state& draws);

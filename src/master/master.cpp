@@ -1,18 +1,66 @@
-// Master model layout, pattern listing and the one-cut starting model.
+// Patterns as data and the master model's layout.
 #include "master/master.h"
 
+#include <climits>
 #include <cmath>
 #include <cstdio>
 
-double pattern_upper_bound(const problem_data& problem, const std::vector<double>& column) {
+namespace {
+
+// A whole count as an int, clamped so that a wild value cannot overflow.
+int to_count(double x) {
+    if (!(x > 0)) return 0;
+    if (!(x < INT_MAX)) return INT_MAX;
+    return static_cast<int>(x);
+}
+
+void name_column(lprec* lp, int column) {
+    char name[32];
+    std::snprintf(name, sizeof name, "pat_%d", column);
+    set_col_name(lp, column, name);
+}
+
+// The column as lp_solve takes it sparse: the objective coefficient 1.0 in row 0, then the counts.
+void add_sparse_column(lprec* lp, const pattern& p) {
+    std::vector<double> values{1.0};
+    std::vector<int> rows{0};
+    for (const piece_count& c : p.pieces) {
+        values.push_back(c.count);
+        rows.push_back(c.type);
+    }
+    add_columnex(lp, static_cast<int>(values.size()), values.data(), rows.data());
+}
+
+}  // namespace
+
+bool operator==(const pattern& a, const pattern& b) {
+    if (a.roll_type != b.roll_type || a.pieces.size() != b.pieces.size()) return false;
+    for (std::size_t k = 0; k < a.pieces.size(); ++k)
+        if (a.pieces[k].type != b.pieces[k].type || a.pieces[k].count != b.pieces[k].count) return false;
+    return true;
+}
+
+pattern pattern_of_counts(const std::vector<int>& counts) {
+    pattern p;
+    for (std::size_t i = 0; i < counts.size(); ++i)
+        if (counts[i] > 0) p.pieces.push_back({static_cast<int>(i) + 1, counts[i]});
+    return p;
+}
+
+pattern pattern_of_column(const std::vector<double>& column) {
+    pattern p;
+    for (std::size_t i = 1; i < column.size(); ++i)
+        if (column[i] > 1e-6) p.pieces.push_back({static_cast<int>(i), to_count(column[i])});
+    return p;
+}
+
+double pattern_upper_bound(const problem_data& problem, const pattern& p) {
     double ub = 0.0;
-    for (int i = 1; i <= problem.item_count; ++i) {
-        if (column[i] > 1e-6) {
-            // Already whole, so truncating it to an integer would change nothing; kept as a real so
-            // that no quotient, however large, can overflow an integer type.
-            double t = std::ceil(problem.demands[i] / column[i]);
-            if (t > ub) ub = t;
-        }
+    for (const piece_count& c : p.pieces) {
+        // Already whole, so truncating it to an integer would change nothing; kept as a real so
+        // that no quotient, however large, can overflow an integer type.
+        const double t = std::ceil(problem.demands[c.type] / static_cast<double>(c.count));
+        if (t > ub) ub = t;
     }
     return ub;
 }
@@ -21,12 +69,10 @@ lp_handle build_master_model(const problem_data& problem, const pattern_set& pat
     const int n = problem.item_count;
     lp_handle lp(make_lp(n, 0));
     set_verbose(lp.get(), 0);
-    char name[32];
-    for (std::size_t j = 0; j < patterns.columns.size(); ++j) {
+    for (std::size_t j = 0; j < patterns.patterns.size(); ++j) {
         const int col = static_cast<int>(j) + 1;
-        add_column(lp.get(), const_cast<double*>(patterns.columns[j].data()));
-        std::snprintf(name, sizeof name, "pat_%d", col);
-        set_col_name(lp.get(), col, name);
+        add_sparse_column(lp.get(), patterns.patterns[j]);
+        name_column(lp.get(), col);
         if (patterns.upper_bounds[j] >= 0.0) set_upbo(lp.get(), col, patterns.upper_bounds[j]);
     }
     for (int i = 1; i <= n; ++i) {
@@ -36,67 +82,26 @@ lp_handle build_master_model(const problem_data& problem, const pattern_set& pat
     return lp;
 }
 
-void add_pattern_column(const problem_data& problem, lprec* lp, int column, const std::vector<int>& counts) {
-    const int n = problem.item_count;
-    std::vector<double> values(n + 1);
-    std::vector<int> rows(n + 1);
-    values[0] = 1.0;
-    rows[0] = 0;
-    std::vector<double> dense(n + 1, 0.0);
-    int m = 1;
-    for (int i = 1; i <= n; ++i) {
-        dense[i] = counts[i - 1];
-        if (counts[i - 1] > 1e-6) {
-            rows[m] = i;
-            values[m] = counts[i - 1];
-            ++m;
-        }
-    }
-    const double ub = pattern_upper_bound(problem, dense);
-    add_columnex(lp, m, values.data(), rows.data());
-    char name[32];
-    std::snprintf(name, sizeof name, "pat_%d", column);
-    set_col_name(lp, column, name);
-    set_upbo(lp, column, ub);
+void add_pattern_column(const problem_data& problem, lprec* lp, int column, const pattern& p) {
+    add_sparse_column(lp, p);
+    name_column(lp, column);
+    set_upbo(lp, column, pattern_upper_bound(problem, p));
 }
 
-namespace {
-
-struct solve_budget {
-    long long iterations;
-    long long nodes;
-};
-
-int over_budget(lprec* lp, void* handle) {
-    const solve_budget& budget = *static_cast<solve_budget*>(handle);
-    return (budget.iterations > 0 && get_total_iter(lp) >= budget.iterations) ||
-                   (budget.nodes > 0 && get_total_nodes(lp) >= budget.nodes)
-               ? TRUE
-               : FALSE;
-}
-
-}  // namespace
-
-int solve_within(lprec* lp, long long iterations, long long nodes) {
-    solve_budget budget{iterations, nodes};
-    put_abortfunc(lp, over_budget, &budget);
-    const int status = solve(lp);
-    put_abortfunc(lp, nullptr, nullptr);
-    return status;
-}
-
-bool solve_succeeded(int status) { return status == OPTIMAL || status == SUBOPTIMAL; }
-
-void print_patterns(std::FILE* out, const problem_data& problem, lprec* lp) {
+std::vector<pattern> master_patterns(const problem_data& problem, lprec* lp) {
     const int m = get_Ncolumns(lp);
     std::vector<double> column(get_Nrows(lp) + 1);
+    std::vector<pattern> patterns;
     for (int j = 1; j <= m; ++j) {
         get_column(lp, j, column.data());
-        std::fprintf(out, "pat_%d:", j);
-        for (int i = 1; i <= problem.item_count; ++i)
-            if (column[i] > 1e-6) std::fprintf(out, " %g:%.0f", problem.widths[i] - problem.kerf, column[i]);
-        std::fprintf(out, "\n");
+        pattern p;
+        for (int i = 1; i <= problem.item_count; ++i) {
+            const int count = to_count(std::floor(column[i] + 0.5));
+            if (count > 0) p.pieces.push_back({i, count});
+        }
+        patterns.push_back(std::move(p));
     }
+    return patterns;
 }
 
 pattern_set one_cut_patterns(const problem_data& problem) {
@@ -104,22 +109,10 @@ pattern_set one_cut_patterns(const problem_data& problem) {
     pattern_set patterns;
     for (int j = 1; j <= n; ++j) {
         std::vector<double> column(n + 1, 0.0);
-        column[0] = 1.0;
         column[j] = std::floor(problem.roll_width / problem.widths[j]);
-        patterns.upper_bounds.push_back(pattern_upper_bound(problem, column));
-        patterns.columns.push_back(std::move(column));
+        pattern p = pattern_of_column(column);
+        patterns.upper_bounds.push_back(pattern_upper_bound(problem, p));
+        patterns.patterns.push_back(std::move(p));
     }
     return patterns;
-}
-
-lp_handle list_starting_model(std::FILE* out, const problem_data& problem, const pattern_set& patterns) {
-    lp_handle lp = build_master_model(problem, patterns);
-    print_patterns(out, problem, lp.get());
-    std::fprintf(out, "\n");
-    return lp;
-}
-
-lp_handle one_cut_model(std::FILE* out, const problem_data& problem) {
-    std::fprintf(out, "1 cut starting model\n");
-    return list_starting_model(out, problem, one_cut_patterns(problem));
 }

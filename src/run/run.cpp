@@ -8,11 +8,9 @@
 #include <string>
 
 #include "colgen/column_generation.h"
-#include "heuristics/chvatal.h"
-#include "heuristics/ffd.h"
 #include "heuristics/random_fill.h"
-#include "master/master.h"
 #include "problem/problem.h"
+#include "run/starting_model.h"
 
 namespace {
 
@@ -124,7 +122,8 @@ int run_keldrun(int argc, const char* const* argv, std::FILE* out, std::FILE* er
     }
     if (!model) model = build_one_cut(run);
 
-    const colgen_result result = column_generation(out, run.problem, model.get(), options);
+    plan result_plan;
+    const colgen_result result = column_generation(out, run.problem, model.get(), options, result_plan);
     if (result.status != OPTIMAL) {
         std::fflush(out);
         std::fprintf(err, "keldrun: %s: %s solve failed: lp_solve status %d (%s)\n", path, result.phase,

@@ -40,20 +40,20 @@ TEST(BestPlan, ReachesTheOptimumWhereThePlainPhaseStopsAbove) {
 }
 
 TEST(BestPlan, KeepsTheReportsShape) {
-    const binary_run plain = run_binary({fixture("mixed.txt")});
-    const binary_run best = run_binary({fixture("mixed.txt"), "/b"});
+    const std::string plain = mask_timings(run_binary({fixture("mixed.txt")}).out);
+    const std::string best = mask_timings(run_binary({fixture("mixed.txt"), "/b"}).out);
     // The starting model and the first pass print as without "/b"; pricing may stop earlier, once
     // z / v proves the bound. The search's patterns come after the relaxed solution and before
     // "Solving for integer...", and the summary keeps its form.
-    const std::string first_pass = "suboptimal solution: 5.02381, time: 0\nknapsack solving time: 0\n";
-    const std::size_t cut = plain.out.find(first_pass);
+    const std::string first_pass = "suboptimal solution: 5.02381, time: #\nknapsack solving time: #\n";
+    const std::size_t cut = plain.find(first_pass);
     ASSERT_NE(cut, std::string::npos);
-    EXPECT_EQ(best.out.substr(0, cut + first_pass.size()), plain.out.substr(0, cut + first_pass.size()));
+    EXPECT_EQ(best.substr(0, cut + first_pass.size()), plain.substr(0, cut + first_pass.size()));
     const std::regex shape(
         R"(\n\n(optimal )?relaxed solution = \S+\. marginal cost = \S+\n(pat_\d+:( \S+:\d+)+\n)*)"
-        R"(Solving for integer\.\.\.\n(.*\n)*time: \d+\noptimal solution: 5 rolls, \d+ patterns, \d+ used, \d+ passes\n)"
+        R"(Solving for integer\.\.\.\n(.*\n)*time: #\noptimal solution: 5 rolls, \d+ patterns, \d+ used, \d+ passes\n)"
         R"(This should be the most optimal solution\nRolls per used pattern:\n(pat_\d+: \d+\n)+\n$)");
-    EXPECT_TRUE(std::regex_search(best.out, shape)) << best.out;
+    EXPECT_TRUE(std::regex_search(best, shape)) << best;
 }
 
 TEST(BestPlan, OptimumAboveTheBoundStaysUnproven) {

@@ -1,4 +1,4 @@
-// Column generation, the integer phase and the report, driven in-process on small models.
+// Column generation, the integer phase and the plan they return, driven in-process on small models.
 #include "colgen/column_generation.h"
 
 #include <gtest/gtest.h>
@@ -8,105 +8,166 @@
 
 namespace {
 
-std::string run_colgen(const problem_data& p, lprec* lp, const colgen_options& options, colgen_result& result) {
+struct colgen_run {
+    colgen_result status;
+    plan result;
+    std::string out;  // timings masked
+};
+
+colgen_run run_colgen(const problem_data& p, lprec* lp, const colgen_options& options) {
     captured_output out;
-    result = column_generation(out.file(), p, lp, options);
-    return mask_timings(out.text());
+    colgen_run run;
+    run.status = column_generation(out.file(), p, lp, options, run.result);
+    run.out = mask_timings(out.text());
+    return run;
 }
 
-TEST(ColumnGeneration, ConvergedRunReportsAProvenPlan) {
-    problem_data p = make_instance(100, 0, {30}, {7});
-    lp_handle lp = build_master_model(p, one_cut_patterns(p));
-    colgen_result result;
-    const std::string out = run_colgen(p, lp.get(), colgen_options{}, result);
-    EXPECT_EQ(result.status, OPTIMAL);
-    EXPECT_EQ(out,
-              "suboptimal solution: 2.33333, time: #\n"
-              "knapsack solving time: #\n"
-              "\noptimal relaxed solution = 2.33333. marginal cost = 5.00044e-13\n"
-              "Solving for integer...\n"
-              "time: #\n"
-              "optimal solution: 3 rolls, 1 patterns, 1 used, 0 passes\n"
-              "This should be the most optimal solution\n"
-              "Rolls per used pattern:\npat_1: 3\n\n");
+double rolls_covering(const plan& result, int type) {
+    double cut = 0;
+    for (std::size_t j = 0; j < result.patterns.size(); ++j)
+        for (const piece_count& c : result.patterns[j].pieces)
+            if (c.type == type) cut += c.count * result.rolls[j];
+    return cut;
 }
 
-TEST(ColumnGeneration, RelaxationOfExactlyTenHasBoundTen) {
-    problem_data p = make_instance(100, 0, {10}, {100});
-    lp_handle lp = build_master_model(p, one_cut_patterns(p));
-    colgen_result result;
-    const std::string out = run_colgen(p, lp.get(), colgen_options{}, result);
-    EXPECT_NE(out.find("optimal solution: 10 rolls"), std::string::npos) << out;
-    EXPECT_NE(out.find("This should be the most optimal solution\n"), std::string::npos);
+// Runs over one-cut masters: how pricing ends, the plan, its bound and its verdict, from the data.
+TEST(ColumnGeneration, PlansFromOneCutMasters) {
+    struct run_case {
+        const char* name;
+        double roll;
+        std::vector<double> widths;
+        std::vector<int> demands;
+        bool stop_after_one;
+        int column_limit;
+        pricing_end ended;
+        int passes;
+        double relaxation, rolls;
+        bool proven;
+    };
+    const run_case cases[] = {
+        {"one type, converged at once", 100, {30}, {7}, false, 1000, pricing_end::converged, 0, 7.0 / 3, 3, true},
+        // A relaxation of exactly 10 has the bound 10.
+        {"exactly ten", 100, {10}, {100}, false, 1000, pricing_end::converged, 0, 10, 10, true},
+        // Relaxation 4.43, bound 5: the first whole-roll plan lp_solve finds has 6.
+        {"mixed", 100, {45, 36, 31, 14}, {3, 4, 2, 6}, false, 1000, pricing_end::converged, 2, 4.428571, 6, false},
+        {"stop after one", 100, {45, 36, 31, 14}, {3, 4, 2, 6}, true, 1000, pricing_end::stopped_after_one, 0,
+         5.023810, 6, false},
+        {"column limit", 1000, {11.5, 12.25, 13.125, 14.0625, 17.5, 19.75}, {3, 2, 4, 2, 3, 2}, false, 2,
+         pricing_end::column_limit, 2, 0.232489, 6, false},
+    };
+    for (const run_case& c : cases) {
+        problem_data p = make_instance(c.roll, 0, c.widths, c.demands);
+        lp_handle lp = build_master_model(p, one_cut_patterns(p));
+        colgen_options options;
+        options.stop_after_one = c.stop_after_one;
+        options.column_limit = c.column_limit;
+        const colgen_run run = run_colgen(p, lp.get(), options);
+        EXPECT_EQ(run.status.status, OPTIMAL) << c.name;
+        EXPECT_EQ(run.result.ended, c.ended) << c.name;
+        EXPECT_EQ(run.result.passes, c.passes) << c.name;
+        EXPECT_NEAR(run.result.relaxation, c.relaxation, 1e-6) << c.name;
+        EXPECT_EQ(run.result.total_rolls, c.rolls) << c.name;
+        EXPECT_EQ(plan_proven_optimal(run.result), c.proven) << c.name;
+        EXPECT_EQ(run.result.patterns.size(), c.widths.size() + c.passes) << c.name;
+        EXPECT_EQ(static_cast<int>(run.result.patterns.size()), get_Ncolumns(lp.get())) << c.name;
+        for (int j = 1; j <= get_Ncolumns(lp.get()); ++j) EXPECT_TRUE(is_int(lp.get(), j)) << c.name;
+        double total = 0;
+        for (double r : run.result.rolls) total += r;
+        EXPECT_EQ(total, run.result.total_rolls) << c.name;
+        for (int i = 1; i <= p.item_count; ++i) EXPECT_GE(rolls_covering(run.result, i), p.demands[i]) << c.name;
+        EXPECT_NE(run.out.find(plan_proven_optimal(run.result) ? "This should be the most optimal solution\n"
+                                                                : "This may not be the most optimal solution\n"),
+                  std::string::npos)
+            << c.name;
+    }
 }
 
 TEST(ColumnGeneration, PricedPatternsArePaddedToTheStatusLine) {
     problem_data p = make_instance(100, 0, {45, 36, 31, 14}, {3, 4, 2, 6});
     lp_handle lp = build_master_model(p, one_cut_patterns(p));
-    colgen_result result;
-    const std::string out = run_colgen(p, lp.get(), colgen_options{}, result);
+    const colgen_run run = run_colgen(p, lp.get(), colgen_options{});
     // The status line "suboptimal solution: 5.02381, time: 0\n" has 38 characters, the pattern 16.
     const std::string line = "\rpat_5: 36:2 14:2" + std::string(38 - 16, ' ') + "\n";
-    EXPECT_NE(out.find("suboptimal solution: 5.02381, time: #\nknapsack solving time: #\n" + line), std::string::npos)
-        << out;
+    EXPECT_NE(run.out.find("suboptimal solution: 5.02381, time: #\nknapsack solving time: #\n" + line),
+              std::string::npos)
+        << run.out;
+    EXPECT_EQ(run.result.patterns[4], pattern_of_counts({0, 2, 0, 2}));
     EXPECT_EQ(get_upbo(lp.get(), 5), 3);  // max(ceil(4/2), ceil(6/2))
-    EXPECT_NE(out.find("2 passes"), std::string::npos);
 }
 
 TEST(ColumnGeneration, PatternLongerThanTheStatusLineIsNotPadded) {
     problem_data p = make_instance(1000, 0, {11.5, 12.25, 13.125, 14.0625, 17.5, 19.75}, {3, 2, 4, 2, 3, 2});
     lp_handle lp = build_master_model(p, one_cut_patterns(p));
-    colgen_result result;
-    const std::string out = run_colgen(p, lp.get(), colgen_options{}, result);
-    EXPECT_NE(out.find("\rpat_8: 11.5:82 12.25:1 13.125:1 14.0625:1 17.5:1\n"), std::string::npos) << out;
+    const colgen_run run = run_colgen(p, lp.get(), colgen_options{});
+    EXPECT_NE(run.out.find("\rpat_8: 11.5:82 12.25:1 13.125:1 14.0625:1 17.5:1\n"), std::string::npos) << run.out;
 }
 
-TEST(ColumnGeneration, StopAfterOneSkipsPricing) {
+// The report's lines around the integer phase, lp_solve's own report included: it goes to the run's
+// stream, in order with ours.
+TEST(ColumnGeneration, ReportShapeAroundTheIntegerPhase) {
     problem_data p = make_instance(100, 0, {45, 36, 31, 14}, {3, 4, 2, 6});
     lp_handle lp = build_master_model(p, one_cut_patterns(p));
     colgen_options options;
     options.stop_after_one = true;
-    colgen_result result;
-    const std::string out = run_colgen(p, lp.get(), options, result);
-    EXPECT_EQ(out.rfind("suboptimal solution: 5.02381, time: #\n\nrelaxed solution = 5.02381.\nSolving for integer...\n", 0), 0u)
-        << out;
-    EXPECT_EQ(out.find("knapsack"), std::string::npos);
-    EXPECT_NE(out.find("\nsolution: "), std::string::npos);
-    EXPECT_NE(out.find(" 4 patterns, 4 used, 0 passes\nThis may not be the most optimal solution\n"), std::string::npos);
-}
+    const colgen_run once = run_colgen(p, lp.get(), options);
+    EXPECT_EQ(once.out.rfind("suboptimal solution: 5.02381, time: #\n\nrelaxed solution = 5.02381.\n"
+                             "Solving for integer...\n",
+                             0),
+              0u)
+        << once.out;
+    EXPECT_EQ(once.out.find("knapsack"), std::string::npos);
+    EXPECT_NE(once.out.find("\nRelaxed solution "), std::string::npos) << once.out;
+    EXPECT_NE(once.out.find(" seconds.\ntime: #\nsolution: 6 rolls, 4 patterns, 4 used, 0 passes\n"
+                            "This may not be the most optimal solution\nRolls per used pattern:\n"),
+              std::string::npos)
+        << once.out;
 
-TEST(ColumnGeneration, ColumnLimitEndsPricingUnproven) {
-    problem_data p = make_instance(1000, 0, {11.5, 12.25, 13.125, 14.0625, 17.5, 19.75}, {3, 2, 4, 2, 3, 2});
-    lp_handle lp = build_master_model(p, one_cut_patterns(p));
-    colgen_options options;
-    options.column_limit = 2;
-    colgen_result result;
-    const std::string out = run_colgen(p, lp.get(), options, result);
-    EXPECT_EQ(result.status, OPTIMAL);
-    EXPECT_NE(out.find("\rpat_8:"), std::string::npos);
-    EXPECT_EQ(out.find("pat_9:"), std::string::npos);
-    // The relaxed value is that of the last solve, before pat_8 was added.
-    EXPECT_NE(out.find("\n\nrelaxed solution = 0.232489. marginal cost = "), std::string::npos) << out;
-    EXPECT_NE(out.find("optimal solution: "), std::string::npos);
-    EXPECT_NE(out.find(" 8 patterns, "), std::string::npos);
-    EXPECT_NE(out.find(" 2 passes\nThis may not be the most optimal solution\n"), std::string::npos);
-    EXPECT_EQ(get_Ncolumns(lp.get()), 8);
-    for (int j = 1; j <= 8; ++j) EXPECT_TRUE(is_int(lp.get(), j));
+    lp_handle again = build_master_model(p, one_cut_patterns(p));
+    const colgen_run full = run_colgen(p, again.get(), colgen_options{});
+    EXPECT_NE(full.out.find("\n\noptimal relaxed solution = 4.42857. marginal cost = "), std::string::npos);
+    EXPECT_NE(full.out.find("optimal solution: 6 rolls, 6 patterns, 4 used, 2 passes\n"), std::string::npos);
 }
 
 TEST(ColumnGeneration, FailedMasterSolveStopsBeforePricing) {
     // Row 2 is covered by no column, so the master LP is infeasible.
     problem_data p = make_instance(100, 0, {30, 20}, {3, 2});
     pattern_set patterns;
-    patterns.columns = {{1, 3, 0}};
+    patterns.patterns = {pattern_of_counts({3, 0})};
     patterns.upper_bounds = {-1};
     lp_handle lp = build_master_model(p, patterns);
-    colgen_result result;
-    const std::string out = run_colgen(p, lp.get(), colgen_options{}, result);
-    EXPECT_EQ(result.status, INFEASIBLE);
-    EXPECT_STREQ(result.phase, "master LP");
-    EXPECT_EQ(out, "");
+    const colgen_run run = run_colgen(p, lp.get(), colgen_options{});
+    EXPECT_EQ(run.status.status, INFEASIBLE);
+    EXPECT_STREQ(run.status.phase, "master LP");
+    EXPECT_EQ(run.out, "");
     EXPECT_STREQ(solve_status_name(INFEASIBLE), "INFEASIBLE");
+}
+
+// The verdict from numbers alone.
+TEST(Verdict, ProvenOnlyAtTheBoundOfAProvenRelaxation) {
+    struct verdict_case {
+        pricing_end ended;
+        double rolls, bound;
+        bool complete, proven;
+    };
+    const verdict_case cases[] = {
+        {pricing_end::converged, 10, 10, true, true},
+        {pricing_end::converged, 10 + 1e-7, 10, true, true},  // within the tolerance
+        {pricing_end::converged, 11, 10, true, false},
+        {pricing_end::bound_proven, 10, 10, true, true},
+        {pricing_end::converged, 10, 10, false, false},  // the integer phase was cut short
+        {pricing_end::column_limit, 10, 10, true, false},
+        {pricing_end::deadline, 10, 10, true, false},
+        {pricing_end::stopped_after_one, 10, 10, true, false},
+        {pricing_end::solve_limit, 10, 10, true, false},
+    };
+    for (const verdict_case& c : cases) {
+        plan p;
+        p.ended = c.ended;
+        p.total_rolls = c.rolls;
+        p.bound = c.bound;
+        p.search_complete = c.complete;
+        EXPECT_EQ(plan_proven_optimal(p), c.proven) << static_cast<int>(c.ended) << " " << c.rolls;
+    }
 }
 
 }  // namespace

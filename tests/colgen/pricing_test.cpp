@@ -1,38 +1,198 @@
-// The pricing knapsack.
+// The pricing knapsacks: lp_solve's, the exact table and the bounded one, against brute force and
+// against each other.
 #include "colgen/pricing.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
 #include <lpsolve/lp_lib.h>
 
+#include "support/plan_checker.h"
 #include "support/support.h"
 
 namespace {
 
-TEST(PricePattern, ZeroDualsPriceNothing) {
-    problem_data p = make_instance(100, 0, {30, 45}, {7, 3});
-    const double duals[] = {0, 0, 0};
-    std::vector<int> counts;
-    captured_output out;
-    const pricing_result r = price_pattern(out.file(), p, duals, counts);
-    EXPECT_EQ(r.status, OPTIMAL);
-    EXPECT_EQ(r.value, 0);
-    EXPECT_EQ(mask_timings(out.text()), "knapsack solving time: #\n");
+struct knapsack_case {
+    double roll, kerf;
+    std::vector<double> widths;
+    std::vector<double> duals;  // 1..n
+};
+
+const knapsack_case cases[] = {
+    {100, 0, {30, 45}, {1.0 / 3, 0.5}},
+    {100, 0, {30, 45}, {0, 0}},
+    {100, 0, {30, 45, 20}, {0.4, -0.2, 0}},
+    {100, 0, {100, 60, 40}, {1, 0.55, 0.45}},  // a width equal to the roll
+    {98, 2, {45, 30, 20}, {0.5, 0.35, 0.3}},   // with the kerf: 32+22+22+22, not five 20s
+    {10, 0.5, {2.5, 1.25, 4}, {0.2, 0.11, 0.33}},  // whole at scale 100
+    {7.25, 0.05, {1.15, 2.3, 3.45}, {0.1, 0.21, 0.33}},
+    {50, 0, {7, 11, 13, 17}, {0.14, 0.22, 0.26, 0.34}},  // value ties: 2-for-1 in several ways
+    {50, 0, {5, 10, 25}, {0.1, 0.2, 0.5}},               // every pattern filling the roll is optimal
+};
+
+// The best value over every pattern with at most bounds[i] pieces of type i.
+double brute_force(const problem_data& p, const double* duals, const std::vector<long long>& bounds) {
+    const int n = p.item_count;
+    double best = 0;
+    std::function<void(int, double, double)> go = [&](int i, double room, double value) {
+        if (i > n) {
+            best = std::max(best, value);
+            return;
+        }
+        for (int c = 0; c <= bounds[i] && c * p.widths[i] <= room + 1e-9; ++c)
+            go(i + 1, room - c * p.widths[i], value + c * duals[i]);
+    };
+    go(1, p.roll_width, 0.0);
+    return best;
 }
 
-TEST(PricePattern, FillsTheRollWithTheMostValuablePieces) {
-    problem_data one = make_instance(100, 0, {30}, {7});
-    const double dual_one[] = {0, 1};
-    std::vector<int> counts;
-    captured_output out;
-    EXPECT_EQ(price_pattern(out.file(), one, dual_one, counts).value, 3);
-    EXPECT_EQ(counts, (std::vector<int>{3}));
+problem_data instance_of(const knapsack_case& c) {
+    return make_instance(c.roll, c.kerf, c.widths, std::vector<int>(c.widths.size(), 1));
+}
 
-    // With the kerf the roll holds 32+22+22+22 (value 1.25) but not five 20s (which would be 1.5).
-    problem_data three = make_instance(98, 2, {45, 30, 20}, {1, 1, 1});
-    const double duals[] = {0, 0.5, 0.35, 0.3};
-    EXPECT_NEAR(price_pattern(out.file(), three, duals, counts).value, 1.25, 1e-9);
-    EXPECT_EQ(counts, (std::vector<int>{0, 1, 3}));
+// The duals as the master hands them over: entry 0 unused.
+std::vector<double> duals_of(const knapsack_case& c) {
+    std::vector<double> duals{0.0};
+    duals.insert(duals.end(), c.duals.begin(), c.duals.end());
+    return duals;
+}
+
+double value_of(const std::vector<int>& counts, const std::vector<double>& duals) {
+    double v = 0;
+    for (std::size_t i = 0; i < counts.size(); ++i) v += counts[i] * duals[i + 1];
+    return v;
+}
+
+double width_of(const std::vector<int>& counts, const problem_data& p) {
+    double w = 0;
+    for (std::size_t i = 0; i < counts.size(); ++i) w += counts[i] * p.widths[i + 1];
+    return w;
+}
+
+const std::vector<long long> unbounded(int n) { return std::vector<long long>(n + 1, 1000); }
+
+// Every way to price: the optimum of brute force, a pattern that fits and is worth what is claimed.
+TEST(Pricing, EveryKnapsackFindsTheOptimum) {
+    for (const knapsack_case& c : cases) {
+        const problem_data p = instance_of(c);
+        const int n = p.item_count;
+        const std::vector<double> duals = duals_of(c);
+        const double optimum = brute_force(p, duals.data(), unbounded(n));
+        guided_workspace guided = make_guided_workspace(p);
+        table_workspace table = make_table_workspace(p);
+        bounded_workspace bounded = make_bounded_workspace(p);
+        ASSERT_TRUE(guided.scaled.usable && table.scaled.usable && bounded.scaled.usable) << c.roll;
+        EXPECT_NEAR(knapsack_optimum(duals.data(), n, guided), optimum, 1e-12) << c.roll;
+
+        const std::function<pricing_result(std::vector<int>&)> ways[] = {
+            [&](std::vector<int>& counts) { return price_pattern(p, duals.data(), counts); },
+            [&](std::vector<int>& counts) { return price_pattern_fast(p, duals.data(), counts, guided); },
+            [&](std::vector<int>& counts) { return price_pattern_table(p, duals.data(), counts, table); },
+            [&](std::vector<int>& counts) {
+                return price_bounded_pattern(p, duals.data(), unbounded(n), counts, bounded);
+            },
+        };
+        for (int way = 0; way < 4; ++way) {
+            std::vector<int> counts;
+            const pricing_result r = ways[way](counts);
+            EXPECT_EQ(r.status, OPTIMAL) << c.roll << " way " << way;
+            EXPECT_NEAR(r.value, optimum, 1e-9) << c.roll << " way " << way;
+            EXPECT_NEAR(value_of(counts, duals), optimum, 1e-9) << c.roll << " way " << way;
+            EXPECT_LE(width_of(counts, p), p.roll_width + 1e-9) << c.roll << " way " << way;
+        }
+    }
+}
+
+// The guided table must give lp_solve's own answer, ties and all, so the fast binary prints the same.
+TEST(Pricing, GuidedTableGivesLpSolvesCountsAndValue) {
+    for (const knapsack_case& c : cases) {
+        const problem_data p = instance_of(c);
+        const std::vector<double> duals = duals_of(c);
+        guided_workspace ws = make_guided_workspace(p);
+        std::vector<int> plain_counts, fast_counts;
+        const pricing_result plain = price_pattern(p, duals.data(), plain_counts);
+        const pricing_result fast = price_pattern_fast(p, duals.data(), fast_counts, ws);
+        EXPECT_EQ(fast_counts, plain_counts) << c.roll;
+        EXPECT_NEAR(fast.value, plain.value, 1e-12) << c.roll;
+        EXPECT_EQ(fast.status, OPTIMAL);
+    }
+}
+
+// Bounds below what fits: the bounded knapsack's table and lp_solve's bounded model against brute force.
+TEST(Pricing, BoundedKnapsackRespectsItsBounds) {
+    for (const knapsack_case& c : cases) {
+        const problem_data p = instance_of(c);
+        const int n = p.item_count;
+        const std::vector<double> duals = duals_of(c);
+        for (long long cap : {0LL, 1LL, 2LL}) {
+            std::vector<long long> bounds(n + 1, cap);
+            bounds[n] = cap + 1;
+            const double optimum = brute_force(p, duals.data(), bounds);
+            bounded_workspace table = make_bounded_workspace(p);
+            bounded_workspace none;  // not usable: lp_solve's bounded model
+            for (bounded_workspace* ws : {&table, &none}) {
+                std::vector<int> counts;
+                const pricing_result r = price_bounded_pattern(p, duals.data(), bounds, counts, *ws);
+                EXPECT_TRUE(r.status == OPTIMAL) << c.roll;
+                EXPECT_NEAR(r.value, optimum, 1e-9) << c.roll << " bound " << cap;
+                for (int i = 1; i <= n; ++i) EXPECT_LE(counts[i - 1], bounds[i]);
+                EXPECT_LE(width_of(counts, p), p.roll_width + 1e-9);
+            }
+        }
+    }
+}
+
+TEST(Pricing, TableNotUsableWhereWidthsAreNotWholeOrItIsTooLarge) {
+    EXPECT_FALSE(make_guided_workspace(make_instance(100, 0, {100.0 / 3, 20}, {1, 1})).scaled.usable);
+    EXPECT_FALSE(make_guided_workspace(make_instance(1, 0, {0.00001, 0.5}, {1, 1})).scaled.usable);
+    EXPECT_FALSE(make_guided_workspace(make_instance(1e9, 0, {3, 5}, {1, 1})).scaled.usable);
+    // Pricing by the table alone is worth a larger table than guiding lp_solve is.
+    const problem_data wide = make_instance(1000000, 0, {3, 5, 7, 11, 13, 17, 19, 23, 29, 31, 37, 41, 43, 47, 53, 59,
+                                                         61, 67, 71, 73, 79, 83, 89, 97, 101, 103, 107, 109, 113, 127,
+                                                         131, 137, 139, 149, 151, 157, 163, 167, 173, 179, 181, 191,
+                                                         193, 197, 199, 211, 223, 227, 229, 233, 239, 241, 251, 257,
+                                                         263, 269, 271, 277, 281, 283, 293},
+                                            std::vector<int>(61, 1));
+    EXPECT_FALSE(make_guided_workspace(wide).scaled.usable);
+    EXPECT_TRUE(make_table_workspace(wide).scaled.usable);
+
+    const scaled_widths scaled = scale_widths(make_instance(10, 0.5, {2.5, 1.25}, {1, 1}), 1000000);
+    ASSERT_TRUE(scaled.usable);
+    EXPECT_EQ(scaled.capacity, 1050);
+    EXPECT_EQ(scaled.weights, (std::vector<long long>{0, 300, 175}));
+
+    // Not usable: every way falls back to lp_solve's own knapsack.
+    const problem_data thirds = make_instance(100, 0, {100.0 / 3, 20}, {1, 1});
+    guided_workspace guided = make_guided_workspace(thirds);
+    table_workspace table = make_table_workspace(thirds);
+    const double duals[] = {0, 0.34, 0.2};
+    std::vector<int> counts;
+    EXPECT_NEAR(price_pattern_fast(thirds, duals, counts, guided).value, 1.02, 1e-12);
+    EXPECT_EQ(counts, (std::vector<int>{3, 0}));
+    EXPECT_NEAR(price_pattern_table(thirds, duals, counts, table).value, 1.02, 1e-12);
+}
+
+// The fast and the reference binary print the same, byte for byte but for timings, on every fixture
+// and option, degenerate duals (equal widths, zero demands) included.
+TEST(Pricing, FastBinaryOutputEqualsTheReference) {
+    const char* files[] = {"one_type.txt", "mixed.txt", "many_small.txt", "worked.txt", "equal_widths.txt",
+                           "kerf_zero_demand.txt", "forty_four_types.txt", "fractional_widths.txt",
+                           "all_zero_demands.txt"};
+    const std::vector<std::vector<std::string>> option_sets = {{}, {"/c"}, {"/f"}, {"/p"}};
+    for (const char* file : files) {
+        for (const auto& options : option_sets) {
+            std::vector<std::string> args{fixture(file)};
+            args.insert(args.end(), options.begin(), options.end());
+            const binary_run fast = run_binary(args);
+            const binary_run plain = run_binary(args, KELDRUN_PLAIN_BINARY);
+            EXPECT_EQ(fast.status, 0);
+            EXPECT_EQ(mask_timings(fast.out), mask_timings(plain.out)) << file;
+            EXPECT_EQ(check_plan(fixture(file), fast.out), "") << file;
+        }
+    }
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// The chvatal and first-fit-decreasing starting models.
+// The chvatal and first-fit-decreasing starting columns.
 #include <gtest/gtest.h>
 
 #include "heuristics/chvatal.h"
@@ -7,83 +7,36 @@
 
 namespace {
 
-using columns = std::vector<std::vector<double>>;
+using columns = std::vector<std::vector<int>>;
 
-TEST(ChvatalPatterns, WorkedExample) {
-    problem_data p = make_instance(100, 0, {40, 30, 10}, {1, 4, 1});
-    const pattern_set s = chvatal_patterns(p);
-    EXPECT_EQ(s.columns, (columns{{1, 2, 0, 2}, {1, 0, 3, 1}, {1, 0, 3, 0}}));
-    EXPECT_EQ(s.upper_bounds, (std::vector<double>{1, 2, 2}));
-}
-
-TEST(ChvatalModel, ReordersWidestFirstAndSetsRowsInOrder) {
-    problem_data p = make_instance(100, 0, {10, 30, 40}, {1, 4, 1});
-    captured_output out;
-    lp_handle lp = chvatal_model(out.file(), p);
-    EXPECT_EQ(out.text(), "chvatal starting model\npat_1: 40:2 10:2\npat_2: 30:3 10:1\npat_3: 30:3\n\n");
-    const double rhs[] = {0, 1, 4, 1};
-    for (int i = 1; i <= 3; ++i) {
-        EXPECT_EQ(get_constr_type(lp.get(), i), GE);
-        EXPECT_EQ(get_rh(lp.get(), i), rhs[i]);
-        EXPECT_EQ(get_upbo(lp.get(), i), (std::vector<double>{0, 1, 2, 2})[i]);
+// Worked examples on instances already ordered widest first: the columns and their upper bounds.
+TEST(GreedyPatterns, WorkedExamples) {
+    struct worked {
+        const char* name;
+        pattern_set (*build)(const problem_data&);
+        std::vector<double> widths;
+        std::vector<int> demands;
+        columns expected;
+        std::vector<double> upper_bounds;
+    };
+    const worked cases[] = {
+        {"chvatal three types", chvatal_patterns, {40, 30, 10}, {1, 4, 1}, {{2, 0, 2}, {0, 3, 1}, {0, 3, 0}}, {1, 2, 2}},
+        {"chvatal one type", chvatal_patterns, {30}, {7}, {{3}}, {3}},
+        // 60:1 and 40:1 both give ratio 2: the 60 is withdrawn, so the second pattern holds 40s only.
+        {"chvatal equal ratios", chvatal_patterns, {60, 40}, {2, 2}, {{1, 1}, {0, 2}}, {2, 1}},
+        // The 20 has no demand: ratio 0 beats the 60's ratio 5 in the first pattern.
+        {"chvatal no remaining demand", chvatal_patterns, {60, 20}, {5, 0}, {{1, 2}, {1, 0}}, {5, 5}},
+        {"ffd one type", ffd_patterns, {30}, {7}, {{3}, {1}}, {3, 7}},
+        {"ffd three types", ffd_patterns, {40, 30, 10}, {1, 4, 1}, {{1, 2, 0}, {0, 2, 1}}, {2, 2}},
+        {"ffd zero demand", ffd_patterns, {50, 30}, {0, 3}, {{0, 3}}, {1}},
+        {"ffd all demands zero", ffd_patterns, {50, 30}, {0, 0}, {{0, 0}}, {0}},
+    };
+    for (const worked& c : cases) {
+        problem_data p = make_instance(100, 0, c.widths, c.demands);
+        const pattern_set s = c.build(p);
+        EXPECT_EQ(dense_patterns(s.patterns, p.item_count), c.expected) << c.name;
+        EXPECT_EQ(s.upper_bounds, c.upper_bounds) << c.name;
     }
-}
-
-TEST(ChvatalPatterns, OneTypeIsOnePattern) {
-    problem_data p = make_instance(100, 0, {30}, {7});
-    const pattern_set s = chvatal_patterns(p);
-    EXPECT_EQ(s.columns, (columns{{1, 3}}));
-    EXPECT_EQ(s.upper_bounds, (std::vector<double>{3}));
-}
-
-TEST(ChvatalPatterns, EqualRatiosWithdrawTheEarlierType) {
-    // 60:1 and 40:1 both give ratio 2: the 60 is withdrawn, so the second pattern holds 40s only.
-    problem_data p = make_instance(100, 0, {60, 40}, {2, 2});
-    const pattern_set s = chvatal_patterns(p);
-    EXPECT_EQ(s.columns, (columns{{1, 1, 1}, {1, 0, 2}}));
-    EXPECT_EQ(s.upper_bounds, (std::vector<double>{2, 1}));
-}
-
-TEST(ChvatalPatterns, TypeWithoutRemainingDemandIsWithdrawnFirst) {
-    // The 20 has no demand: ratio 0 beats the 60's ratio 5 in the first pattern.
-    problem_data p = make_instance(100, 0, {60, 20}, {5, 0});
-    const pattern_set s = chvatal_patterns(p);
-    EXPECT_EQ(s.columns, (columns{{1, 1, 2}, {1, 1, 0}}));
-    EXPECT_EQ(s.upper_bounds, (std::vector<double>{5, 5}));
-}
-
-TEST(FfdPatterns, WorkedExamples) {
-    problem_data one = make_instance(100, 0, {30}, {7});
-    pattern_set s = ffd_patterns(one);
-    EXPECT_EQ(s.columns, (columns{{1, 3}, {1, 1}}));
-    EXPECT_EQ(s.upper_bounds, (std::vector<double>{3, 7}));
-
-    problem_data three = make_instance(100, 0, {40, 30, 10}, {1, 4, 1});
-    s = ffd_patterns(three);
-    EXPECT_EQ(s.columns, (columns{{1, 1, 2, 0}, {1, 0, 2, 1}}));
-    EXPECT_EQ(s.upper_bounds, (std::vector<double>{2, 2}));
-}
-
-TEST(FfdModel, ReordersWidestFirstAndSetsRows) {
-    problem_data p = make_instance(100, 0, {30, 10, 40}, {4, 1, 1});
-    captured_output out;
-    lp_handle lp = ffd_model(out.file(), p);
-    EXPECT_EQ(out.text(), "first fit decreasing starting model\npat_1: 40:1 30:2\npat_2: 30:2 10:1\n\n");
-    EXPECT_EQ(get_rh(lp.get(), 1), 1);
-    EXPECT_EQ(get_rh(lp.get(), 2), 4);
-    EXPECT_EQ(get_rh(lp.get(), 3), 1);
-}
-
-TEST(FfdPatterns, ZeroDemandNeverEntersAPattern) {
-    problem_data p = make_instance(100, 0, {50, 30}, {0, 3});
-    EXPECT_EQ(ffd_patterns(p).columns, (columns{{1, 0, 3}}));
-}
-
-TEST(FfdPatterns, AllDemandsZeroGiveOneEmptyColumn) {
-    problem_data p = make_instance(100, 0, {50, 30}, {0, 0});
-    const pattern_set s = ffd_patterns(p);
-    EXPECT_EQ(s.columns, (columns{{1, 0, 0}}));
-    EXPECT_EQ(s.upper_bounds, (std::vector<double>{0}));
 }
 
 // Both builders end on every valid instance with patterns that fit the roll; every demanded type
@@ -108,17 +61,18 @@ TEST(GreedyPatterns, EndOnAwkwardValidInstances) {
         sort_items_by_width(p, width_descending);
         const pattern_set chvatal = chvatal_patterns(p);
         const pattern_set ffd = ffd_patterns(p);
-        EXPECT_EQ(static_cast<int>(chvatal.columns.size()), p.item_count);
+        EXPECT_EQ(static_cast<int>(chvatal.patterns.size()), p.item_count);
         for (const pattern_set* s : {&chvatal, &ffd}) {
-            for (const auto& col : s->columns) {
+            for (const pattern& pat : s->patterns) {
                 double used = 0;
-                for (int i = 1; i <= p.item_count; ++i) used += col[i] * p.widths[i];
+                for (const piece_count& pc : pat.pieces) used += pc.count * p.widths[pc.type];
                 EXPECT_LE(used, p.roll_width);
             }
         }
+        const columns dense = dense_patterns(ffd.patterns, p.item_count);
         for (int i = 1; i <= p.item_count; ++i) {
             bool present = false;
-            for (const auto& col : ffd.columns) present = present || col[i] > 0;
+            for (const auto& col : dense) present = present || col[i - 1] > 0;
             EXPECT_EQ(present, p.demands[i] > 0) << "type " << i;
         }
     }

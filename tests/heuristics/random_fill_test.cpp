@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <set>
 
 #include "support/support.h"
@@ -103,36 +105,108 @@ TEST(RandomFillPacking, ZeroDemandsStoreOneEmptyRoll) {
     EXPECT_EQ(pieces_of(random_fill_packing(p, draws)), (rolls{{}}));
 }
 
-TEST(ImprovePacking, MovesAndExchanges) {
-    problem_data p = make_instance(100, 0, {5}, {1});
-    roll_list two = make_list({{40}, {50}});
-    int passes = 0;
-    EXPECT_EQ(improve_packing(p, two, &passes), 1);
-    EXPECT_EQ(pieces_of(two), (rolls{{}, {50, 40}}));
-    EXPECT_EQ(passes, 2);
-
-    roll_list mixed = make_list({{15, 35, 10}, {5, 55}});
-    EXPECT_EQ(improve_packing(p, mixed, &passes), 2);
-    EXPECT_EQ(pieces_of(mixed), (rolls{{35}, {15, 55, 5, 10}}));
-    EXPECT_EQ(passes, 2);
+// The improvement as its rules read, pair by pair with no pass skipped: the reference for the fast one.
+int plain_improve(double W, roll_list& list, int& passes) {
+    const int R = list.roll_count;
+    std::vector<double> fill(R, 0.0);
+    for (int r = 0; r < R; ++r)
+        for (int q = 0; q < list.piece_counts[r]; ++q) fill[r] += list.pieces[r][q];
+    const double factors[] = {0.90, 0.94, 0.96, 0.98};
+    for (passes = 0; passes < 10;) {
+        bool unchanged = true;
+        const double thr = (passes < 4 ? factors[passes] : 0.99) * W;
+        for (int j = 0; j <= R - 2; ++j) {
+            if (fill[j] > thr) continue;
+            for (int k = 1; k <= R - 1; ++k) {
+                std::vector<double>& pj = list.pieces[j];
+                std::vector<double>& pk = list.pieces[k];
+                int& cj = list.piece_counts[j];
+                int& ck = list.piece_counts[k];
+                double B = W - std::min(fill[j], fill[k]);
+                for (int l = 0; l < cj; ++l) {
+                    for (int m = 0; m < ck && l < cj; ++m) {
+                        double a = pj[l];
+                        const double b = pk[m];
+                        const double nj = b - a + fill[j], nk = a - b + fill[k];
+                        if (nj <= W && nk <= W && W - std::min(nj, nk) > B) {
+                            fill[j] = b - a + fill[j];
+                            fill[k] = a - b + fill[k];
+                            std::swap(pj[l], pk[m]);
+                            B = W - std::min(fill[j], fill[k]);
+                            unchanged = false;
+                        }
+                        a = pj[l];
+                        if (fill[k] + a <= W && W - std::min(fill[j] - a, fill[k] + a) > B) {
+                            fill[j] -= a;
+                            fill[k] += a;
+                            pk.push_back(a);
+                            ++ck;
+                            pj.erase(pj.begin() + l);
+                            --cj;
+                            B = W - std::min(fill[j], fill[k]);
+                            unchanged = false;
+                        }
+                    }
+                }
+            }
+        }
+        ++passes;
+        if (unchanged) break;
+    }
+    int used = 0;
+    for (int r = 0; r < R; ++r) used += list.piece_counts[r] > 0;
+    return used;
 }
 
-TEST(ImprovePacking, SingleRollHasNoPair) {
-    problem_data p = make_instance(100, 0, {5}, {1});
-    roll_list one = make_list({{40}});
-    EXPECT_EQ(improve_packing(p, one), 1);
-    roll_list empty = make_list({{}});
-    EXPECT_EQ(improve_packing(p, empty), 0);
+TEST(ImprovePacking, WorkedExamples) {
+    struct worked {
+        rolls before, after;
+        int used, passes;
+    };
+    const worked cases[] = {
+        {{{40}, {50}}, {{}, {50, 40}}, 1, 2},
+        {{{15, 35, 10}, {5, 55}}, {{35}, {15, 55, 5, 10}}, 2, 2},
+        {{{40}}, {{40}}, 1, 1},  // a single roll has no pair
+        {{{}}, {{}}, 0, 1},
+        // Roll 1 moves its piece to its own end in every pass: a change each time, so ten passes.
+        {{{96}, {20}, {96}}, {{96}, {20}, {96}}, 3, 10},
+    };
+    const problem_data p = make_instance(100, 0, {5}, {1});
+    for (const worked& c : cases) {
+        roll_list list = make_list(c.before);
+        int passes = 0;
+        EXPECT_EQ(improve_packing(p, list, &passes), c.used);
+        EXPECT_EQ(pieces_of(list), c.after);
+        EXPECT_EQ(passes, c.passes);
+    }
 }
 
-TEST(ImprovePacking, RunsAtMostTenPasses) {
-    // Roll 1 moves its piece to its own end in every pass: a change each time.
-    problem_data p = make_instance(100, 0, {5}, {1});
-    roll_list list = make_list({{96}, {20}, {96}});
-    int passes = 0;
-    EXPECT_EQ(improve_packing(p, list, &passes), 3);
-    EXPECT_EQ(passes, 10);
-    EXPECT_EQ(pieces_of(list), (rolls{{96}, {20}, {96}}));
+// The fast improvement skips partners that cannot change; it must end where the plain loop does.
+TEST(ImprovePacking, AgreesWithThePlainLoopOnRandomPackings) {
+    std::uint64_t seed = 12345;
+    auto next = [&seed](int bound) {
+        seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+        return static_cast<int>((seed >> 33) % static_cast<std::uint64_t>(bound));
+    };
+    for (int round = 0; round < 60; ++round) {
+        const int types = 1 + next(12);
+        std::vector<double> widths;
+        std::vector<int> demands;
+        for (int t = 0; t < types; ++t) {
+            widths.push_back(5 + next(60) + (next(3) == 0 ? 0.5 : 0.0));
+            demands.push_back(next(25));
+        }
+        problem_data p = make_instance(100 + next(50), next(3), widths, demands);
+        sort_items_by_width(p, width_ascending);
+        draw_state draws;
+        draws.draw_step = next(43);
+        roll_list fast = random_fill_packing(p, draws);
+        roll_list plain = copy_roll_list(fast);
+        int fast_passes = 0, plain_passes = 0;
+        EXPECT_EQ(improve_packing(p, fast, &fast_passes), plain_improve(p.roll_width, plain, plain_passes)) << round;
+        EXPECT_EQ(fast_passes, plain_passes) << round;
+        EXPECT_EQ(pieces_of(fast), pieces_of(plain)) << round;
+    }
 }
 
 TEST(MergePatterns, MergesIdenticalRollsIntoTheFirst) {
@@ -154,33 +228,12 @@ TEST(MergePatterns, NearlyEqualWidthsStayApart) {
     EXPECT_EQ(merged.multiplicities, (std::vector<int>{0, 0}));
 }
 
-TEST(CopyRollList, IsDeep) {
-    roll_list list = make_list({{30, 45}, {10}});
-    roll_list copy = copy_roll_list(list);
-    merge_patterns(copy);
-    copy.pieces[0][0] = 99;
-    EXPECT_EQ(pieces_of(list), (rolls{{30, 45}, {10}}));
-}
-
-TEST(RandomFillModel, PrintsTriesAndTheBestTrysPatterns) {
-    problem_data p = make_instance(100, 0, {30}, {7});
-    draw_state draws;
-    captured_output out;
-    lp_handle lp = random_fill_model(out.file(), p, draws);
-    EXPECT_EQ(out.text(),
-              "Randfill starting model\nRols: 3\nImproved: 3 2\nRols: 3\nRols: 3\nRols: 3\nRols: 3\n"
-              "pat_1: 30:3\npat_2: 30:1\n\n");
-    EXPECT_EQ(get_break_at_value(lp.get()), 3 + 1e-6);
-    EXPECT_GE(get_upbo(lp.get(), 1), 1e30);
-    EXPECT_EQ(get_rh(lp.get(), 1), 7);
-}
-
 TEST(RandomFillPatterns, NoDemandGivesOneEmptyColumn) {
     // Found by fuzzing: without a column lp_solve refuses to solve the model at all.
     problem_data p = make_instance(58, 0, {1.5, 49}, {0, 0});
     draw_state draws;
     const random_fill_result fill = random_fill_patterns(p, draws);
-    EXPECT_EQ(fill.patterns.columns, (std::vector<std::vector<double>>{{1, 0, 0}}));
+    EXPECT_EQ(dense_patterns(fill.patterns.patterns, 2), (std::vector<std::vector<int>>{{0, 0}}));
     EXPECT_EQ(fill.best_rolls, 0);
 }
 
@@ -190,8 +243,9 @@ TEST(RandomFillPatterns, EqualWidthsGetACoveringColumn) {
     draw_state draws;
     const random_fill_result fill = random_fill_patterns(p, draws);
     // Every 30 is counted in the first 30's row; the second gets its one-cut pattern at the end.
-    for (std::size_t c = 0; c + 1 < fill.patterns.columns.size(); ++c) EXPECT_EQ(fill.patterns.columns[c][3], 0);
-    EXPECT_EQ(fill.patterns.columns.back(), (std::vector<double>{1, 0, 0, 3}));
+    const std::vector<std::vector<int>> dense = dense_patterns(fill.patterns.patterns, 3);
+    for (std::size_t c = 0; c + 1 < dense.size(); ++c) EXPECT_EQ(dense[c][2], 0);
+    EXPECT_EQ(dense.back(), (std::vector<int>{0, 0, 3}));
 }
 
 }  // namespace

@@ -127,3 +127,13 @@ problem_data make_instance(double roll, double kerf, const std::vector<double>& 
     }
     return p;
 }
+
+std::vector<std::vector<int>> dense_patterns(const std::vector<pattern>& patterns, int n) {
+    std::vector<std::vector<int>> dense;
+    for (const pattern& p : patterns) {
+        std::vector<int> counts(n, 0);
+        for (const piece_count& c : p.pieces) counts[c.type - 1] = c.count;
+        dense.push_back(std::move(counts));
+    }
+    return dense;
+}

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "master/master.h"
 #include "problem/problem.h"
 
 // Writes text to a new file under the test's scratch folder and returns its path.
@@ -45,3 +46,6 @@ std::string read_file(const std::string& path);
 // An instance as the reader and apply_kerf would leave it: widths and roll include the kerf.
 problem_data make_instance(double roll, double kerf, const std::vector<double>& widths,
                            const std::vector<int>& demands);
+
+// Patterns as dense counts, entry i-1 the pieces of type i, for tables of expected columns.
+std::vector<std::vector<int>> dense_patterns(const std::vector<pattern>& patterns, int n);

@@ -1,0 +1,92 @@
+// The report: every progress and result line of a run.
+#include "colgen/report.h"
+
+namespace {
+
+// " WIDTH:COUNT" for each type of the pattern; returns the characters printed.
+int print_pieces(std::FILE* out, const problem_data& problem, const pattern& p) {
+    int printed = 0;
+    for (const piece_count& c : p.pieces)
+        printed += std::fprintf(out, " %g:%d", problem.widths[c.type] - problem.kerf, c.count);
+    return printed;
+}
+
+int used_patterns(const plan& p) {
+    int used = 0;
+    for (double r : p.rolls)
+        if (r != 0) ++used;
+    return used;
+}
+
+}  // namespace
+
+void report_model_header(std::FILE* out, const char* name) { std::fprintf(out, "%s\n", name); }
+
+void report_fill_tries(std::FILE* out, const std::vector<fill_try>& tries) {
+    for (const fill_try& t : tries) {
+        std::fprintf(out, "Rols: %d\n", t.rolls);
+        if (t.improved) std::fprintf(out, "Improved: %d %d\n", t.rolls, t.distinct);
+    }
+}
+
+void print_patterns(std::FILE* out, const problem_data& problem, const std::vector<pattern>& patterns) {
+    for (std::size_t j = 0; j < patterns.size(); ++j) {
+        std::fprintf(out, "pat_%zu:", j + 1);
+        print_pieces(out, problem, patterns[j]);
+        std::fprintf(out, "\n");
+    }
+}
+
+void report_starting_model(std::FILE* out, const problem_data& problem, const pattern_set& patterns) {
+    print_patterns(out, problem, patterns.patterns);
+    std::fprintf(out, "\n");
+}
+
+int report_status_line(std::FILE* out, double relaxation, double seconds) {
+    return std::fprintf(out, "suboptimal solution: %g, time: %.0f\n", relaxation, seconds);
+}
+
+void report_knapsack_time(std::FILE* out, double seconds) {
+    std::fprintf(out, "knapsack solving time: %.f\n", seconds);
+}
+
+void report_priced_pattern(std::FILE* out, const problem_data& problem, int number, const pattern& p,
+                           int status_length) {
+    // The carriage return is not counted: the line end of the status line is.
+    std::fputs("\r", out);
+    int s = status_length;
+    s -= std::fprintf(out, "pat_%d:", number);
+    s -= print_pieces(out, problem, p);
+    if (s < 0) s = 0;
+    std::fprintf(out, "%*.*s\n", s, s, "");
+}
+
+void report_search_pattern(std::FILE* out, const problem_data& problem, int number, const pattern& p) {
+    std::fprintf(out, "pat_%d:", number);
+    print_pieces(out, problem, p);
+    std::fprintf(out, "\n");
+}
+
+void report_relaxation(std::FILE* out, const plan& p, bool stop_after_one) {
+    std::fprintf(out, "\n%srelaxed solution = %g.", p.ended == pricing_end::converged ? "optimal " : "",
+                 p.relaxation);
+    if (!stop_after_one) std::fprintf(out, " marginal cost = %g", p.pricing_value - 1);
+    std::fprintf(out, "\n");
+}
+
+void report_integer_start(std::FILE* out) { std::fprintf(out, "Solving for integer...\n"); }
+
+void report_integer_time(std::FILE* out, double seconds) { std::fprintf(out, "time: %.f\n", seconds); }
+
+void report_plan(std::FILE* out, const plan& p, bool stop_after_one) {
+    std::fprintf(out, "%ssolution: %g rolls, %zu patterns, %d used, %d passes\n", stop_after_one ? "" : "optimal ",
+                 p.total_rolls, p.patterns.size(), used_patterns(p), p.passes);
+    if (plan_proven_optimal(p))
+        std::fprintf(out, "This should be the most optimal solution\n");
+    else
+        std::fprintf(out, "This may not be the most optimal solution\n");
+    std::fprintf(out, "Rolls per used pattern:\n");
+    for (std::size_t j = 0; j < p.rolls.size(); ++j)
+        if (p.rolls[j] != 0) std::fprintf(out, "pat_%zu: %g\n", j + 1, p.rolls[j]);
+    std::fprintf(out, "\n");
+}

@@ -1,0 +1,49 @@
+// Every line keldrun prints of a run's progress and result, laid out from data in one place.
+#pragma once
+
+#include <cstdio>
+#include <vector>
+
+#include "colgen/plan.h"
+#include "heuristics/random_fill.h"
+#include "master/master.h"
+#include "problem/problem.h"
+
+// A starting model's header line, e.g. "chvatal starting model".
+void report_model_header(std::FILE* out, const char* name);
+
+// The random fill's "Rols: N" line per try and "Improved: N D" where the try became the best.
+void report_fill_tries(std::FILE* out, const std::vector<fill_try>& tries);
+
+// One line per pattern, numbered from 1: "pat_J:" then " WIDTH:COUNT" per type (width without the kerf).
+void print_patterns(std::FILE* out, const problem_data& problem, const std::vector<pattern>& patterns);
+
+// A starting model's listing and the empty line after it.
+void report_starting_model(std::FILE* out, const problem_data& problem, const pattern_set& patterns);
+
+// A pass's status line; returns the number of characters printed, its line end included.
+int report_status_line(std::FILE* out, double relaxation, double seconds);
+
+// The pricing knapsack's timing line.
+void report_knapsack_time(std::FILE* out, double seconds);
+
+// A priced pattern, after a carriage return and padded with spaces to the status line's length so
+// that it overwrites that line on a terminal.
+void report_priced_pattern(std::FILE* out, const problem_data& problem, int number, const pattern& p,
+                           int status_length);
+
+// A pattern the best-plan search added, as a plain "pat_N:" line.
+void report_search_pattern(std::FILE* out, const problem_data& problem, int number, const pattern& p);
+
+// The relaxed solution's line ("optimal " only when pricing converged), with the marginal cost
+// unless nothing was priced, and its line end.
+void report_relaxation(std::FILE* out, const plan& p, bool stop_after_one);
+
+// "Solving for integer...", before the integer phase's own report.
+void report_integer_start(std::FILE* out);
+
+// The integer phase's timing line.
+void report_integer_time(std::FILE* out, double seconds);
+
+// The summary, the verdict and the rolls per used pattern.
+void report_plan(std::FILE* out, const plan& p, bool stop_after_one);

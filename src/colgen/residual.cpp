@@ -1,0 +1,116 @@
+// The residual problems of the best-plan search.
+#include "colgen/residual.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "colgen/report.h"
+#include "master/solver.h"
+
+namespace {
+
+// A column fits the residual problem when it cuts no more pieces of any type than are still needed,
+// so that no fixed roll cuts waste.
+bool fits_residual(const search_state& s, int j) {
+    for (int i = 1; i <= s.problem.item_count; ++i)
+        if (s.dense[j][i - 1] > s.residual[i]) return false;
+    return true;
+}
+
+void add_model_column(lprec* model, const std::vector<int>& counts) {
+    std::vector<double> values{1.0};
+    std::vector<int> rows{0};
+    for (std::size_t i = 0; i < counts.size(); ++i) {
+        if (counts[i] == 0) continue;
+        values.push_back(counts[i]);
+        rows.push_back(static_cast<int>(i) + 1);
+    }
+    add_columnex(model, static_cast<int>(values.size()), values.data(), rows.data());
+}
+
+int column_count(const search_state& s) { return static_cast<int>(s.dense.size()); }
+
+}  // namespace
+
+void add_search_column(search_state& s, const std::vector<int>& counts) {
+    pattern p = pattern_of_counts(counts);
+    const int column = column_count(s) + 1;
+    add_pattern_column(s.problem, s.master, column, p);
+    report_search_pattern(s.out, s.problem, column, p);
+    s.patterns.push_back(std::move(p));
+    s.dense.push_back(counts);
+    s.fixed.push_back(0);
+}
+
+void update_residual(search_state& s) {
+    const int n = s.problem.item_count;
+    for (int i = 1; i <= n; ++i) {
+        long long covered = 0;
+        for (std::size_t j = 0; j < s.dense.size(); ++j) covered += s.fixed[j] * s.dense[j][i - 1];
+        s.residual[i] = std::max(0LL, s.problem.demands[i] - covered);
+    }
+}
+
+// A fresh model each time: bounding the master's other columns to zero instead leaves lp_solve's
+// dual simplex cycling on some instances.
+int solve_residual(search_state& s, const best_plan_settings& settings, bounded_workspace& workspace,
+                   const std::vector<int>& excluded, std::vector<double>& x, double& value) {
+    const int n = s.problem.item_count;
+    std::vector<int> columns;  // master column index (0-based) of each residual column
+    // Every open type needs a fitting column, else the residual model could be infeasible.
+    std::vector<bool> held(n + 1, false);
+    for (int j = 0; j < column_count(s); ++j) {
+        if (!fits_residual(s, j)) continue;
+        for (int i = 1; i <= n; ++i)
+            if (s.dense[j][i - 1] > 0) held[i] = true;
+    }
+    for (int i = 1; i <= n; ++i) {
+        if (s.residual[i] <= 0 || held[i]) continue;
+        std::vector<int> single(n, 0);
+        single[i - 1] = static_cast<int>(
+            std::min<double>(s.residual[i], std::floor(s.problem.roll_width / s.problem.widths[i])));
+        add_search_column(s, single);
+    }
+
+    lp_handle model(make_lp(n, 0));
+    set_verbose(model.get(), 0);
+    set_simplextype(model.get(), SIMPLEX_PRIMAL_PRIMAL);
+    for (int i = 1; i <= n; ++i) {
+        set_constr_type(model.get(), i, GE);
+        set_rh(model.get(), i, static_cast<double>(s.residual[i]));
+    }
+    auto is_excluded = [&](int j) { return std::find(excluded.begin(), excluded.end(), j) != excluded.end(); };
+    for (int j = 0; j < column_count(s); ++j) {
+        if (!fits_residual(s, j) || is_excluded(j)) continue;
+        add_model_column(model.get(), s.dense[j]);
+        columns.push_back(j);
+    }
+    std::vector<int> counts;
+    for (;;) {
+        const int status = solve_within(model.get(), 50LL * (n + get_Ncolumns(model.get())) + 10000, 0);
+        if (!solve_succeeded(status)) return status;
+        bool priced_one = false;
+        if (settings.price && !past_deadline(settings)) {
+            double* duals = nullptr;
+            get_ptr_dual_solution(model.get(), &duals);
+            const pricing_result priced = price_bounded_pattern(s.problem, duals, s.residual, counts, workspace);
+            if (!solve_succeeded(priced.status)) return priced.status;
+            // An excluded pattern priced again ends the pricing: the relaxation is only a guide here.
+            bool known_excluded = false;
+            for (int j : excluded) known_excluded = known_excluded || s.dense[j] == counts;
+            if (priced.value >= 1.000001 && !known_excluded) {
+                add_search_column(s, counts);
+                add_model_column(model.get(), counts);
+                columns.push_back(column_count(s) - 1);
+                priced_one = true;
+            }
+        }
+        if (priced_one) continue;
+        double* values = nullptr;
+        get_ptr_variables(model.get(), &values);
+        value = get_objective(model.get());
+        x.assign(column_count(s), 0.0);
+        for (std::size_t c = 0; c < columns.size(); ++c) x[columns[c]] = values[c];
+        return status;
+    }
+}

@@ -1,0 +1,37 @@
+// The residual problems of the best-plan search: what is still to be cut once some rolls are fixed,
+// solved as a relaxation of its own with patterns priced for it.
+#pragma once
+
+#include <cstdio>
+#include <vector>
+
+#include "colgen/best_plan.h"
+#include "colgen/pricing.h"
+#include "master/master.h"
+#include "problem/problem.h"
+
+// The search's state: every pattern it knows (the master's columns), the rolls fixed of each, and
+// the demand still open.
+struct search_state {
+    std::FILE* out;
+    const problem_data& problem;
+    lprec* master;
+    std::vector<pattern>& patterns;      // the plan's patterns, index j-1 for column j
+    std::vector<std::vector<int>> dense;  // the same as counts, entry i-1 the pieces of type i
+    std::vector<long long> fixed;         // rolls of each column in the plan under construction
+    std::vector<long long> residual;      // 1..n, the demand the fixed rolls leave open
+};
+
+// Adds a pattern of counts to the master, to the plan's patterns and to the search, and prints it
+// as the search's "pat_N:" line.
+void add_search_column(search_state& s, const std::vector<int>& counts);
+
+// Recomputes the open demand from the fixed rolls.
+void update_residual(search_state& s);
+
+// Solves the residual problem in a model of its own: its rows the open demand, its columns the
+// patterns that cut no more of any type than is open (never those in excluded), with patterns priced
+// and added until none pays. Fills x with the relaxation's rolls per column and value with its
+// objective; returns the status of its last solve.
+int solve_residual(search_state& s, const best_plan_settings& settings, bounded_workspace& workspace,
+                   const std::vector<int>& excluded, std::vector<double>& x, double& value);

@@ -1,0 +1,28 @@
+// lp_solve's plumbing: the owner of a model, solving within a budget, status names, and where the
+// solver's own report goes. Nothing else in the program calls lp_solve's output functions.
+#pragma once
+
+#include <cstdio>
+#include <memory>
+
+#include <lpsolve/lp_lib.h>
+
+struct lp_deleter {
+    void operator()(lprec* lp) const { delete_lp(lp); }
+};
+// Sole owner of an lp_solve model; every model of the program lives in one of these.
+using lp_handle = std::unique_ptr<lprec, lp_deleter>;
+
+// Solves, aborting (USERABORT, or SUBOPTIMAL with a solution in hand) after the given number of
+// simplex iterations or branch-and-bound nodes; 0 means no limit.
+int solve_within(lprec* lp, long long iterations, long long nodes);
+
+// Whether a solve found a solution: OPTIMAL, or SUBOPTIMAL after an early stop.
+bool solve_succeeded(int status);
+
+// lp_solve's name for a status returned by solve, e.g. "INFEASIBLE".
+const char* solve_status_name(int status);
+
+// Sends the model's own reports (its integer-phase progress at verbosity 4) to out, in order with
+// the program's lines there; a null out silences them.
+void route_solver_report(lprec* lp, std::FILE* out);

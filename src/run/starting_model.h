@@ -1,0 +1,22 @@
+// The four starting-model builders of the option table: each prints its header, orders the instance
+// as its heuristic needs, builds the master model from the heuristic's patterns and prints its listing.
+#pragma once
+
+#include <cstdio>
+
+#include "heuristics/random_fill.h"
+#include "master/solver.h"
+#include "problem/problem.h"
+
+// "/o", the default: one pattern per type, as many pieces of it as fit.
+lp_handle one_cut_model(std::FILE* out, const problem_data& problem);
+
+// "/c": orders the instance widest first; n greedy patterns.
+lp_handle chvatal_model(std::FILE* out, problem_data& problem);
+
+// "/f": orders the instance widest first; first-fit-decreasing patterns that cover every demand.
+lp_handle ffd_model(std::FILE* out, problem_data& problem);
+
+// "/p": orders the instance narrowest first; the best of five random-fill tries, whose roll count
+// becomes the model's early-stop value.
+lp_handle random_fill_model(std::FILE* out, problem_data& problem, draw_state& draws);
