@@ -43,6 +43,19 @@ double material_bound(const problem_data& problem) {
     return std::ceil(material / problem.roll_width - 1e-6);
 }
 
+colgen_result solve_failed(int status, const char* phase) {
+    colgen_result failed;
+    failed.status = status;
+    failed.phase = phase;
+    return failed;
+}
+
+double value_of(const std::vector<int>& counts, const std::vector<double>& duals) {
+    double value = 0;
+    for (std::size_t i = 0; i < counts.size(); ++i) value += counts[i] * duals[i + 1];
+    return value;
+}
+
 bool past(const colgen_options& options) {
     return options.has_deadline && std::chrono::steady_clock::now() >= options.deadline;
 }
@@ -53,6 +66,7 @@ colgen_result generate_columns(std::FILE* out, const problem_data& problem, lpre
                                const colgen_options& options, plan& result) {
     pricer pricing = make_pricer(problem, options);
     std::vector<int> counts(problem.item_count, 0);
+    std::vector<double> duals;
     for (;;) {
         // lp_solve's simplex can cycle on the degenerate masters of some instances: a best-plan run
         // bounds each solve by a count of iterations, which (unlike a clock) gives the same run on
@@ -65,24 +79,36 @@ colgen_result generate_columns(std::FILE* out, const problem_data& problem, lpre
                 result.ended = pricing_end::solve_limit;
                 return {};
             }
-            return {status, "master LP"};
+            return solve_failed(status, "master LP");
         }
         result.relaxation = get_objective(lp);
         const int status_length = report_status_line(out, result.relaxation, time_elapsed(lp));
-        double* duals = nullptr;
-        get_ptr_dual_solution(lp, &duals);
         if (options.stop_after_one) {
             result.ended = pricing_end::stopped_after_one;
             return {};
         }
+        double* lp_duals = nullptr;
+        get_ptr_dual_solution(lp, &lp_duals);
+        // A row without demand is satisfied whatever the plan, so a dual of 0 for it is as optimal as
+        // lp_solve's; a positive one would price the same pattern of that type alone for ever.
+        duals.assign(lp_duals, lp_duals + problem.item_count + 1);
+        for (int i = 1; i <= problem.item_count; ++i)
+            if (problem.demands[i] == 0) duals[i] = 0.0;
 
-        const pricing_result priced = pricing.price(problem, duals, counts);
+        const pricing_result priced = pricing.price(problem, duals.data(), counts);
         report_knapsack_time(out, priced.seconds);
-        if (!solve_succeeded(priced.status)) return {priced.status, "pricing knapsack"};
+        if (!solve_succeeded(priced.status)) return solve_failed(priced.status, "pricing knapsack");
         const double z = result.relaxation, v = priced.value;
         result.pricing_value = v;
         if (v < 1.000001) {
             result.ended = pricing_end::converged;
+            return {};
+        }
+        // A pattern within the solver's tolerance of the roll but wider than it is cut down to fit.
+        // v still bounds every pattern's value; what the cut-down one is worth says nothing of the
+        // others, so where it is not worth adding, the relaxation stays unproven.
+        if (fit_counts_to_roll(problem, duals.data(), counts) && value_of(counts, duals) < 1.000001) {
+            result.ended = pricing_end::inexact;
             return {};
         }
         // No plan needs fewer rolls than z / v (the pricing optimum bounds every reduced cost). Once
@@ -120,7 +146,7 @@ colgen_result integer_phase(std::FILE* out, lprec* lp, plan& result) {
     set_verbose(lp, 4);
     std::fflush(out);
     const int status = solve(lp);
-    if (!solve_succeeded(status)) return {status, "integer"};
+    if (!solve_succeeded(status)) return solve_failed(status, "integer");
     report_integer_time(out, time_elapsed(lp));
     double* x = nullptr;
     get_ptr_variables(lp, &x);
@@ -160,6 +186,11 @@ colgen_result column_generation(std::FILE* out, const problem_data& problem, lpr
         search_best_plan(out, problem, lp, workspace, settings, result);
         report_integer_time(out, time_elapsed(lp));
     }
+    // lp_solve's tolerances are absolute: on instances at the edge of what it resolves its integer
+    // answer can cut less than the demand. Such a plan is an error, never a result.
+    colgen_result checked;
+    checked.fault = plan_fault(problem, result);
+    if (!checked.fault.empty()) return checked;
     report_plan(out, result, options.stop_after_one);
     return {};
 }

@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <string>
 
 #include "colgen/plan.h"
 #include "master/solver.h"
@@ -22,10 +23,12 @@ struct colgen_options {
     std::chrono::steady_clock::time_point deadline;
 };
 
-// A solve that ended in neither OPTIMAL nor SUBOPTIMAL: which one, and what lp_solve returned.
+// A solve that ended in neither OPTIMAL nor SUBOPTIMAL (which one, and what lp_solve returned), or
+// an integer answer that is not a sound plan.
 struct colgen_result {
     int status = OPTIMAL;         // OPTIMAL on success
     const char* phase = nullptr;  // "master LP", "pricing knapsack" or "integer"
+    std::string fault;            // what is wrong with the solver's plan, checked before it is printed
 };
 
 // Prices and adds patterns until none is worth 1.000001 or more, then solves the patterns as an

@@ -1,10 +1,34 @@
 // The verdict on a plan.
 #include "colgen/plan.h"
 
+#include <cmath>
+#include <cstdio>
+
 bool relaxation_proven(const plan& p) {
     return p.ended == pricing_end::converged || p.ended == pricing_end::bound_proven;
 }
 
 bool plan_proven_optimal(const plan& p) {
     return relaxation_proven(p) && p.search_complete && !(p.total_rolls - p.bound > 1e-6);
+}
+
+std::string plan_fault(const problem_data& problem, const plan& p) {
+    std::vector<double> cut(problem.item_count + 1, 0.0);
+    for (std::size_t j = 0; j < p.patterns.size() && j < p.rolls.size(); ++j) {
+        const double rolls = std::nearbyint(p.rolls[j]);
+        const std::string name = "pattern " + std::to_string(j + 1);
+        if (std::fabs(p.rolls[j] - rolls) > 1e-6 || rolls < 0)
+            return "the integer solution cuts " + name + " a number of times that is not whole";
+        if (rolls == 0) continue;
+        if (!pattern_fits(problem, p.patterns[j])) return "the integer solution uses " + name + ", wider than the roll";
+        for (const piece_count& c : p.patterns[j].pieces) cut[c.type] += rolls * c.count;
+    }
+    for (int i = 1; i <= problem.item_count; ++i) {
+        if (cut[i] >= problem.demands[i]) continue;
+        char text[160];
+        std::snprintf(text, sizeof text, "the integer solution cuts %.0f of the %d pieces of width %g demanded",
+                      cut[i], problem.demands[i], problem.widths[i] - problem.kerf);
+        return text;
+    }
+    return "";
 }

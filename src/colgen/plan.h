@@ -1,6 +1,7 @@
 // The plan as data: what column generation and the best-plan search return, and its verdict.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "master/master.h"
@@ -13,6 +14,7 @@ enum class pricing_end {
     deadline,           // a "/t:" limit ended pricing, the relaxation unproven
     stopped_after_one,  // "/1": the starting model was solved once and nothing priced
     solve_limit,        // a master solve ran out of its iteration budget, the relaxation unproven
+    inexact,            // the knapsack's pattern did not fit the roll and, cut down, was not worth adding
 };
 
 struct plan {
@@ -26,6 +28,10 @@ struct plan {
     bool search_complete = true;    // the integer phase was not cut short by a budget or a deadline
     int passes = 0;                 // priced columns added by column generation
 };
+
+// What is wrong with the plan, or "" when it is sound: every used pattern fits the roll, every roll
+// count is whole and not negative, and the rolls cut every demand.
+std::string plan_fault(const problem_data& problem, const plan& p);
 
 // Whether the relaxation the plan was rounded from is proven optimal (or its bound proven).
 bool relaxation_proven(const plan& p);

@@ -1,13 +1,16 @@
 // The report: every progress and result line of a run.
 #include "colgen/report.h"
 
+#include <cmath>
+#include <cstdlib>
+
 namespace {
 
 // " WIDTH:COUNT" for each type of the pattern; returns the characters printed.
 int print_pieces(std::FILE* out, const problem_data& problem, const pattern& p) {
     int printed = 0;
     for (const piece_count& c : p.pieces)
-        printed += std::fprintf(out, " %g:%d", problem.widths[c.type] - problem.kerf, c.count);
+        printed += std::fprintf(out, " %s:%d", width_text(problem.widths[c.type] - problem.kerf).c_str(), c.count);
     return printed;
 }
 
@@ -19,6 +22,27 @@ int used_patterns(const plan& p) {
 }
 
 }  // namespace
+
+std::string width_text(double width) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%g", width);
+    // Six significant digits hide what tells 500000.01 from 500000: then as many as it takes.
+    for (int digits = 7; digits <= 15 && std::fabs(std::strtod(text, nullptr) - width) > 1e-9 * std::fabs(width);
+         ++digits)
+        std::snprintf(text, sizeof text, "%.*g", digits, width);
+    return text;
+}
+
+std::string count_text(double count) {
+    char text[64];
+    const double whole = std::nearbyint(count);
+    // %g is exact below a million; above it would print 6.66667e+08 for 666,666,667 rolls.
+    if (std::fabs(whole) >= 1e6 && std::fabs(whole) < 1e18 && std::fabs(count - whole) <= 1e-6 * std::fabs(whole))
+        std::snprintf(text, sizeof text, "%.0f", whole);
+    else
+        std::snprintf(text, sizeof text, "%g", count);
+    return text;
+}
 
 void report_model_header(std::FILE* out, const char* name) { std::fprintf(out, "%s\n", name); }
 
@@ -79,14 +103,14 @@ void report_integer_start(std::FILE* out) { std::fprintf(out, "Solving for integ
 void report_integer_time(std::FILE* out, double seconds) { std::fprintf(out, "time: %.f\n", seconds); }
 
 void report_plan(std::FILE* out, const plan& p, bool stop_after_one) {
-    std::fprintf(out, "%ssolution: %g rolls, %zu patterns, %d used, %d passes\n", stop_after_one ? "" : "optimal ",
-                 p.total_rolls, p.patterns.size(), used_patterns(p), p.passes);
+    std::fprintf(out, "%ssolution: %s rolls, %zu patterns, %d used, %d passes\n", stop_after_one ? "" : "optimal ",
+                 count_text(p.total_rolls).c_str(), p.patterns.size(), used_patterns(p), p.passes);
     if (plan_proven_optimal(p))
         std::fprintf(out, "This should be the most optimal solution\n");
     else
         std::fprintf(out, "This may not be the most optimal solution\n");
     std::fprintf(out, "Rolls per used pattern:\n");
     for (std::size_t j = 0; j < p.rolls.size(); ++j)
-        if (p.rolls[j] != 0) std::fprintf(out, "pat_%zu: %g\n", j + 1, p.rolls[j]);
+        if (p.rolls[j] != 0) std::fprintf(out, "pat_%zu: %s\n", j + 1, count_text(p.rolls[j]).c_str());
     std::fprintf(out, "\n");
 }

@@ -93,8 +93,14 @@ int solve_residual(search_state& s, const best_plan_settings& settings, bounded_
         if (settings.price && !past_deadline(settings)) {
             double* duals = nullptr;
             get_ptr_dual_solution(model.get(), &duals);
-            const pricing_result priced = price_bounded_pattern(s.problem, duals, s.residual, counts, workspace);
+            pricing_result priced = price_bounded_pattern(s.problem, duals, s.residual, counts, workspace);
             if (!solve_succeeded(priced.status)) return priced.status;
+            // Cut down to the roll where the solver's tolerance let the pattern exceed it; here the
+            // relaxation only guides, so what the cut-down pattern is worth decides alone.
+            if (fit_counts_to_roll(s.problem, duals, counts)) {
+                priced.value = 0;
+                for (int i = 1; i <= n; ++i) priced.value += duals[i] * counts[i - 1];
+            }
             // An excluded pattern priced again ends the pricing: the relaxation is only a guide here.
             bool known_excluded = false;
             for (int j : excluded) known_excluded = known_excluded || s.dense[j] == counts;

@@ -65,6 +65,43 @@ double pattern_upper_bound(const problem_data& problem, const pattern& p) {
     return ub;
 }
 
+namespace {
+
+double counts_width(const problem_data& problem, const std::vector<int>& counts) {
+    double used = 0;
+    for (std::size_t i = 0; i < counts.size(); ++i) used += counts[i] * problem.widths[i + 1];
+    return used;
+}
+
+bool within_roll(const problem_data& problem, double used) {
+    return used <= problem.roll_width + 1e-9 * problem.roll_width;
+}
+
+}  // namespace
+
+bool pattern_fits(const problem_data& problem, const pattern& p) {
+    double used = 0;
+    for (const piece_count& c : p.pieces) used += c.count * problem.widths[c.type];
+    return within_roll(problem, used);
+}
+
+bool fit_counts_to_roll(const problem_data& problem, const double* duals, std::vector<int>& counts) {
+    bool changed = false;
+    while (!within_roll(problem, counts_width(problem, counts))) {
+        std::size_t worst = counts.size();
+        for (std::size_t i = 0; i < counts.size(); ++i) {
+            if (counts[i] <= 0) continue;
+            if (worst == counts.size() ||
+                duals[i + 1] / problem.widths[i + 1] <= duals[worst + 1] / problem.widths[worst + 1])
+                worst = i;
+        }
+        if (worst == counts.size()) break;  // nothing left to take away
+        --counts[worst];
+        changed = true;
+    }
+    return changed;
+}
+
 lp_handle build_master_model(const problem_data& problem, const pattern_set& patterns) {
     const int n = problem.item_count;
     lp_handle lp(make_lp(n, 0));

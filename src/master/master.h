@@ -36,6 +36,15 @@ pattern pattern_of_column(const std::vector<double>& column);
 // The largest ceil(demand / count) over the item types in the pattern: a bound no optimal plan exceeds.
 double pattern_upper_bound(const problem_data& problem, const pattern& p);
 
+// Whether the pattern's pieces, kerf included, fit one roll: at most the roll width plus 1e-9 of it,
+// in real arithmetic.
+bool pattern_fits(const problem_data& problem, const pattern& p);
+
+// Makes dense counts (entry i-1 the pieces of type i) fit one roll where a solver's tolerance let
+// them exceed it: takes away one piece at a time, each time of the type whose dual per unit of width
+// is lowest (the later type on a tie). Returns whether anything was taken away.
+bool fit_counts_to_roll(const problem_data& problem, const double* duals, std::vector<int>& counts);
+
 // Creates the master model: rows 1..n are demand rows (>= demands[i]) in the instance's current
 // order, columns are the patterns in order, named pat_1, pat_2, ...
 lp_handle build_master_model(const problem_data& problem, const pattern_set& patterns);

@@ -124,6 +124,11 @@ int run_keldrun(int argc, const char* const* argv, std::FILE* out, std::FILE* er
 
     plan result_plan;
     const colgen_result result = column_generation(out, run.problem, model.get(), options, result_plan);
+    if (!result.fault.empty()) {
+        std::fflush(out);
+        std::fprintf(err, "keldrun: %s: %s\n", path, result.fault.c_str());
+        return run_solver_failure;
+    }
     if (result.status != OPTIMAL) {
         std::fflush(out);
         std::fprintf(err, "keldrun: %s: %s solve failed: lp_solve status %d (%s)\n", path, result.phase,

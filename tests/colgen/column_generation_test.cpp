@@ -170,4 +170,31 @@ TEST(Verdict, ProvenOnlyAtTheBoundOfAProvenRelaxation) {
     }
 }
 
+// The plan is checked before it is printed: a solver answer that cuts less than the demand, or uses
+// a pattern wider than the roll, is a fault, never a result.
+TEST(PlanFault, NamesWhatIsWrong) {
+    const problem_data p = make_instance(100, 0, {30, 45}, {7, 3});
+    struct fault_case {
+        std::vector<std::vector<int>> patterns;
+        std::vector<double> rolls;
+        const char* fault;
+    };
+    const fault_case cases[] = {
+        {{{3, 0}, {0, 2}}, {3, 2}, ""},
+        {{{3, 0}, {0, 2}}, {3 - 1e-9, 2}, ""},  // whole within the solver's tolerance
+        {{{3, 0}, {0, 2}}, {2, 2}, "the integer solution cuts 6 of the 7 pieces of width 30 demanded"},
+        {{{3, 0}, {0, 2}}, {3, 1.5}, "the integer solution cuts pattern 2 a number of times that is not whole"},
+        {{{3, 0}, {0, 3}}, {3, 1}, "the integer solution uses pattern 2, wider than the roll"},
+        {{{3, 0}, {0, 3}}, {3, 0}, "the integer solution cuts 0 of the 3 pieces of width 45 demanded"},
+        {{{20000000, 0}}, {5e-8}, "the integer solution cuts 0 of the 7 pieces of width 30 demanded"},
+    };
+    for (const fault_case& c : cases) {
+        plan result;
+        for (const auto& counts : c.patterns) result.patterns.push_back(pattern_of_counts(counts));
+        result.rolls = c.rolls;
+        EXPECT_EQ(plan_fault(p, result), c.fault);
+    }
+}
+
 }  // namespace
+

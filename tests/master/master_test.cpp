@@ -53,4 +53,31 @@ TEST(PatternUpperBound, IsTheLargestRoundedUpQuotient) {
     EXPECT_EQ(pattern_upper_bound(p, pattern{}), 0);
 }
 
+// A pattern a solver's tolerance let exceed the roll is cut down, the least valuable piece first.
+TEST(FitCountsToRoll, TakesAwayTheLeastValuablePiecesUntilThePatternFits) {
+    struct fit_case {
+        double roll;
+        std::vector<double> widths;
+        std::vector<double> duals;  // 1..n
+        std::vector<int> counts, fitted;
+    };
+    const fit_case cases[] = {
+        {100, {33.333334}, {0.5}, {3}, {2}},             // 100.000002: one piece too many
+        {100, {33.333334, 10}, {0.5, 0.1}, {2, 4}, {2, 3}},  // the 10 is worth less per width
+        {100, {30, 20}, {0.3, 0.2}, {3, 1}, {3, 0}},     // equal worth per width: the later type goes
+        {100, {30, 20}, {0.3, 0.2}, {2, 2}, {2, 2}},     // fits already
+        {90, {30.00000001}, {1}, {3}, {3}},              // 3e-8 over: within 1e-9 of the roll
+    };
+    for (const fit_case& c : cases) {
+        const problem_data p = make_instance(c.roll, 0, c.widths, std::vector<int>(c.widths.size(), 1));
+        std::vector<double> duals{0.0};
+        duals.insert(duals.end(), c.duals.begin(), c.duals.end());
+        std::vector<int> counts = c.counts;
+        EXPECT_EQ(fit_counts_to_roll(p, duals.data(), counts), c.counts != c.fitted);
+        EXPECT_EQ(counts, c.fitted);
+        EXPECT_TRUE(pattern_fits(p, pattern_of_counts(counts)));
+    }
+    EXPECT_FALSE(pattern_fits(make_instance(100, 0, {33.333334}, {1}), pattern_of_counts({3})));
+}
+
 }  // namespace

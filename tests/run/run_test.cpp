@@ -157,7 +157,8 @@ TEST(Binary, VerdictFollowsTheBound) {
 TEST(Binary, EveryPlanIsSound) {
     const char* files[] = {"one_type.txt", "mixed.txt", "many_small.txt", "worked.txt",
                            "exact_ten.txt", "equal_widths.txt", "kerf_zero_demand.txt",
-                           "forty_four_types.txt", "all_zero_demands.txt"};
+                           "forty_four_types.txt", "all_zero_demands.txt", "zero_demand_stall.txt",
+                           "hair_above_a_third.txt"};
     const std::vector<std::vector<std::string>> option_sets = {{}, {"/1"}, {"/c"}, {"/c", "/1"}, {"/f"},
                                                                {"/1", "/f"}, {"/p"}, {"/p", "/1"}};
     for (const char* file : files) {
@@ -170,6 +171,28 @@ TEST(Binary, EveryPlanIsSound) {
             EXPECT_EQ(check_plan(fixture(file), run.out), "") << label;
         }
     }
+}
+
+// Faults of the solver that used to give wrong plans with exit status 0.
+TEST(Binary, SolverFaultsGiveSoundPlansOrAnError) {
+    // A type without demand got a positive dual and was priced alone on every pass, 1,000 times.
+    const binary_run stall = run_binary({fixture("zero_demand_stall.txt"), "/c"});
+    EXPECT_EQ(stall.status, 0);
+    EXPECT_NE(stall.out.find(", 4 patterns, 2 used, 1 passes\n"), std::string::npos) << stall.out;
+
+    // lp_solve's knapsack took 2.99999994 pieces of 33.333334 for 3, which need 100.000002 of 100.
+    const binary_run third = run_binary({fixture("hair_above_a_third.txt")});
+    EXPECT_EQ(third.status, 0);
+    EXPECT_EQ(third.out.find("33.333334:3"), std::string::npos) << third.out;
+    EXPECT_NE(third.out.find("optimal solution: 5 rolls"), std::string::npos) << third.out;
+    EXPECT_NE(third.out.find("This may not be the most optimal solution\n"), std::string::npos);
+
+    // A pattern of 20,000,000 pieces: lp_solve's answer of 5e-08 rolls cuts nothing.
+    const std::string huge = write_temp_file("20000000\n0\n1\n1\n");
+    const binary_run nothing = run_binary({huge});
+    EXPECT_NE(nothing.status, 0);
+    EXPECT_EQ(nothing.out.find("This should be the most optimal solution"), std::string::npos);
+    EXPECT_NE(nothing.err, "");
 }
 
 TEST(PlanChecker, CatchesBrokenPlans) {

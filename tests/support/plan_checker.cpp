@@ -88,7 +88,10 @@ std::string check_plan(const std::string& input_path, const std::string& output)
         while (rest >> entry) {
             const std::size_t sep = entry.rfind(':');
             if (sep == std::string::npos) return "unreadable pattern entry: " + line;
-            pattern[entry.substr(0, sep)] += std::atoi(entry.c_str() + sep + 1);
+            std::string key = entry.substr(0, sep);
+            // A width printed with more digits than %g shows belongs to the group of its %g text.
+            if (!groups.count(key)) key = printed(std::atof(key.c_str()));
+            pattern[key] += std::atoi(entry.c_str() + sep + 1);
         }
     }
 
