@@ -23,7 +23,8 @@ void first_fit_finish(search_state& s) {
     for (const std::vector<int>& roll : first_fit_rolls(s.problem, s.residual)) {
         auto same = std::find(s.dense.begin(), s.dense.end(), roll);
         if (same == s.dense.end()) {
-            add_search_column(s, roll);
+            // Without room for the column in the master the roll is not cut: the plan check says so.
+            if (!add_search_column(s, roll)) break;
             same = s.dense.end() - 1;
         }
         ++s.fixed[same - s.dense.begin()];
@@ -37,7 +38,8 @@ std::vector<double> improve_by_branch_and_bound(search_state& s, const best_plan
     const int n = s.problem.item_count;
     lprec* lp = s.master;
     const int ncol = static_cast<int>(s.dense.size());
-    for (int j = 1; j <= ncol; ++j) set_int(lp, j, TRUE);
+    for (int j = 1; j <= ncol; ++j)
+        if (!set_int(lp, j, TRUE)) return {};
     // Any plan at the bound is optimal: stop there. Plans not better than the one in hand are cut off.
     set_break_at_value(lp, settings.bound + 0.5);
     set_obj_bound(lp, total - 0.5);
@@ -54,7 +56,7 @@ std::vector<double> improve_by_branch_and_bound(search_state& s, const best_plan
     if (!solve_succeeded(status)) return {};
 
     double* x = nullptr;
-    get_ptr_variables(lp, &x);
+    if (!get_ptr_variables(lp, &x) || !x) return {};
     std::vector<double> rolls(ncol);
     double sum = 0;
     std::vector<double> cut(n + 1, 0.0);

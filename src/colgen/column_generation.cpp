@@ -50,6 +50,13 @@ colgen_result solve_failed(int status, const char* phase) {
     return failed;
 }
 
+// A call lp_solve refused: short of memory, in practice.
+colgen_result solver_fault(const char* call) {
+    colgen_result failed;
+    failed.fault = std::string("lp_solve's ") + call + " failed";
+    return failed;
+}
+
 double value_of(const std::vector<int>& counts, const std::vector<double>& duals) {
     double value = 0;
     for (std::size_t i = 0; i < counts.size(); ++i) value += counts[i] * duals[i + 1];
@@ -88,7 +95,7 @@ colgen_result generate_columns(std::FILE* out, const problem_data& problem, lpre
             return {};
         }
         double* lp_duals = nullptr;
-        get_ptr_dual_solution(lp, &lp_duals);
+        if (!get_ptr_dual_solution(lp, &lp_duals) || !lp_duals) return solver_fault("get_ptr_dual_solution");
         // A row without demand is satisfied whatever the plan, so a dual of 0 for it is as optimal as
         // lp_solve's; a positive one would price the same pattern of that type alone for ever.
         duals.assign(lp_duals, lp_duals + problem.item_count + 1);
@@ -121,7 +128,7 @@ colgen_result generate_columns(std::FILE* out, const problem_data& problem, lpre
         pattern p = pattern_of_counts(counts);
         const int column = static_cast<int>(result.patterns.size()) + 1;
         report_priced_pattern(out, problem, column, p, status_length);
-        add_pattern_column(problem, lp, column, p);
+        if (!add_pattern_column(problem, lp, column, p)) return solver_fault("add_columnex");
         result.patterns.push_back(std::move(p));
         ++result.passes;
         // Past the limit the relaxation is unproven: the plan is still made whole, but neither the
@@ -142,14 +149,15 @@ colgen_result generate_columns(std::FILE* out, const problem_data& problem, lpre
 colgen_result integer_phase(std::FILE* out, lprec* lp, plan& result) {
     report_integer_start(out);
     const int ncol = get_Ncolumns(lp);
-    for (int j = 1; j <= ncol; ++j) set_int(lp, j, TRUE);
+    for (int j = 1; j <= ncol; ++j)
+        if (!set_int(lp, j, TRUE)) return solver_fault("set_int");
     set_verbose(lp, 4);
     std::fflush(out);
     const int status = solve(lp);
     if (!solve_succeeded(status)) return solve_failed(status, "integer");
     report_integer_time(out, time_elapsed(lp));
     double* x = nullptr;
-    get_ptr_variables(lp, &x);
+    if (!get_ptr_variables(lp, &x) || !x) return solver_fault("get_ptr_variables");
     result.rolls.assign(x, x + ncol);
     result.total_rolls = get_objective(lp);
     return {};
@@ -160,7 +168,7 @@ colgen_result integer_phase(std::FILE* out, lprec* lp, plan& result) {
 colgen_result column_generation(std::FILE* out, const problem_data& problem, lprec* lp,
                                 const colgen_options& options, plan& result) {
     result = plan{};
-    result.patterns = master_patterns(problem, lp);
+    if (!master_patterns(problem, lp, result.patterns)) return solver_fault("get_column");
     // Without the early stop the integer phase runs to lp_solve's own end; with "/1" the value a
     // builder set (the random fill's roll count) stays in force.
     if (!options.stop_after_one) set_break_at_value(lp, get_infinite(lp));

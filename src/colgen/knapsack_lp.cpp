@@ -20,23 +20,30 @@ int nearest_count(double x) {
 pricing_result price_pattern_lp(const problem_data& problem, const double* duals, std::vector<int>& counts,
                                 const std::vector<long long>* bounds, const double* stop_at) {
     const int n = problem.item_count;
+    counts.assign(n, 0);
+    pricing_result result;
+    // A model lp_solve cannot build is a model it has no memory for.
+    result.status = NOMEMORY;
     lp_handle k(make_lp(0, n));
+    if (!k) return result;
     set_verbose(k.get(), 0);
-    for (int i = 1; i <= n; ++i) {
-        set_int(k.get(), i, TRUE);
-        if (bounds) set_upbo(k.get(), i, static_cast<double>((*bounds)[i]));
-    }
-    set_obj_fn(k.get(), const_cast<double*>(duals));
-    add_constraint(k.get(), const_cast<double*>(problem.widths.data()), LE, problem.roll_width);
+    bool built = true;
+    for (int i = 1; i <= n && built; ++i)
+        built = set_int(k.get(), i, TRUE) && (!bounds || set_upbo(k.get(), i, static_cast<double>((*bounds)[i])));
+    built = built && set_obj_fn(k.get(), const_cast<double*>(duals)) &&
+            add_constraint(k.get(), const_cast<double*>(problem.widths.data()), LE, problem.roll_width);
+    if (!built) return result;
     set_maxim(k.get());
     if (stop_at) set_break_at_value(k.get(), *stop_at);
-    pricing_result result;
     result.status = solve(k.get());
-    result.value = get_objective(k.get());
     result.seconds = time_elapsed(k.get());
+    if (!solve_succeeded(result.status)) return result;
+    result.value = get_objective(k.get());
     double* vars = nullptr;
-    get_ptr_variables(k.get(), &vars);
-    counts.assign(n, 0);
+    if (!get_ptr_variables(k.get(), &vars) || !vars) {
+        result.status = NOMEMORY;
+        return result;
+    }
     for (int i = 1; i <= n; ++i) counts[i - 1] = nearest_count(vars[i - 1]);
     return result;
 }

@@ -17,7 +17,7 @@ bool fits_residual(const search_state& s, int j) {
     return true;
 }
 
-void add_model_column(lprec* model, const std::vector<int>& counts) {
+bool add_model_column(lprec* model, const std::vector<int>& counts) {
     std::vector<double> values{1.0};
     std::vector<int> rows{0};
     for (std::size_t i = 0; i < counts.size(); ++i) {
@@ -25,21 +25,22 @@ void add_model_column(lprec* model, const std::vector<int>& counts) {
         values.push_back(counts[i]);
         rows.push_back(static_cast<int>(i) + 1);
     }
-    add_columnex(model, static_cast<int>(values.size()), values.data(), rows.data());
+    return add_columnex(model, static_cast<int>(values.size()), values.data(), rows.data());
 }
 
 int column_count(const search_state& s) { return static_cast<int>(s.dense.size()); }
 
 }  // namespace
 
-void add_search_column(search_state& s, const std::vector<int>& counts) {
+bool add_search_column(search_state& s, const std::vector<int>& counts) {
     pattern p = pattern_of_counts(counts);
     const int column = column_count(s) + 1;
-    add_pattern_column(s.problem, s.master, column, p);
+    if (!add_pattern_column(s.problem, s.master, column, p)) return false;
     report_search_pattern(s.out, s.problem, column, p);
     s.patterns.push_back(std::move(p));
     s.dense.push_back(counts);
     s.fixed.push_back(0);
+    return true;
 }
 
 void update_residual(search_state& s) {
@@ -69,20 +70,21 @@ int solve_residual(search_state& s, const best_plan_settings& settings, bounded_
         std::vector<int> single(n, 0);
         single[i - 1] = static_cast<int>(
             std::min<double>(s.residual[i], std::floor(s.problem.roll_width / s.problem.widths[i])));
-        add_search_column(s, single);
+        if (!add_search_column(s, single)) return NOMEMORY;
     }
 
+    // A model lp_solve cannot build is a model it has no memory for.
     lp_handle model(make_lp(n, 0));
+    if (!model) return NOMEMORY;
     set_verbose(model.get(), 0);
     set_simplextype(model.get(), SIMPLEX_PRIMAL_PRIMAL);
-    for (int i = 1; i <= n; ++i) {
-        set_constr_type(model.get(), i, GE);
-        set_rh(model.get(), i, static_cast<double>(s.residual[i]));
-    }
+    for (int i = 1; i <= n; ++i)
+        if (!set_constr_type(model.get(), i, GE) || !set_rh(model.get(), i, static_cast<double>(s.residual[i])))
+            return NOMEMORY;
     auto is_excluded = [&](int j) { return std::find(excluded.begin(), excluded.end(), j) != excluded.end(); };
     for (int j = 0; j < column_count(s); ++j) {
         if (!fits_residual(s, j) || is_excluded(j)) continue;
-        add_model_column(model.get(), s.dense[j]);
+        if (!add_model_column(model.get(), s.dense[j])) return NOMEMORY;
         columns.push_back(j);
     }
     std::vector<int> counts;
@@ -92,7 +94,7 @@ int solve_residual(search_state& s, const best_plan_settings& settings, bounded_
         bool priced_one = false;
         if (settings.price && !past_deadline(settings)) {
             double* duals = nullptr;
-            get_ptr_dual_solution(model.get(), &duals);
+            if (!get_ptr_dual_solution(model.get(), &duals) || !duals) return NOMEMORY;
             pricing_result priced = price_bounded_pattern(s.problem, duals, s.residual, counts, workspace);
             if (!solve_succeeded(priced.status)) return priced.status;
             // Cut down to the roll where the solver's tolerance let the pattern exceed it; here the
@@ -105,15 +107,14 @@ int solve_residual(search_state& s, const best_plan_settings& settings, bounded_
             bool known_excluded = false;
             for (int j : excluded) known_excluded = known_excluded || s.dense[j] == counts;
             if (priced.value >= 1.000001 && !known_excluded) {
-                add_search_column(s, counts);
-                add_model_column(model.get(), counts);
+                if (!add_search_column(s, counts) || !add_model_column(model.get(), counts)) return NOMEMORY;
                 columns.push_back(column_count(s) - 1);
                 priced_one = true;
             }
         }
         if (priced_one) continue;
         double* values = nullptr;
-        get_ptr_variables(model.get(), &values);
+        if (!get_ptr_variables(model.get(), &values) || !values) return NOMEMORY;
         value = get_objective(model.get());
         x.assign(column_count(s), 0.0);
         for (std::size_t c = 0; c < columns.size(); ++c) x[columns[c]] = values[c];

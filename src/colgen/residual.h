@@ -23,8 +23,8 @@ struct search_state {
 };
 
 // Adds a pattern of counts to the master, to the plan's patterns and to the search, and prints it
-// as the search's "pat_N:" line.
-void add_search_column(search_state& s, const std::vector<int>& counts);
+// as the search's "pat_N:" line. False when lp_solve cannot add it to the master.
+bool add_search_column(search_state& s, const std::vector<int>& counts);
 
 // Recomputes the open demand from the fixed rolls.
 void update_residual(search_state& s);

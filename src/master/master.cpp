@@ -14,21 +14,21 @@ int to_count(double x) {
     return static_cast<int>(x);
 }
 
-void name_column(lprec* lp, int column) {
+bool name_column(lprec* lp, int column) {
     char name[32];
     std::snprintf(name, sizeof name, "pat_%d", column);
-    set_col_name(lp, column, name);
+    return set_col_name(lp, column, name);
 }
 
 // The column as lp_solve takes it sparse: the objective coefficient 1.0 in row 0, then the counts.
-void add_sparse_column(lprec* lp, const pattern& p) {
+bool add_sparse_column(lprec* lp, const pattern& p) {
     std::vector<double> values{1.0};
     std::vector<int> rows{0};
     for (const piece_count& c : p.pieces) {
         values.push_back(c.count);
         rows.push_back(c.type);
     }
-    add_columnex(lp, static_cast<int>(values.size()), values.data(), rows.data());
+    return add_columnex(lp, static_cast<int>(values.size()), values.data(), rows.data());
 }
 
 }  // namespace
@@ -105,32 +105,31 @@ bool fit_counts_to_roll(const problem_data& problem, const double* duals, std::v
 lp_handle build_master_model(const problem_data& problem, const pattern_set& patterns) {
     const int n = problem.item_count;
     lp_handle lp(make_lp(n, 0));
+    if (!lp) return lp;
     set_verbose(lp.get(), 0);
-    for (std::size_t j = 0; j < patterns.patterns.size(); ++j) {
+    bool built = true;
+    for (std::size_t j = 0; j < patterns.patterns.size() && built; ++j) {
         const int col = static_cast<int>(j) + 1;
-        add_sparse_column(lp.get(), patterns.patterns[j]);
-        name_column(lp.get(), col);
-        if (patterns.upper_bounds[j] >= 0.0) set_upbo(lp.get(), col, patterns.upper_bounds[j]);
+        built = add_sparse_column(lp.get(), patterns.patterns[j]) && name_column(lp.get(), col) &&
+                (patterns.upper_bounds[j] < 0.0 || set_upbo(lp.get(), col, patterns.upper_bounds[j]));
     }
-    for (int i = 1; i <= n; ++i) {
-        set_constr_type(lp.get(), i, GE);
-        set_rh(lp.get(), i, problem.demands[i]);
-    }
+    for (int i = 1; i <= n && built; ++i)
+        built = set_constr_type(lp.get(), i, GE) && set_rh(lp.get(), i, problem.demands[i]);
+    if (!built) lp.reset();
     return lp;
 }
 
-void add_pattern_column(const problem_data& problem, lprec* lp, int column, const pattern& p) {
-    add_sparse_column(lp, p);
-    name_column(lp, column);
-    set_upbo(lp, column, pattern_upper_bound(problem, p));
+bool add_pattern_column(const problem_data& problem, lprec* lp, int column, const pattern& p) {
+    return add_sparse_column(lp, p) && name_column(lp, column) &&
+           set_upbo(lp, column, pattern_upper_bound(problem, p));
 }
 
-std::vector<pattern> master_patterns(const problem_data& problem, lprec* lp) {
+bool master_patterns(const problem_data& problem, lprec* lp, std::vector<pattern>& patterns) {
     const int m = get_Ncolumns(lp);
     std::vector<double> column(get_Nrows(lp) + 1);
-    std::vector<pattern> patterns;
+    patterns.clear();
     for (int j = 1; j <= m; ++j) {
-        get_column(lp, j, column.data());
+        if (!get_column(lp, j, column.data())) return false;
         pattern p;
         for (int i = 1; i <= problem.item_count; ++i) {
             const int count = to_count(std::floor(column[i] + 0.5));
@@ -138,7 +137,7 @@ std::vector<pattern> master_patterns(const problem_data& problem, lprec* lp) {
         }
         patterns.push_back(std::move(p));
     }
-    return patterns;
+    return true;
 }
 
 pattern_set one_cut_patterns(const problem_data& problem) {

@@ -66,6 +66,12 @@ void print_usage(std::FILE* out) {
     std::fprintf(out, " /1: Stop after one iteration such that starting model is printed\n");
 }
 
+int unbuilt_model(std::FILE* out, std::FILE* err, const char* path) {
+    std::fflush(out);
+    std::fprintf(err, "keldrun: %s: lp_solve cannot build the master model\n", path);
+    return run_solver_failure;
+}
+
 }  // namespace
 
 int run_keldrun(int argc, const char* const* argv, std::FILE* out, std::FILE* err, pricing_method pricing) {
@@ -106,21 +112,27 @@ int run_keldrun(int argc, const char* const* argv, std::FILE* out, std::FILE* er
     apply_kerf(run.problem);
 
     lp_handle model;
+    bool built = false;
     for (int a = 2; a < argc; ++a) {
         if (const generator_option* generator = find_generator(argv[a])) {
-            if (model) {
+            if (built) {
                 std::fprintf(out, "%s argument may not be combined with other starting model generator options",
                              argv[a]);
                 return run_combination;
             }
             model = generator->build(run);
+            built = true;
+            if (!model) return unbuilt_model(out, err, path);
         } else if (std::strcmp(argv[a], "/1") == 0) {
             options.stop_after_one = true;
         } else if (std::strcmp(argv[a], "/b") == 0) {
             options.best_plan = true;
         }
     }
-    if (!model) model = build_one_cut(run);
+    if (!built) {
+        model = build_one_cut(run);
+        if (!model) return unbuilt_model(out, err, path);
+    }
 
     plan result_plan;
     const colgen_result result = column_generation(out, run.problem, model.get(), options, result_plan);

@@ -39,6 +39,6 @@ lp_handle random_fill_model(std::FILE* out, problem_data& problem, draw_state& d
     const random_fill_result fill = random_fill_patterns(problem, draws);
     report_fill_tries(out, fill.tries);
     lp_handle lp = list_starting_model(out, problem, fill.patterns);
-    set_break_at_value(lp.get(), fill.best_rolls + 1e-6);
+    if (lp) set_break_at_value(lp.get(), fill.best_rolls + 1e-6);
     return lp;
 }

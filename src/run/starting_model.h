@@ -1,5 +1,6 @@
 // The four starting-model builders of the option table: each prints its header, orders the instance
 // as its heuristic needs, builds the master model from the heuristic's patterns and prints its listing.
+// Each returns an empty handle where lp_solve cannot build the model.
 #pragma once
 
 #include <cstdio>

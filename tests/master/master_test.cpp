@@ -32,12 +32,15 @@ TEST(MasterModel, ColumnsReadBackAsTheyWereLaidOut) {
     patterns.patterns = {pattern_of_counts({2, 1}), pattern_of_counts({0, 5}), pattern{}};
     patterns.upper_bounds = {-1, -1, -1};
     lp_handle lp = build_master_model(p, patterns);
-    EXPECT_EQ(master_patterns(p, lp.get()), patterns.patterns);
+    std::vector<pattern> read;
+    ASSERT_TRUE(master_patterns(p, lp.get(), read));
+    EXPECT_EQ(read, patterns.patterns);
     EXPECT_GE(get_upbo(lp.get(), 1), 1e30);  // no bound where none was asked for
-    add_pattern_column(p, lp.get(), 4, pattern_of_counts({1, 2}));
+    ASSERT_TRUE(add_pattern_column(p, lp.get(), 4, pattern_of_counts({1, 2})));
     EXPECT_EQ(get_upbo(lp.get(), 4), 1);
     EXPECT_STREQ(get_col_name(lp.get(), 4), "pat_4");
-    EXPECT_EQ(master_patterns(p, lp.get()).back(), pattern_of_counts({1, 2}));
+    ASSERT_TRUE(master_patterns(p, lp.get(), read));
+    EXPECT_EQ(read.back(), pattern_of_counts({1, 2}));
 }
 
 TEST(MasterModel, ColumnEntriesOfAtMostATolerancesAreAbsent) {
