@@ -66,6 +66,16 @@ void print_usage(std::FILE* out) {
     std::fprintf(out, " /1: Stop after one iteration such that starting model is printed\n");
 }
 
+// The random fill packs, tightens and merges every piece five times over; its improvement grows
+// with the square of the rolls, so past this many pieces a run would take minutes.
+constexpr long long random_fill_piece_limit = 200000;
+
+long long total_pieces(const problem_data& problem) {
+    long long pieces = 0;
+    for (int i = 1; i <= problem.item_count; ++i) pieces += problem.demands[i];
+    return pieces;
+}
+
 int unbuilt_model(std::FILE* out, std::FILE* err, const char* path) {
     std::fflush(out);
     std::fprintf(err, "keldrun: %s: lp_solve cannot build the master model\n", path);
@@ -119,6 +129,13 @@ int run_keldrun(int argc, const char* const* argv, std::FILE* out, std::FILE* er
                 std::fprintf(out, "%s argument may not be combined with other starting model generator options",
                              argv[a]);
                 return run_combination;
+            }
+            if (generator->build == build_random_fill && total_pieces(run.problem) > random_fill_piece_limit) {
+                std::fprintf(err,
+                             "keldrun: %s: /p packs every piece one by one: %lld pieces are more than its limit of "
+                             "%lld; /f builds a starting model for any demand\n",
+                             path, total_pieces(run.problem), random_fill_piece_limit);
+                return run_bad_input;
             }
             model = generator->build(run);
             built = true;
