@@ -20,14 +20,14 @@ bool residual_left(const search_state& s) {
 
 // Packs what is left first fit, widest pieces first, and fixes one column per distinct roll.
 void first_fit_finish(search_state& s) {
-    for (const std::vector<int>& roll : first_fit_rolls(s.problem, s.residual)) {
-        auto same = std::find(s.dense.begin(), s.dense.end(), roll);
+    for (const roll_group& group : first_fit_rolls(s.problem, s.residual)) {
+        auto same = std::find(s.dense.begin(), s.dense.end(), group.counts);
         if (same == s.dense.end()) {
-            // Without room for the column in the master the roll is not cut: the plan check says so.
-            if (!add_search_column(s, roll)) break;
+            // Without room for the column in the master the rolls are not cut: the plan check says so.
+            if (!add_search_column(s, group.counts)) break;
             same = s.dense.end() - 1;
         }
-        ++s.fixed[same - s.dense.begin()];
+        s.fixed[same - s.dense.begin()] += group.rolls;
     }
     update_residual(s);
 }

@@ -1,28 +1,65 @@
-// First fit decreasing over a demand.
+// First fit decreasing over a demand, by counts.
 #include "heuristics/first_fit.h"
 
 #include <algorithm>
 #include <numeric>
 
-std::vector<std::vector<int>> first_fit_rolls(const problem_data& problem, const std::vector<long long>& demand) {
+namespace {
+
+// How many pieces of width w, at most `most`, go into room one after the other; room is left with
+// what they leave. The same subtractions as piece by piece, so that the rooms agree to the last bit.
+long long fill_room(double& room, double w, long long most) {
+    long long k = 0;
+    while (k < most && room >= w) {
+        room -= w;
+        ++k;
+    }
+    return k;
+}
+
+}  // namespace
+
+std::vector<roll_group> first_fit_rolls(const problem_data& problem, const std::vector<long long>& demand) {
     const int n = problem.item_count;
     std::vector<int> order(n);
     std::iota(order.begin(), order.end(), 1);
     std::stable_sort(order.begin(), order.end(),
                      [&](int a, int b) { return problem.widths[a] > problem.widths[b]; });
-    std::vector<std::vector<int>> rolls;
-    std::vector<double> room;
+    std::vector<roll_group> groups;
+    std::vector<double> room;  // what each roll of a group has left
     for (int i : order) {
-        for (long long piece = 0; piece < demand[i]; ++piece) {
-            std::size_t r = 0;
-            while (r < rolls.size() && room[r] < problem.widths[i]) ++r;
-            if (r == rolls.size()) {
-                rolls.emplace_back(n, 0);
-                room.push_back(problem.roll_width);
+        const double w = problem.widths[i];
+        long long left = demand[i];
+        // A piece goes into the first roll with room for it, so the pieces of one type fill the open
+        // rolls in order: every roll of a group takes the same, until too few are left for one.
+        for (std::size_t g = 0; g < groups.size() && left > 0; ++g) {
+            double after = room[g];
+            const long long per_roll = fill_room(after, w, left);
+            if (per_roll == 0) continue;
+            const long long filled = std::min(groups[g].rolls, left / per_roll);
+            if (filled < groups[g].rolls) {
+                // The rolls after the filled ones stay as they were, for what is left.
+                roll_group rest = groups[g];
+                rest.rolls -= filled;
+                groups.insert(groups.begin() + g + 1, rest);
+                room.insert(room.begin() + g + 1, room[g]);
+                groups[g].rolls = filled;
             }
-            ++rolls[r][i - 1];
-            room[r] -= problem.widths[i];
+            groups[g].counts[i - 1] += static_cast<int>(per_roll);
+            room[g] = after;
+            left -= filled * per_roll;
+        }
+        // New rolls: as many full ones as the demand fills, then one with what is left.
+        while (left > 0) {
+            double after = problem.roll_width;
+            const long long per_roll = fill_room(after, w, left);
+            if (per_roll == 0) break;  // wider than the roll: validation keeps such widths out
+            roll_group fresh{std::vector<int>(n, 0), left / per_roll};
+            fresh.counts[i - 1] = static_cast<int>(per_roll);
+            groups.push_back(fresh);
+            room.push_back(after);
+            left -= fresh.rolls * per_roll;
         }
     }
-    return rolls;
+    return groups;
 }
