@@ -1,5 +1,6 @@
 // Fuzz target: whole runs (every starting model, with and without "/1", and "/b") on small instances
-// decoded from the bytes: a few item types, small demands, a kerf.
+// decoded from the bytes: a few item types, demands small or up to 2*10^9, widths down to 10^-9 and
+// a hair above a whole fraction of the roll, a kerf. Every plan printed is checked from the outside.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -8,12 +9,26 @@
 
 #include "input_file.h"
 #include "run/run.h"
+#include "support/plan_checker.h"
 
 namespace {
 
 std::FILE* sink() {
     static std::FILE* null = std::fopen("/dev/null", "w");
     return null;
+}
+
+// A width for item t of a roll: mostly whole or half, else tiny, or a hair above roll / k, where
+// lp_solve's integrality tolerance takes k pieces for fitting.
+std::string width_text(unsigned kind, unsigned roll, unsigned a, unsigned b) {
+    char text[64];
+    switch (kind % 8) {
+        case 0: std::snprintf(text, sizeof text, "%.9g", (1 + a % 1000) * 1e-9); break;
+        case 1: std::snprintf(text, sizeof text, "%.9g", static_cast<double>(roll) / (1 + b % 7) + 1e-6); break;
+        case 2: std::snprintf(text, sizeof text, "%u.5", 1 + a % (roll > 1 ? roll - 1 : 1)); break;
+        default: std::snprintf(text, sizeof text, "%u", 1 + a % roll); break;
+    }
+    return text;
 }
 
 }  // namespace
@@ -28,16 +43,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const char* generator = generators[mode % 5];
     const bool stop_after_one = (mode / 5) % 2;
     const bool best_plan = (mode / 10) % 2;
+    const bool huge_demands = (mode / 20) % 4 == 0;
 
     const unsigned roll = 10 + next() % 200;
     const unsigned kerf = next() % 4;
     const unsigned types = 1 + next() % 6;
     std::string text = std::to_string(roll) + "\n" + std::to_string(kerf) + "\n";
     for (unsigned i = 0; i < types; ++i) {
-        // Widths from 1 up to the roll, sometimes halves; demands 0..9.
-        const unsigned w = 1 + next() % roll;
-        const bool half = next() % 4 == 0 && w < roll;
-        text += std::to_string(w) + (half ? ".5" : "") + "\n" + std::to_string(next() % 10) + "\n";
+        const unsigned kind = next(), a = next(), b = next();
+        const unsigned long long demand =
+            huge_demands ? (static_cast<unsigned long long>(next()) << 23 | next() << 15 | next()) % 2000000001ULL
+                         : next() % 10;
+        text += width_text(kind, roll, a, b) + "\n" + std::to_string(demand) + "\n";
     }
 
     const std::string& path = write_input_file(text.data(), text.size());
@@ -46,8 +63,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (*generator) argv.push_back(generator);
     if (stop_after_one) argv.push_back("/1");
     if (best_plan) argv.push_back("/b");
-    const int status = run_keldrun(static_cast<int>(argv.size()), argv.data(), sink(), sink());
-    // Valid small instances always end in a plan.
-    if (status != 0) std::abort();
+    char* printed = nullptr;
+    std::size_t printed_size = 0;
+    std::FILE* out = open_memstream(&printed, &printed_size);
+    if (!out) std::abort();
+    const int status = run_keldrun(static_cast<int>(argv.size()), argv.data(), out, sink());
+    std::fclose(out);
+    const std::string report(printed, printed_size);
+    std::free(printed);
+    // An instance may be refused (2) or beyond what the solver resolves (3), with a message; a plan
+    // that is printed must be sound.
+    const std::string fault = status == 0 ? check_plan(path, report) : "";
+    if (!fault.empty() || (status == 2 && !report.empty()) || (status != 0 && status != 2 && status != 3)) {
+        std::fprintf(stderr, "status %d, %s\ninput:\n%s\noptions:", status, fault.c_str(), text.c_str());
+        for (std::size_t a = 2; a < argv.size(); ++a) std::fprintf(stderr, " %s", argv[a]);
+        std::fprintf(stderr, "\nreport:\n%s\n", report.c_str());
+        std::abort();
+    }
     return 0;
 }

@@ -1,7 +1,8 @@
 // The random-fill starting columns: the distinct patterns of the best of five tries.
 #include "heuristics/random_fill.h"
 
-random_fill_result random_fill_patterns(const problem_data& problem, draw_state& draws) {
+random_fill_result random_fill_patterns(const problem_data& problem, draw_state& draws,
+                                        const std::chrono::steady_clock::time_point* deadline) {
     const int n = problem.item_count;
     random_fill_result result;
     bool have_best = false;
@@ -9,7 +10,9 @@ random_fill_result random_fill_patterns(const problem_data& problem, draw_state&
     roll_list best_list;
     merged_patterns best_merged;
 
-    for (fill_try& t : result.tries) {
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        if (attempt > 0 && deadline && std::chrono::steady_clock::now() >= *deadline) break;
+        fill_try& t = result.tries.emplace_back();
         roll_list packing = random_fill_packing(problem, draws);
         t.rolls = improve_packing(problem, packing);
         // The first try always becomes the best: a fixed initial bound could leave no best at all.

@@ -1,6 +1,7 @@
 // The random-fill starting model: five deterministic pseudo-random packings, tightened and merged.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <vector>
 
@@ -35,10 +36,12 @@ struct fill_try {
 };
 
 struct random_fill_result {
-    std::vector<fill_try> tries = std::vector<fill_try>(5);
+    std::vector<fill_try> tries;  // five, unless a deadline ended them early
     int best_rolls = 0;
     pattern_set patterns;  // one column per distinct pattern of the best try, no upper bounds
 };
 
-// Runs the five tries on an instance ordered narrowest first and returns the best try's columns.
-random_fill_result random_fill_patterns(const problem_data& problem, draw_state& draws);
+// Runs the five tries on an instance ordered narrowest first and returns the best try's columns. With
+// a deadline, no try starts after it (the first always runs).
+random_fill_result random_fill_patterns(const problem_data& problem, draw_state& draws,
+                                        const std::chrono::steady_clock::time_point* deadline = nullptr);

@@ -18,6 +18,7 @@ struct run_state {
     problem_data problem;
     draw_state draws;
     std::FILE* out = nullptr;
+    const std::chrono::steady_clock::time_point* deadline = nullptr;  // "/t:" of a best-plan run
 };
 
 using model_builder = lp_handle (*)(run_state&);
@@ -25,7 +26,9 @@ using model_builder = lp_handle (*)(run_state&);
 lp_handle build_one_cut(run_state& run) { return one_cut_model(run.out, run.problem); }
 lp_handle build_ffd(run_state& run) { return ffd_model(run.out, run.problem); }
 lp_handle build_chvatal(run_state& run) { return chvatal_model(run.out, run.problem); }
-lp_handle build_random_fill(run_state& run) { return random_fill_model(run.out, run.problem, run.draws); }
+lp_handle build_random_fill(run_state& run) {
+    return random_fill_model(run.out, run.problem, run.draws, run.deadline);
+}
 
 struct generator_option {
     const char* name;
@@ -108,6 +111,10 @@ int run_keldrun(int argc, const char* const* argv, std::FILE* out, std::FILE* er
         options.deadline = start + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                                        std::chrono::duration<double>(std::min(seconds, 1e9)));
     }
+    // A best-plan run's time limit bounds its starting model too, which is built before the scan
+    // reaches a "/b" written after it.
+    for (int a = 2; a < argc; ++a)
+        if (std::strcmp(argv[a], "/b") == 0 && options.has_deadline) run.deadline = &options.deadline;
 
     std::string error;
     if (!read_problem(path, run.problem, error)) {

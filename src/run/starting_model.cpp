@@ -33,10 +33,11 @@ lp_handle ffd_model(std::FILE* out, problem_data& problem) {
     return list_starting_model(out, problem, ffd_patterns(problem));
 }
 
-lp_handle random_fill_model(std::FILE* out, problem_data& problem, draw_state& draws) {
+lp_handle random_fill_model(std::FILE* out, problem_data& problem, draw_state& draws,
+                            const std::chrono::steady_clock::time_point* deadline) {
     report_model_header(out, "Randfill starting model");
     sort_items_by_width(problem, width_ascending);
-    const random_fill_result fill = random_fill_patterns(problem, draws);
+    const random_fill_result fill = random_fill_patterns(problem, draws, deadline);
     report_fill_tries(out, fill.tries);
     lp_handle lp = list_starting_model(out, problem, fill.patterns);
     if (lp) set_break_at_value(lp.get(), fill.best_rolls + 1e-6);

@@ -3,6 +3,7 @@
 // Each returns an empty handle where lp_solve cannot build the model.
 #pragma once
 
+#include <chrono>
 #include <cstdio>
 
 #include "heuristics/random_fill.h"
@@ -18,6 +19,7 @@ lp_handle chvatal_model(std::FILE* out, problem_data& problem);
 // "/f": orders the instance widest first; first-fit-decreasing patterns that cover every demand.
 lp_handle ffd_model(std::FILE* out, problem_data& problem);
 
-// "/p": orders the instance narrowest first; the best of five random-fill tries, whose roll count
-// becomes the model's early-stop value.
-lp_handle random_fill_model(std::FILE* out, problem_data& problem, draw_state& draws);
+// "/p": orders the instance narrowest first; the best of five random-fill tries (fewer where a
+// deadline is given and passes), whose roll count becomes the model's early-stop value.
+lp_handle random_fill_model(std::FILE* out, problem_data& problem, draw_state& draws,
+                            const std::chrono::steady_clock::time_point* deadline = nullptr);

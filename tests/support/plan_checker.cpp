@@ -5,11 +5,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <map>
 #include <sstream>
 #include <vector>
-
-#include "support/support.h"
 
 namespace {
 
@@ -22,6 +21,14 @@ std::string printed(double width) {
     char text[64];
     std::snprintf(text, sizeof text, "%g", width);
     return text;
+}
+
+// Standalone, so that the fuzz target can check plans with it too.
+std::string read_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
 }
 
 std::vector<std::string> split_lines(const std::string& text) {
@@ -107,7 +114,8 @@ std::string check_plan(const std::string& input_path, const std::string& output)
             if (g == groups.end()) return "pattern " + std::to_string(number) + " cuts unknown width " + key;
             used += count * (g->second.width + kerf);
         }
-        if (used > (roll + kerf) * (1 + 1e-12)) return "pattern " + std::to_string(number) + " does not fit the roll";
+        // The program's own rule: at most the roll plus 1e-9 of it.
+        if (used > (roll + kerf) * (1 + 1e-9)) return "pattern " + std::to_string(number) + " does not fit the roll";
     }
 
     double total = 0;
