@@ -59,7 +59,8 @@ bool parse_time_limit(const char* arg, double& seconds) {
 
 bool is_time_limit(const char* arg) { return std::strncmp(arg, "/t:", 3) == 0; }
 
-// Options matched by their prefix: "/t:" here, and the exports' "/j:", "/h:" and "/r:".
+// Every option of the run, those that take a value ("/t:SECONDS", "/j:FILE", "/h:FILE", "/r:...")
+// by their prefix; anything else after the file is passed over with a notice.
 bool is_option(const char* arg) {
     static const char* const exact[] = {"/o", "/f", "/c", "/p", "/1", "/b"};
     for (const char* option : exact)
@@ -116,19 +117,16 @@ int run_keldrun(int argc, const char* const* argv, std::FILE* out, std::FILE* er
                                        std::chrono::duration<double>(std::min(seconds, 1e9)));
     }
 
-    {
-        // The numbers as written serve validation's message only; the run goes on with the numbers.
-        std::string error;
-        problem_texts texts;
-        if (!read_problem(path, run.problem, texts, error)) {
-            std::fprintf(err, "keldrun: %s\n", error.c_str());
-            return run_bad_input;
-        }
-        error = validate_problem(run.problem, texts);
-        if (!error.empty()) {
-            std::fprintf(err, "keldrun: %s: %s\n", path, error.c_str());
-            return run_bad_input;
-        }
+    std::string error;
+    problem_texts texts;  // the numbers as written, for validation's message only
+    if (!read_problem(path, run.problem, texts, error)) {
+        std::fprintf(err, "keldrun: %s\n", error.c_str());
+        return run_bad_input;
+    }
+    error = validate_problem(run.problem, texts);
+    if (!error.empty()) {
+        std::fprintf(err, "keldrun: %s: %s\n", path, error.c_str());
+        return run_bad_input;
     }
     apply_kerf(run.problem);
 
