@@ -30,8 +30,9 @@ int main(int argc, char** argv) {
         return 2;
     }
     problem_data problem;
+    problem_texts texts;
     std::string error;
-    if (!read_problem(argv[1], problem, error) || !(error = validate_problem(problem)).empty()) {
+    if (!read_problem(argv[1], problem, texts, error) || !(error = validate_problem(problem, texts)).empty()) {
         std::fprintf(stderr, "keldrun_fill_bench: %s\n", error.c_str());
         return 2;
     }

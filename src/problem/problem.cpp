@@ -3,102 +3,300 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <numeric>
+#include <system_error>
 
 namespace {
 
-// A line as written, without its line end, for quoting in messages.
-std::string line_text(const char* line) {
-    std::string text(line);
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
-    return text;
+// Reads a file line by line in large blocks, so that a line of any length (up to the limit) is read
+// whole and bytes such as NUL stay in it to be quoted.
+class line_reader {
+public:
+    enum result { line, end, too_long, failed };
+
+    explicit line_reader(std::FILE* file) : file_(file), buffer_(1 << 16) {}
+
+    // The next line without its '\n'; too_long as soon as it passes max_line_length.
+    result next(std::string& text) {
+        text.clear();
+        bool any = false;
+        for (;;) {
+            if (at_ == size_ && !fill()) return error_ != 0 ? failed : any ? line : end;
+            const char* start = buffer_.data() + at_;
+            const void* newline = std::memchr(start, '\n', size_ - at_);
+            const std::size_t take = newline ? static_cast<const char*>(newline) - start : size_ - at_;
+            if (text.size() + take > max_line_length) return too_long;
+            text.append(start, take);
+            any = true;
+            at_ += take;
+            if (newline) {
+                ++at_;
+                return line;
+            }
+        }
+    }
+
+    int error() const { return error_; }
+
+private:
+    bool fill() {
+        errno = 0;
+        size_ = std::fread(buffer_.data(), 1, buffer_.size(), file_);
+        at_ = 0;
+        if (size_ > 0) return true;
+        if (std::ferror(file_)) error_ = errno != 0 ? errno : EIO;
+        return false;
+    }
+
+    std::FILE* file_;
+    std::vector<char> buffer_;
+    std::size_t at_ = 0;
+    std::size_t size_ = 0;
+    int error_ = 0;
+};
+
+bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+bool is_empty_line(const std::string& line) { return std::all_of(line.begin(), line.end(), is_blank); }
+
+std::size_t skip_blanks(const std::string& s, std::size_t at) {
+    while (at < s.size() && is_blank(s[at])) ++at;
+    return at;
 }
 
-// Same result as atoi where atoi is defined; reports values that do not fit an int instead of
-// letting them wrap. Trailing text ("12 pcs") is ignored as atoi ignores it.
-bool parse_demand(const char* text, int& value) {
-    errno = 0;
-    char* end = nullptr;
-    long long v = std::strtoll(text, &end, 10);
-    if (errno == ERANGE || v > INT_MAX || v < INT_MIN) return false;
-    value = static_cast<int>(v);
+std::size_t skip_digits(const std::string& s, std::size_t at) {
+    while (at < s.size() && is_digit(s[at])) ++at;
+    return at;
+}
+
+// What may follow a number: the end of the line, or white space and text ("12 pcs"). Text starting
+// with a digit is refused, since "1 000" would otherwise be read as 1.
+bool number_ends_at(const std::string& s, std::size_t at) {
+    if (at == s.size()) return true;
+    if (!is_blank(s[at])) return false;
+    at = skip_blanks(s, at);
+    return at == s.size() || !is_digit(s[at]);
+}
+
+// A decimal number in the C locale's form ("12", "-0.5", "1e3", ".5"), whatever locale the process
+// is in: std::from_chars reads it. A value beyond a double's range is saturated to infinity or 0 with
+// its sign, as strtod would, so that validation names it.
+bool parse_decimal(const std::string& s, double& value) {
+    std::size_t at = skip_blanks(s, 0);
+    const std::size_t start = at;
+    const bool negative = at < s.size() && s[at] == '-';
+    if (at < s.size() && (s[at] == '+' || s[at] == '-')) ++at;
+    const std::size_t integer_start = at;
+    at = skip_digits(s, at);
+    const std::size_t integer_end = at;
+    std::size_t fraction_start = at, fraction_end = at;
+    if (at < s.size() && s[at] == '.') {
+        fraction_start = at + 1;
+        fraction_end = at = skip_digits(s, at + 1);
+    }
+    if (integer_end == integer_start && fraction_end == fraction_start) return false;
+    long long exponent = 0;
+    if (at < s.size() && (s[at] == 'e' || s[at] == 'E')) {
+        std::size_t e = at + 1;
+        const bool exponent_negative = e < s.size() && s[e] == '-';
+        if (e < s.size() && (s[e] == '+' || s[e] == '-')) ++e;
+        if (e == s.size() || !is_digit(s[e])) return false;
+        for (; e < s.size() && is_digit(s[e]); ++e) exponent = std::min(exponent * 10 + (s[e] - '0'), 1000000000LL);
+        if (exponent_negative) exponent = -exponent;
+        at = e;
+    }
+    if (!number_ends_at(s, at)) return false;
+
+    const char* first = s.data() + start + (s[start] == '+' ? 1 : 0);
+    const auto [ptr, ec] = std::from_chars(first, s.data() + at, value, std::chars_format::general);
+    if (ec == std::errc::result_out_of_range) {
+        // Out of range one way or the other: the position of the first significant digit tells which.
+        long long magnitude = exponent;
+        std::size_t lead = integer_start;
+        while (lead < integer_end && s[lead] == '0') ++lead;
+        if (lead < integer_end) {
+            magnitude += static_cast<long long>(integer_end - lead);
+        } else {
+            lead = fraction_start;
+            while (lead < fraction_end && s[lead] == '0') ++lead;
+            magnitude -= static_cast<long long>(lead - fraction_start);
+        }
+        value = magnitude > 0 ? std::numeric_limits<double>::infinity() : 0.0;
+        if (negative) value = -value;
+        return true;
+    }
+    return ec == std::errc() && ptr == s.data() + at;
+}
+
+// A whole number written in digits ("12", "+3", "-2"), saturated to the range of int.
+bool parse_whole(const std::string& s, int& value) {
+    std::size_t at = skip_blanks(s, 0);
+    const bool negative = at < s.size() && s[at] == '-';
+    if (at < s.size() && (s[at] == '+' || s[at] == '-')) ++at;
+    if (at == s.size() || !is_digit(s[at])) return false;
+    long long v = 0;
+    for (; at < s.size() && is_digit(s[at]); ++at) v = std::min(v * 10 + (s[at] - '0'), 1LL << 40);
+    if (!number_ends_at(s, at)) return false;
+    if (negative) v = -v;
+    value = static_cast<int>(std::clamp<long long>(v, INT_MIN, INT_MAX));
     return true;
+}
+
+// The value in quotes as a message shows it: bytes that are not printable escaped, cut after
+// quoted_length bytes.
+std::string quoted(const std::string& text) {
+    std::string q = "\"";
+    for (std::size_t i = 0; i < text.size() && i < quoted_length; ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c == '"' || c == '\\') {
+            q += '\\';
+            q += static_cast<char>(c);
+        } else if (c < 0x20 || c >= 0x7f) {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02x", c);
+            q += hex;
+        } else {
+            q += static_cast<char>(c);
+        }
+    }
+    if (text.size() > quoted_length) q += "...";
+    return q + "\"";
+}
+
+std::string at_line(int line) { return "line " + std::to_string(line) + ": "; }
+
+written_number written(int line, const std::string& text) {
+    std::size_t length = text.size();
+    if (length > 0 && text[length - 1] == '\r') --length;  // a file written with CR LF line ends
+    return {line, text.substr(0, std::min(length, quoted_length + 1))};
+}
+
+const written_number& text_of(const std::vector<written_number>& texts, int i) {
+    static const written_number none;
+    return i >= 0 && static_cast<std::size_t>(i) < texts.size() ? texts[i] : none;
 }
 
 }  // namespace
 
-bool read_problem(const char* path, problem_data& problem, std::string& error) {
+bool read_problem(const char* path, problem_data& problem, problem_texts& texts, std::string& error) {
     problem = problem_data{};
+    texts = problem_texts{};
     std::FILE* file = std::fopen(path, "r");
     if (!file) {
         error = std::string("cannot open ") + path + ": " + std::strerror(errno);
         return false;
     }
+    line_reader reader(file);
+    const std::string where = std::string(path) + ": ";
+    problem.widths.push_back(0.0);
+    problem.demands.push_back(0);
+    texts.widths.emplace_back();
+    texts.demands.emplace_back();
 
-    char line[256];
+    std::string line;
     int line_number = 0;
-    int completed = 0;
-    while (std::fgets(line, sizeof line, file)) {
+    int first_empty = 0;  // the first of the empty lines since the last number, 0 if none
+    double width = 0.0;   // of the item whose demand line comes next
+    error.clear();
+    for (;;) {
+        const line_reader::result got = reader.next(line);
+        if (got == line_reader::end) break;
         ++line_number;
+        if (got == line_reader::failed) {
+            error = where + (reader.error() == EISDIR ? std::string("is a directory")
+                                                      : std::string("cannot read: ") + std::strerror(reader.error()));
+            break;
+        }
+        if (got == line_reader::too_long) {
+            error = where + at_line(line_number) + "longer than " + std::to_string(max_line_length) + " bytes";
+            break;
+        }
+        if (line_number == 1 && line.compare(0, 3, "\xEF\xBB\xBF") == 0) line.erase(0, 3);
+        if (is_empty_line(line)) {
+            if (first_empty == 0) first_empty = line_number;
+            continue;
+        }
+        if (first_empty != 0) {
+            error = where + at_line(first_empty) + "empty line before the end of the file";
+            break;
+        }
+        const written_number text = written(line_number, line);
         if (line_number == 1) {
-            problem.roll_width = std::atof(line);
-            problem.roll_text = line_text(line);
+            texts.roll = text;
+            if (!parse_decimal(line, problem.roll_width)) error = "roll width " + quoted(text.text) + " is not a number";
         } else if (line_number == 2) {
-            problem.kerf = std::atof(line);
-            problem.kerf_text = line_text(line);
+            texts.kerf = text;
+            if (!parse_decimal(line, problem.kerf)) error = "kerf " + quoted(text.text) + " is not a number";
         } else if (line_number % 2 == 1) {
-            if (problem.widths.empty()) problem.widths.push_back(0.0);
-            problem.widths.resize(completed + 2);
-            problem.widths[completed + 1] = std::atof(line);
-            problem.width_texts.resize(completed + 1);
-            problem.width_texts[completed] = line_text(line);
+            if (problem.item_count == max_item_types) {
+                error = "more than " + std::to_string(max_item_types) + " item types";
+            } else if (!parse_decimal(line, width)) {
+                error = "width " + quoted(text.text) + " is not a number";
+            } else {
+                texts.widths.push_back(text);
+            }
         } else {
-            if (problem.demands.empty()) problem.demands.push_back(0);
             int demand = 0;
-            if (!parse_demand(line, demand)) demand = -1;  // flagged again by validate_problem
-            ++completed;
-            problem.demands.push_back(demand);
-            problem.demand_texts.push_back(line_text(line));
+            if (!parse_whole(line, demand)) {
+                error = "demand " + quoted(text.text) + " is not a whole number";
+            } else {
+                problem.widths.push_back(width);
+                problem.demands.push_back(demand);
+                texts.demands.push_back(text);
+                ++problem.item_count;
+            }
+        }
+        if (!error.empty()) {
+            error = where + at_line(line_number) + error;
+            break;
         }
     }
     std::fclose(file);
-    problem.item_count = completed;
-    problem.widths.resize(completed + 1);
-    problem.width_texts.resize(completed);
-
-    if (problem.item_count == 0) {
-        error = std::string(path) + ": no item: the file needs a roll width, a kerf and at least one width and demand line";
-        return false;
-    }
-    if (problem.roll_width == 0.0) {
-        error = std::string(path) + ": roll width \"" + problem.roll_text + "\" is 0 or not a number";
-        return false;
-    }
+    if (error.empty() && problem.item_count == 0)
+        error = where + "no item: the file needs a roll width, a kerf and at least one width and demand line";
+    if (!error.empty()) return false;
+    // A width line at the end without its demand line is not an item.
+    texts.widths.resize(problem.item_count + 1);
     return true;
 }
 
-std::string validate_problem(const problem_data& p) {
+std::string validate_problem(const problem_data& p, const problem_texts& texts) {
+    const std::string roll_text = quoted(texts.roll.text);
+    const char* const plus_kerf = p.kerf > 0 ? " plus the kerf" : "";
+    if (!(p.roll_width > 0)) return at_line(texts.roll.line) + "roll width " + roll_text + " is not above 0";
+    if (!(p.kerf >= 0)) return at_line(texts.kerf.line) + "kerf " + quoted(texts.kerf.text) + " is below 0";
     const double roll = p.roll_width + p.kerf;
-    if (!std::isfinite(p.roll_width) || !std::isfinite(p.kerf) || !std::isfinite(roll) || roll <= 0.0)
-        return "roll width \"" + p.roll_text + "\" with kerf \"" + p.kerf_text +
-               "\" is not a finite number above 0";
+    if (!(roll <= max_roll_width))
+        return at_line(texts.roll.line) + "roll width " + roll_text + plus_kerf +
+               " is above 10^12, the widest roll keldrun resolves";
     for (int i = 1; i <= p.item_count; ++i) {
+        const written_number& width_text = text_of(texts.widths, i);
+        const written_number& demand_text = text_of(texts.demands, i);
         const std::string item = "item " + std::to_string(i) + ": ";
+        const std::string width_item = at_line(width_text.line) + item + "width " + quoted(width_text.text);
         const double width = p.widths[i] + p.kerf;
-        if (!std::isfinite(p.widths[i]) || !std::isfinite(width) || width <= 0.0)
-            return item + "width \"" + p.width_texts[i - 1] + "\" is not a finite number above 0";
-        if (width > roll)
-            return item + "width \"" + p.width_texts[i - 1] + "\" is wider than the roll \"" + p.roll_text + "\"";
-        int demand = 0;
-        if (!parse_demand(p.demand_texts[i - 1].c_str(), demand))
-            return item + "demand \"" + p.demand_texts[i - 1] + "\" does not fit an integer";
-        if (demand < 0)
-            return item + "demand \"" + p.demand_texts[i - 1] + "\" is below 0";
+        if (!(p.widths[i] > 0)) return width_item + " is not above 0";
+        if (width > roll) return width_item + " is wider than the roll " + roll_text;
+        if (width < min_width)
+            return width_item + plus_kerf + " is below 10^-6, the narrowest width keldrun resolves";
+        const double pieces = std::floor(roll / width);
+        if (pieces > max_pieces_per_roll) {
+            char count[64];
+            std::snprintf(count, sizeof count, "%.0f", pieces);
+            return width_item + " fits " + count + " times in the roll " + roll_text +
+                   ", more than the 10^6 pieces of one type in a roll keldrun resolves";
+        }
+        const std::string demand_item = at_line(demand_text.line) + item + "demand " + quoted(demand_text.text);
+        if (p.demands[i] < 0) return demand_item + " is below 0";
+        if (p.demands[i] > max_demand)
+            return demand_item + " is above " + std::to_string(max_demand) + ", the largest demand keldrun resolves";
     }
     return "";
 }
@@ -121,15 +319,10 @@ void sort_items_by_width(problem_data& p, bool (*comparator)(double, double)) {
 
     std::vector<double> widths(n + 1, 0.0);
     std::vector<int> demands(n + 1, 0);
-    std::vector<std::string> width_texts(n), demand_texts(n);
     for (int j = 0; j < n; ++j) {
         widths[j + 1] = p.widths[order[j] + 1];
         demands[j + 1] = p.demands[order[j] + 1];
-        width_texts[j] = std::move(p.width_texts[order[j]]);
-        demand_texts[j] = std::move(p.demand_texts[order[j]]);
     }
     p.widths = std::move(widths);
     p.demands = std::move(demands);
-    p.width_texts = std::move(width_texts);
-    p.demand_texts = std::move(demand_texts);
 }

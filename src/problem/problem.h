@@ -1,8 +1,21 @@
 // The cutting-stock instance of one run: reading it, checking it, and the two changes made to it.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
+
+// What the reader takes in: more would only hold memory for an instance no run finishes.
+constexpr int max_item_types = 100000;
+constexpr std::size_t max_line_length = 1 << 20;  // bytes, line end excluded
+
+// What the solver resolves (measured; lp_solve's tolerances are absolute, so a pattern holding more
+// pieces than this, or a width below this, yields relaxation values or coefficients it cannot tell
+// from 0). Widths and the roll are taken with the kerf added.
+constexpr double max_pieces_per_roll = 1e6;  // pieces of one type in one roll
+constexpr double min_width = 1e-6;
+constexpr double max_roll_width = 1e12;
+constexpr int max_demand = 2000000000;
 
 // Item arrays are indexed 1..item_count; entry 0 is unused so that item i is row i of the master model.
 struct problem_data {
@@ -11,22 +24,38 @@ struct problem_data {
     int item_count = 0;
     std::vector<double> widths;  // include the kerf once apply_kerf has run
     std::vector<int> demands;
-
-    // The lines as they stood in the file, kept only so that errors can quote them.
-    std::string roll_text;
-    std::string kerf_text;
-    std::vector<std::string> width_texts;
-    std::vector<std::string> demand_texts;
 };
 
-// Reads the instance from path line by line (256-byte reads, each a line). Returns false, with error
-// saying why, when the file cannot be opened, holds no demand line, or its roll width reads as 0.
-bool read_problem(const char* path, problem_data& problem, std::string& error);
+// A number as it stood in the file: its line and the start of its text (what a message quotes).
+struct written_number {
+    int line = 0;
+    std::string text;  // without the line end, at most quoted_length + 1 bytes
+};
+constexpr std::size_t quoted_length = 40;
 
-// Checks what the reader accepts but the solver cannot work with (non-finite or non-positive widths,
-// items wider than the roll, negative or out-of-range demands). Call before apply_kerf. Returns an
-// empty string when the instance is sound, else one line naming the item and the value as written.
-std::string validate_problem(const problem_data& problem);
+// The instance's numbers as written, in the file's order, 1-based like problem_data; filled by the
+// reader so that validation can quote them; nothing after validation reads them.
+struct problem_texts {
+    written_number roll;
+    written_number kerf;
+    std::vector<written_number> widths;
+    std::vector<written_number> demands;
+};
+
+// Reads the instance from path: line 1 the roll width, line 2 the kerf, then width and demand lines.
+// Each line holds a C-locale decimal number (a whole number for a demand) optionally followed by
+// white space and text that does not start with a digit; empty lines may end the file; a UTF-8
+// byte-order mark is skipped. Returns false, with error naming the path (and the line) and why, when
+// the file cannot be opened or read, breaks those rules, has a line longer than max_line_length or
+// more than max_item_types item types, or holds no demand line. A number beyond what a double or an
+// int holds is stored saturated (infinity, 0, INT_MAX or INT_MIN), which validation rejects.
+bool read_problem(const char* path, problem_data& problem, problem_texts& texts, std::string& error);
+
+// Checks what the reader accepts but the solver cannot work with: a roll or width not above 0, a
+// negative kerf, an item wider than the roll, a negative demand, and anything outside the limits
+// above. Call before apply_kerf, with the texts of the same read. Returns an empty string when the
+// instance is sound, else one line naming the line, the item and the value as written.
+std::string validate_problem(const problem_data& problem, const problem_texts& texts);
 
 // Adds the kerf to the roll width and to every item width; call once, after a successful read.
 void apply_kerf(problem_data& problem);
@@ -35,5 +64,5 @@ void apply_kerf(problem_data& problem);
 bool width_ascending(double a, double b);
 bool width_descending(double a, double b);
 
-// Reorders the item types by width, keeping each demand (and its quoted text) with its width.
+// Reorders the item types by width, keeping each demand with its width.
 void sort_items_by_width(problem_data& problem, bool (*comparator)(double, double));

@@ -10,4 +10,6 @@ constexpr pricing_method pricing = pricing_method::plain;
 constexpr pricing_method pricing = pricing_method::fast;
 #endif
 
-int main(int argc, char** argv) { return run_keldrun(argc, argv, stdout, stderr, pricing); }
+int main(int argc, char** argv) {
+    return check_output_written(run_keldrun(argc, argv, stdout, stderr, pricing), stdout, stderr);
+}

@@ -1,6 +1,7 @@
 // The run sequence: read, check, build the starting model chosen by the options, generate columns.
 #include "run/run.h"
 
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -59,6 +60,17 @@ bool parse_time_limit(const char* arg, double& seconds) {
 
 bool is_time_limit(const char* arg) { return std::strncmp(arg, "/t:", 3) == 0; }
 
+// Every option of the run, those that take a value ("/t:SECONDS", "/j:FILE", "/h:FILE", "/r:...")
+// by their prefix; anything else after the file is passed over with a notice.
+bool is_option(const char* arg) {
+    static const char* const exact[] = {"/o", "/f", "/c", "/p", "/1", "/b"};
+    for (const char* option : exact)
+        if (std::strcmp(arg, option) == 0) return true;
+    for (const char* prefix : {"/t:", "/j:", "/h:", "/r:"})
+        if (std::strncmp(arg, prefix, 3) == 0) return true;
+    return false;
+}
+
 void print_usage(std::FILE* out) {
     std::fprintf(out, "Usage: keldrun [/f] [/c] [/p] [/1] inputfile\n");
     std::fprintf(out, " /o: 1 cut (default)\n");
@@ -92,6 +104,15 @@ int run_keldrun(int argc, const char* const* argv, std::FILE* out, std::FILE* er
         print_usage(out);
         return run_success;
     }
+    if (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
+        print_usage(out);
+        std::fprintf(out, "\nSee keldrun(1) for the input format, every option and the exit statuses.\n");
+        return run_success;
+    }
+    if (std::strcmp(argv[1], "--version") == 0) {
+        std::fprintf(out, "keldrun %s\n", KELDRUN_VERSION);
+        return run_success;
+    }
     const auto start = std::chrono::steady_clock::now();
     const char* path = argv[1];
     run_state run;
@@ -101,6 +122,7 @@ int run_keldrun(int argc, const char* const* argv, std::FILE* out, std::FILE* er
     options.pricing = pricing;
     // Checked before anything is read or printed, so that a mistyped limit leaves no half-done run.
     for (int a = 2; a < argc; ++a) {
+        if (!is_option(argv[a])) std::fprintf(err, "keldrun: %s: not an option, ignored\n", argv[a]);
         if (!is_time_limit(argv[a])) continue;
         double seconds = 0;
         if (!parse_time_limit(argv[a], seconds)) {
@@ -117,11 +139,12 @@ int run_keldrun(int argc, const char* const* argv, std::FILE* out, std::FILE* er
         if (std::strcmp(argv[a], "/b") == 0 && options.has_deadline) run.deadline = &options.deadline;
 
     std::string error;
-    if (!read_problem(path, run.problem, error)) {
+    problem_texts texts;  // the numbers as written, for validation's message only
+    if (!read_problem(path, run.problem, texts, error)) {
         std::fprintf(err, "keldrun: %s\n", error.c_str());
         return run_bad_input;
     }
-    error = validate_problem(run.problem);
+    error = validate_problem(run.problem, texts);
     if (!error.empty()) {
         std::fprintf(err, "keldrun: %s: %s\n", path, error.c_str());
         return run_bad_input;
@@ -172,4 +195,13 @@ int run_keldrun(int argc, const char* const* argv, std::FILE* out, std::FILE* er
         return run_solver_failure;
     }
     return run_success;
+}
+
+int check_output_written(int status, std::FILE* out, std::FILE* err) {
+    errno = 0;
+    const bool flushed = std::fflush(out) == 0;
+    if (flushed && !std::ferror(out)) return status;
+    // A failed flush leaves the reason in errno; an earlier failed write may have left it long ago.
+    std::fprintf(err, "keldrun: standard output: %s\n", !flushed && errno != 0 ? std::strerror(errno) : "write error");
+    return run_output_failure;
 }

@@ -1,6 +1,9 @@
 // The real binary, end to end: usage, options, bad input, and every plan checked from the outside.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <set>
+
 #include "support/plan_checker.h"
 #include "support/support.h"
 
@@ -33,10 +36,59 @@ TEST(Binary, FileOnlyRunsTheOneCutModelToTheEnd) {
 
 TEST(Binary, OptionsAreMatchedExactly) {
     const std::string plain = mask_timings(run_binary({fixture("mixed.txt")}).out);
-    for (const char* ignored : {"/O", "-o", "o", "/oo", "/P"}) {
+    for (const char* ignored : {"/O", "-o", "o", "/oo", "/P", "/B", "/t", "/j", "--help"}) {
         const binary_run run = run_binary({fixture("mixed.txt"), ignored});
         EXPECT_EQ(run.status, 0);
         EXPECT_EQ(mask_timings(run.out), plain) << ignored;
+        EXPECT_EQ(run.err, std::string("keldrun: ") + ignored + ": not an option, ignored\n");
+    }
+    // Each passed-over argument gets its own notice, in order; options get none.
+    const binary_run run = run_binary({fixture("mixed.txt"), "x", "/o", "/1", "/b", "/t:100", "y", "/j:a.json",
+                                       "/h:a.html", "/r:2"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "keldrun: x: not an option, ignored\nkeldrun: y: not an option, ignored\n");
+}
+
+TEST(Binary, HelpAndVersion) {
+    const std::string help = std::string(usage) + "\nSee keldrun(1) for the input format, every option and the exit statuses.\n";
+    for (const char* word : {"--help", "-h"}) {
+        const binary_run run = run_binary({word});
+        EXPECT_EQ(run.out, help) << word;
+        EXPECT_EQ(run.err, "");
+        EXPECT_EQ(run.status, 0);
+    }
+    const binary_run version = run_binary({"--version"});
+    EXPECT_EQ(version.out, "keldrun " KELDRUN_VERSION "\n");
+    EXPECT_EQ(version.err, "");
+    EXPECT_EQ(version.status, 0);
+    // The man page names the version the binary reports.
+    const std::string man = read_file(std::string(KELDRUN_SOURCE_DIR) + "/keldrun.1");
+    EXPECT_NE(man.substr(0, man.find('\n')).find("\"keldrun " KELDRUN_VERSION "\""), std::string::npos);
+}
+
+// Output that could not be written is an error of its own, whatever was being printed.
+TEST(Binary, UnwrittenOutputIsReported) {
+    struct output_case {
+        std::vector<std::string> args;
+        standard_output output;
+        int status;
+        std::string err;
+    };
+    const output_case cases[] = {
+        {{fixture("mixed.txt")}, standard_output::full_device, 4, "keldrun: standard output: No space left on device\n"},
+        {{fixture("mixed.txt"), "/p", "/b"}, standard_output::full_device, 4,
+         "keldrun: standard output: No space left on device\n"},
+        {{"--help"}, standard_output::full_device, 4, "keldrun: standard output: No space left on device\n"},
+        {{}, standard_output::full_device, 4, "keldrun: standard output: No space left on device\n"},
+        {{fixture("mixed.txt")}, standard_output::closed, 4, "keldrun: standard output: Bad file descriptor\n"},
+        // Nothing to write, nothing lost: the run's own status stands.
+        {{fixture("bad/roll_zero.txt")}, standard_output::full_device, 2,
+         "keldrun: " + fixture("bad/roll_zero.txt") + ": line 1: roll width \"0\" is not above 0\n"},
+    };
+    for (const output_case& c : cases) {
+        const binary_run run = run_binary(c.args, "", c.output);
+        EXPECT_EQ(run.status, c.status) << (c.args.empty() ? "" : c.args[0]);
+        EXPECT_EQ(run.err, c.err);
     }
 }
 
@@ -110,35 +162,109 @@ TEST(Binary, StopAfterOnePrintsOneStatusLine) {
 TEST(Binary, BadInputIsReportedOnStandardError) {
     struct bad_case {
         const char* file;
+        int status;
         const char* message;  // after "keldrun: PATH: "
     };
     const bad_case cases[] = {
-        {"roll_zero.txt", "roll width \"0\" is 0 or not a number"},
-        {"roll_word.txt", "roll width \"wide\" is 0 or not a number"},
-        {"no_demand.txt", "no item: the file needs a roll width, a kerf and at least one width and demand line"},
-        {"two_lines.txt", "no item: the file needs a roll width, a kerf and at least one width and demand line"},
-        {"roll_negative.txt", "roll width \"-100\" with kerf \"0\" is not a finite number above 0"},
-        {"width_nan.txt", "item 2: width \"nan\" is not a finite number above 0"},
-        {"width_inf.txt", "item 1: width \"inf\" is not a finite number above 0"},
-        {"width_zero.txt", "item 2: width \"0\" is not a finite number above 0"},
-        {"wider_than_roll.txt", "item 2: width \"120\" is wider than the roll \"100\""},
-        {"wider_by_a_fraction.txt", "item 1: width \"100.5\" is wider than the roll \"100\""},
-        {"demand_negative.txt", "item 1: demand \"-2\" is below 0"},
-        {"demand_overflow.txt", "item 2: demand \"3000000000\" does not fit an integer"},
+        {"roll_zero.txt", 2, "line 1: roll width \"0\" is not above 0"},
+        {"roll_word.txt", 2, "line 1: roll width \"wide\" is not a number"},
+        {"roll_negative.txt", 2, "line 1: roll width \"-100\" is not above 0"},
+        {"roll_too_wide.txt", 2, "line 1: roll width \"1e15\" is above 10^12, the widest roll keldrun resolves"},
+        {"no_demand.txt", 2, "no item: the file needs a roll width, a kerf and at least one width and demand line"},
+        {"two_lines.txt", 2, "no item: the file needs a roll width, a kerf and at least one width and demand line"},
+        {"kerf_word.txt", 2, "line 2: kerf \"abc\" is not a number"},
+        {"kerf_negative.txt", 2, "line 2: kerf \"-1\" is below 0"},
+        {"empty_line_inside.txt", 2, "line 3: empty line before the end of the file"},
+        {"width_nan.txt", 2, "line 5: width \"nan\" is not a number"},
+        {"width_inf.txt", 2, "line 3: width \"inf\" is not a number"},
+        {"width_decimal_comma.txt", 2, "line 3: width \"300,5\" is not a number"},
+        {"digits_after_space.txt", 2, "line 3: width \"1 000\" is not a number"},
+        {"nul_byte.txt", 2, "line 3: width \"3\\x000\" is not a number"},
+        {"long_value.txt", 2, "line 3: width \"xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx...\" is not a number"},
+        {"width_zero.txt", 2, "line 5: item 2: width \"0\" is not above 0"},
+        {"width_negative_with_kerf.txt", 2, "line 3: item 1: width \"-2\" is not above 0"},
+        {"wider_than_roll.txt", 2, "line 5: item 2: width \"120\" is wider than the roll \"100\""},
+        {"wider_by_a_fraction.txt", 2, "line 3: item 1: width \"100.5\" is wider than the roll \"100\""},
+        {"width_too_narrow.txt", 2,
+         "line 3: item 1: width \"1e-9\" is below 10^-6, the narrowest width keldrun resolves"},
+        {"too_many_pieces.txt", 2, "line 3: item 1: width \"1\" fits 20000000 times in the roll \"20000000\", "
+                                   "more than the 10^6 pieces of one type in a roll keldrun resolves"},
+        {"demand_negative.txt", 2, "line 4: item 1: demand \"-2\" is below 0"},
+        {"demand_decimal_comma.txt", 2, "line 6: demand \"4,5\" is not a whole number"},
+        {"demand_exponent.txt", 2, "line 4: demand \"1e3\" is not a whole number"},
+        {"demand_above_limit.txt", 2,
+         "line 6: item 2: demand \"2000000001\" is above 2000000000, the largest demand keldrun resolves"},
+        {"demand_overflow.txt", 2,
+         "line 6: item 2: demand \"3000000000\" is above 2000000000, the largest demand keldrun resolves"},
     };
+    std::set<std::string> untested;
+    for (const auto& entry : std::filesystem::directory_iterator(fixture("bad")))
+        untested.insert(entry.path().filename().string());
     for (const bad_case& c : cases) {
+        untested.erase(c.file);
         const std::string path = fixture(std::string("bad/") + c.file);
         for (const char* option : {"/o", "/c", "/f", "/p", "/1"}) {
             const binary_run run = run_binary({path, option});
-            EXPECT_EQ(run.status, 2) << c.file;
+            EXPECT_EQ(run.status, c.status) << c.file;
             EXPECT_EQ(run.out, "") << c.file;
             EXPECT_EQ(run.err, "keldrun: " + path + ": " + c.message + "\n");
         }
     }
-    const binary_run missing = run_binary({"/nonexistent/cuts.txt"});
-    EXPECT_EQ(missing.status, 2);
-    EXPECT_EQ(missing.out, "");
-    EXPECT_EQ(missing.err, "keldrun: cannot open /nonexistent/cuts.txt: No such file or directory\n");
+    EXPECT_TRUE(untested.empty()) << "a bad fixture without its expected message: " << *untested.begin();
+
+    struct path_case {
+        std::string path;
+        std::string message;
+    };
+    const path_case paths[] = {
+        {"/nonexistent/cuts.txt", "cannot open /nonexistent/cuts.txt: No such file or directory"},
+        {fixture("bad"), fixture("bad") + ": is a directory"},
+        {"/dev/zero", "/dev/zero: line 1: longer than 1048576 bytes"},
+    };
+    for (const path_case& c : paths) {
+        const binary_run run = run_binary({c.path});
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, "keldrun: " + c.message + "\n");
+    }
+}
+
+// What an editor or a careful user adds around the numbers changes nothing.
+TEST(Binary, DressedNumbersReadAsPlainOnes) {
+    const std::string plain = mask_timings(run_binary({std::string(KELDRUN_EXAMPLES) + "/steel_coil.txt"}).out);
+    const binary_run run = run_binary({fixture("steel_coil_dressed.txt")});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(mask_timings(run.out), plain);
+}
+
+// Instances at the edges of what validation lets through get plans that cover every demand.
+TEST(Binary, InstancesAtTheLimitsGetSoundPlans) {
+    struct limit_case {
+        const char* text;
+        bool piece_by_piece;  // small enough for the random fill, which packs every piece
+    };
+    const limit_case cases[] = {
+        {"1000000\n0\n1\n1\n", true},                            // 10^6 pieces in a roll, demand 1
+        {"1000000\n0\n1\n2000000000\n", false},                  // and the largest demand
+        {"1000000\n0\n1\n1\n3\n5\n2.5\n1000\n", true},
+        {"1\n0\n0.000001\n3\n0.3\n2\n", true},                   // the narrowest width
+        {"1e12\n0\n1e6\n7\n3e11\n2\n", true},                    // the widest roll
+        {"1\n1e-7\n9e-7\n5\n", true},                              // narrow but for the kerf
+    };
+    const std::vector<std::vector<std::string>> option_sets = {{}, {"/1"}, {"/c"}, {"/f"}, {"/p"}, {"/b"}, {"/b", "/1"}};
+    for (const limit_case& c : cases) {
+        const std::string path = write_temp_file(c.text);
+        for (const auto& options : option_sets) {
+            if (!c.piece_by_piece && options == std::vector<std::string>{"/p"}) continue;
+            std::vector<std::string> args{path};
+            args.insert(args.end(), options.begin(), options.end());
+            const binary_run run = run_binary(args);
+            const std::string label = std::string(c.text) + (options.empty() ? "" : " " + options[0]);
+            EXPECT_EQ(run.status, 0) << label << run.err;
+            EXPECT_EQ(check_plan(path, run.out), "") << label;
+        }
+    }
 }
 
 TEST(Binary, VerdictFollowsTheBound) {

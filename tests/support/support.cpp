@@ -67,7 +67,7 @@ std::string read_file(const std::string& path) {
     return text.str();
 }
 
-binary_run run_binary(const std::vector<std::string>& args, const std::string& binary) {
+binary_run run_binary(const std::vector<std::string>& args, const std::string& binary, standard_output output) {
     static std::atomic<int> counter{0};
     const std::string base = scratch_dir() + "/run" + std::to_string(counter++);
     const std::string out_path = base + ".out", err_path = base + ".err";
@@ -82,13 +82,15 @@ binary_run run_binary(const std::vector<std::string>& args, const std::string& b
     std::fflush(nullptr);
     const pid_t pid = fork();
     if (pid == 0) {
-        const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int out = output == standard_output::full_device ? open("/dev/full", O_WRONLY)
+                                                               : open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         const int in = open("/dev/null", O_RDONLY);
         if (out < 0 || err < 0 || in < 0) _exit(127);
         dup2(in, 0);
         dup2(out, 1);
         dup2(err, 2);
+        if (output == standard_output::closed) close(1);
         execv(program.c_str(), argv.data());
         _exit(127);
     }
@@ -116,15 +118,9 @@ problem_data make_instance(double roll, double kerf, const std::vector<double>& 
     p.kerf = kerf;
     p.item_count = static_cast<int>(widths.size());
     p.widths = {0.0};
-    for (double w : widths) {
-        p.widths.push_back(w + kerf);
-        p.width_texts.push_back(std::to_string(w));
-    }
+    for (double w : widths) p.widths.push_back(w + kerf);
     p.demands = {0};
-    for (int d : demands) {
-        p.demands.push_back(d);
-        p.demand_texts.push_back(std::to_string(d));
-    }
+    p.demands.insert(p.demands.end(), demands.begin(), demands.end());
     return p;
 }
 

@@ -31,8 +31,13 @@ struct binary_run {
     int status = -1;
 };
 
+// Where a run's standard output goes: to a file read back into binary_run::out, to a device that
+// refuses every write, or nowhere (the descriptor closed).
+enum class standard_output { captured, full_device, closed };
+
 // Runs the built binary (keldrun by default) with args and waits for it.
-binary_run run_binary(const std::vector<std::string>& args, const std::string& binary = "");
+binary_run run_binary(const std::vector<std::string>& args, const std::string& binary = "",
+                      standard_output output = standard_output::captured);
 
 // Replaces every timing figure in keldrun's output (its own lines and lp_solve's) by "#".
 std::string mask_timings(const std::string& text);
