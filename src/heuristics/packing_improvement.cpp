@@ -88,7 +88,8 @@ private:
 
 }  // namespace
 
-int improve_packing(const problem_data& problem, roll_list& list, int* passes) {
+int improve_packing(const problem_data& problem, roll_list& list, int* passes,
+                    const std::chrono::steady_clock::time_point* deadline) {
     const double W = problem.roll_width;
     const int R = list.roll_count;
     std::vector<double> fill(R, 0.0);
@@ -108,8 +109,11 @@ int improve_packing(const problem_data& problem, roll_list& list, int* passes) {
     while (pass < 10) {
         bool unchanged = true;
         const double thr = (pass < 4 ? factors[pass] : 0.99) * W;
-        for (int j = 0; j <= R - 2; ++j) {
+        bool late = false;
+        for (int j = 0; j <= R - 2 && !late; ++j) {
             if (fill[j] > thr) continue;
+            late = deadline && std::chrono::steady_clock::now() >= *deadline;
+            if (late) break;
             ++stamp;
             // k starts at 1 for every j: earlier rolls and roll j itself are partners too.
             for (int k = 1; k <= R - 1; ++k) {
@@ -135,7 +139,7 @@ int improve_packing(const problem_data& problem, roll_list& list, int* passes) {
             }
         }
         ++pass;
-        if (unchanged) break;
+        if (unchanged || late) break;
     }
     if (passes) *passes = pass;
 

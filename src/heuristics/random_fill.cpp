@@ -14,7 +14,7 @@ random_fill_result random_fill_patterns(const problem_data& problem, draw_state&
         if (attempt > 0 && deadline && std::chrono::steady_clock::now() >= *deadline) break;
         fill_try& t = result.tries.emplace_back();
         roll_list packing = random_fill_packing(problem, draws);
-        t.rolls = improve_packing(problem, packing);
+        t.rolls = improve_packing(problem, packing, nullptr, deadline);
         // The first try always becomes the best: a fixed initial bound could leave no best at all.
         if (!have_best || t.rolls <= result.best_rolls) {
             roll_list merged_list = copy_roll_list(packing);

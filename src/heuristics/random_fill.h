@@ -26,8 +26,10 @@ roll_list random_fill_packing(const problem_data& problem, draw_state& draws);
 
 // Exchanges and moves single pieces between pairs of rolls so that the emptier roll of a pair
 // empties further; at most 10 passes (the number run is stored in passes when given). Returns the
-// number of rolls still holding pieces.
-int improve_packing(const problem_data& problem, roll_list& list, int* passes = nullptr);
+// number of rolls still holding pieces. With a deadline it stops there, the packing as sound as
+// after any exchange.
+int improve_packing(const problem_data& problem, roll_list& list, int* passes = nullptr,
+                    const std::chrono::steady_clock::time_point* deadline = nullptr);
 
 struct fill_try {
     int rolls = 0;          // rolls in use after the improvement

@@ -2,6 +2,7 @@
 // verdict, the combinations with the other options, and the time limit.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 #include <regex>
 
@@ -116,4 +117,36 @@ TEST(BestPlan, WithoutItEveryRunIsUnchanged) {
     EXPECT_EQ(mask_timings(limited.out), mask_timings(plain.out));
 }
 
+// The time limit bounds the whole run, its random-fill start included, on instances whose runs took
+// minutes: many types, huge demands, a packing of 150,000 pieces. Measured on the test's own clock,
+// with a margin for a busy machine.
+TEST(BestPlan, TimeLimitBoundsTheWholeRun) {
+    std::string many = "100000\n0\n";
+    for (int i = 0; i < 1000; ++i) many += std::to_string(100 + 29 * i) + "\n" + std::to_string(1 + i % 5) + "\n";
+    std::string huge = "10000\n0\n";
+    for (int i = 0; i < 10; ++i) huge += std::to_string(500 + 251 * i) + "\n1000000000\n";
+    std::string pieces = "1000\n0\n";
+    for (int w : {37, 91, 133, 211, 250}) pieces += std::to_string(w) + "\n30000\n";
+    struct limited_case {
+        std::string text;
+        std::vector<std::string> options;
+    };
+    const limited_case cases[] = {
+        {many, {"/b", "/t:1"}}, {many, {"/b", "/t:0.001"}}, {huge, {"/b", "/t:1"}}, {huge, {"/1", "/b", "/t:1"}},
+        {pieces, {"/p", "/b", "/t:1"}},
+    };
+    for (const limited_case& c : cases) {
+        const std::string path = write_temp_file(c.text);
+        std::vector<std::string> args{path};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        const auto start = std::chrono::steady_clock::now();
+        const binary_run run = run_binary(args);
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        EXPECT_EQ(run.status, 0) << c.options.back() << "\n" << run.err;
+        EXPECT_LT(seconds, 1 + 1 + 5) << c.options.back();  // the limit, the second the search may take, a margin
+        EXPECT_EQ(check_plan(path, run.out), "") << c.options.back();
+    }
+}
+
 }  // namespace
+
