@@ -313,6 +313,13 @@ TEST(Binary, SolverFaultsGiveSoundPlansOrAnError) {
     EXPECT_NE(third.out.find("optimal solution: 5 rolls"), std::string::npos) << third.out;
     EXPECT_NE(third.out.find("This may not be the most optimal solution\n"), std::string::npos);
 
+    // lp_solve's knapsack wandered without end beside a type worth nothing: past its node budget the
+    // knapsack is solved again without that type.
+    const binary_run wander = run_binary({fixture("wandering_knapsack.txt")});
+    EXPECT_EQ(wander.status, 0);
+    EXPECT_EQ(check_plan(fixture("wandering_knapsack.txt"), wander.out), "");
+    EXPECT_NE(wander.out.find("optimal solution: 4 rolls"), std::string::npos) << wander.out;
+
     // A pattern of 20,000,000 pieces: lp_solve's answer of 5e-08 rolls cuts nothing.
     const std::string huge = write_temp_file("20000000\n0\n1\n1\n");
     const binary_run nothing = run_binary({huge});
