@@ -7,6 +7,7 @@
 #include "colgen/best_plan.h"
 #include "colgen/pricing.h"
 #include "colgen/report.h"
+#include "master/master_solve.h"
 
 namespace {
 
@@ -67,27 +68,70 @@ bool past(const colgen_options& options) {
     return options.has_deadline && std::chrono::steady_clock::now() >= options.deadline;
 }
 
+// The model the run works on: the caller's, until a stalled master solve has it built anew.
+struct master_model {
+    lprec* lp;
+    lp_handle rebuilt;
+    std::vector<double> upper_bounds;  // of every column, as the model was given them; below 0: none
+
+    pattern_set columns(const plan& result) const { return {result.patterns, upper_bounds}; }
+    void adopt(lp_handle fresh, std::FILE* out, const colgen_options& options) {
+        rebuilt = std::move(fresh);
+        lp = rebuilt.get();
+        if (!options.stop_after_one) set_break_at_value(lp, get_infinite(lp));
+        route_solver_report(lp, out);
+    }
+};
+
+// Solves the master of a pass. A best-plan run, whose search needs only the patterns found so far,
+// just bounds the solve; the plain run recovers a solve that stalls, and where that fails too, goes
+// on to the integer phase over a model built anew. Sets stalled when pricing must end there.
+int solve_pass_master(std::FILE* out, const problem_data& problem, master_model& model,
+                      const colgen_options& options, plan& result, bool& stalled) {
+    stalled = false;
+    lprec* lp = model.lp;
+    if (options.best_plan) {
+        const int status = solve_within(lp, 50LL * (get_Nrows(lp) + get_Ncolumns(lp)) + 10000, 0);
+        stalled = !solve_succeeded(status) && result.passes > 0;
+        return status;
+    }
+    const long long budget =
+        master_iteration_budget(lp, options.master_iterations_per_size, options.master_iterations_base);
+    const long long recovery_budget =
+        master_iteration_budget(lp, options.recovery_iterations_per_size, options.recovery_iterations_base);
+    master_solve solved = solve_master(problem, lp, model.columns(result), budget, recovery_budget);
+    if (solved.rebuilt) model.adopt(std::move(solved.rebuilt), out, options);
+    result.stalled_solves += solved.stalled ? 1 : 0;
+    result.recovered_solves += solved.recovered ? 1 : 0;
+    if (!solved.stalled || solved.recovered) return solved.status;
+    if (solved.status == NOMEMORY || result.passes == 0) return solved.status;
+    // The last try may have stopped the fresh model anywhere: the integer phase gets another one.
+    lp_handle fresh = build_master_model(problem, model.columns(result));
+    if (!fresh) return NOMEMORY;
+    model.adopt(std::move(fresh), out, options);
+    stalled = true;
+    return solved.status;
+}
+
 // The pricing loop: solve the master, price, add the pattern, until pricing ends one way or another.
 // Sets the plan's relaxation, pricing value, passes, patterns and how pricing ended.
-colgen_result generate_columns(std::FILE* out, const problem_data& problem, lprec* lp,
+colgen_result generate_columns(std::FILE* out, const problem_data& problem, master_model& model,
                                const colgen_options& options, plan& result) {
     pricer pricing = make_pricer(problem, options);
     std::vector<int> counts(problem.item_count, 0);
     std::vector<double> duals;
     for (;;) {
-        // lp_solve's simplex can cycle on the degenerate masters of some instances: a best-plan run
-        // bounds each solve by a count of iterations, which (unlike a clock) gives the same run on
-        // any machine.
-        const long long budget = 50LL * (get_Nrows(lp) + get_Ncolumns(lp)) + 10000;
-        const int status = options.best_plan ? solve_within(lp, budget, 0) : solve(lp);
-        if (!solve_succeeded(status)) {
-            // The search needs only the patterns found so far; the relaxation stays unproven.
-            if (options.best_plan && result.passes > 0) {
-                result.ended = pricing_end::solve_limit;
-                return {};
-            }
-            return solve_failed(status, "master LP");
+        // lp_solve's simplex can cycle on the degenerate masters of some instances, so every solve
+        // is bounded by a count of iterations, which (unlike a clock) gives the same run on any
+        // machine.
+        bool stalled = false;
+        const int status = solve_pass_master(out, problem, model, options, result, stalled);
+        if (stalled) {
+            result.ended = pricing_end::solve_limit;
+            return {};
         }
+        if (!solve_succeeded(status)) return solve_failed(status, "master LP");
+        lprec* lp = model.lp;
         result.relaxation = get_objective(lp);
         const int status_length = report_status_line(out, result.relaxation, time_elapsed(lp));
         if (options.stop_after_one) {
@@ -129,6 +173,7 @@ colgen_result generate_columns(std::FILE* out, const problem_data& problem, lpre
         const int column = static_cast<int>(result.patterns.size()) + 1;
         report_priced_pattern(out, problem, column, p, status_length);
         if (!add_pattern_column(problem, lp, column, p)) return solver_fault("add_columnex");
+        model.upper_bounds.push_back(get_upbo(lp, column));
         result.patterns.push_back(std::move(p));
         ++result.passes;
         // Past the limit the relaxation is unproven: the plan is still made whole, but neither the
@@ -144,22 +189,53 @@ colgen_result generate_columns(std::FILE* out, const problem_data& problem, lpre
     }
 }
 
+// The best-plan search over the patterns found, within its own bounds: from the proven relaxation's
+// bound, or else the material's.
+void search_over_patterns(std::FILE* out, const problem_data& problem, lprec* lp, const colgen_options& options,
+                          plan& result) {
+    best_plan_settings settings;
+    settings.price = !options.stop_after_one;
+    settings.bound = relaxation_proven(result) ? result.bound : material_bound(problem);
+    settings.has_deadline = options.has_deadline;
+    settings.deadline = options.deadline;
+    bounded_workspace workspace;
+    if (settings.price && options.pricing == pricing_method::fast) workspace = make_bounded_workspace(problem);
+    search_best_plan(out, problem, lp, workspace, settings, result);
+}
+
 // The plain integer phase: every pattern integer, lp_solve's branch and bound to its own end (or to
-// the early-stop value a "/1" run keeps), its report in line with ours.
-colgen_result integer_phase(std::FILE* out, lprec* lp, plan& result) {
+// the early-stop value a "/1" run keeps) within a budget of nodes and iterations, its report in line
+// with ours. Cut short, its best plan is the answer; without one, the best-plan search's, on a model
+// built anew.
+colgen_result integer_phase(std::FILE* out, const problem_data& problem, master_model& model,
+                            const colgen_options& options, plan& result) {
+    lprec* lp = model.lp;
     report_integer_start(out);
     const int ncol = get_Ncolumns(lp);
     for (int j = 1; j <= ncol; ++j)
         if (!set_int(lp, j, TRUE)) return solver_fault("set_int");
     set_verbose(lp, 4);
     std::fflush(out);
-    const int status = solve(lp);
-    if (!solve_succeeded(status)) return solve_failed(status, "integer");
+    const long long iterations =
+        options.integer_iterations_per_size * (get_Nrows(lp) + ncol) + options.integer_iterations_base;
+    bool cut_short = false;
+    const int status = solve_within(lp, iterations, options.integer_nodes, cut_short);
+    if (!solve_succeeded(status) && !cut_short) return solve_failed(status, "integer");
+    if (!solve_succeeded(status)) {
+        lp_handle fresh = build_master_model(problem, model.columns(result));
+        if (!fresh) return solver_fault("make_lp");
+        model.adopt(std::move(fresh), out, options);
+        search_over_patterns(out, problem, model.lp, options, result);
+        report_integer_time(out, time_elapsed(model.lp));
+        result.search_complete = false;
+        return {};
+    }
     report_integer_time(out, time_elapsed(lp));
     double* x = nullptr;
     if (!get_ptr_variables(lp, &x) || !x) return solver_fault("get_ptr_variables");
     result.rolls.assign(x, x + ncol);
     result.total_rolls = get_objective(lp);
+    result.search_complete = !cut_short;
     return {};
 }
 
@@ -173,25 +249,22 @@ colgen_result column_generation(std::FILE* out, const problem_data& problem, lpr
     // builder set (the random fill's roll count) stays in force.
     if (!options.stop_after_one) set_break_at_value(lp, get_infinite(lp));
     route_solver_report(lp, out);
+    master_model model{lp, nullptr, {}};
+    for (int j = 1; j <= get_Ncolumns(lp); ++j) {
+        const double bound = get_upbo(lp, j);
+        model.upper_bounds.push_back(bound >= get_infinite(lp) ? -1.0 : bound);
+    }
 
-    const colgen_result failure = generate_columns(out, problem, lp, options, result);
+    const colgen_result failure = generate_columns(out, problem, model, options, result);
     if (failure.phase) return failure;
     report_relaxation(out, result, options.stop_after_one);
     result.bound = std::ceil(result.relaxation - 1e-6);
 
     if (!options.best_plan) {
-        const colgen_result integer = integer_phase(out, lp, result);
+        const colgen_result integer = integer_phase(out, problem, model, options, result);
         if (integer.phase) return integer;
     } else {
-        best_plan_settings settings;
-        settings.price = !options.stop_after_one;
-        // Only a proven relaxation bounds the plan; otherwise the material does.
-        settings.bound = relaxation_proven(result) ? result.bound : material_bound(problem);
-        settings.has_deadline = options.has_deadline;
-        settings.deadline = options.deadline;
-        bounded_workspace workspace;
-        if (settings.price && options.pricing == pricing_method::fast) workspace = make_bounded_workspace(problem);
-        search_best_plan(out, problem, lp, workspace, settings, result);
+        search_over_patterns(out, problem, lp, options, result);
         report_integer_time(out, time_elapsed(lp));
     }
     // lp_solve's tolerances are absolute: on instances at the edge of what it resolves its integer

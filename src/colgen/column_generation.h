@@ -21,6 +21,18 @@ struct colgen_options {
     bool best_plan = false;     // search for the best plan instead of the plain integer phase
     bool has_deadline = false;  // a wall-time bound for a best-plan run ("/t:SECONDS")
     std::chrono::steady_clock::time_point deadline;
+    // Outside a best-plan run, a master solve may take this many simplex iterations per row and
+    // column of the model, plus a base, before it counts as stalled and is recovered.
+    long long master_iterations_per_size = 100;
+    long long master_iterations_base = 10000;
+    // Each solve of the recovery, from scratch on the model built anew, gets as many in its turn.
+    long long recovery_iterations_per_size = 100;
+    long long recovery_iterations_base = 10000;
+    // The plain integer phase's branch and bound: nodes, and simplex iterations over all of them per
+    // row and column plus a base. Counts, unlike a clock, give the same run on any machine.
+    long long integer_nodes = 5000;
+    long long integer_iterations_per_size = 100;
+    long long integer_iterations_base = 10000;
 };
 
 // A solve that ended in neither OPTIMAL nor SUBOPTIMAL (which one, and what lp_solve returned), or
@@ -34,6 +46,9 @@ struct colgen_result {
 // Prices and adds patterns until none is worth 1.000001 or more, then solves the patterns as an
 // integer program (or searches for the best plan), printing the progress and the plan as it goes.
 // The plan is left in result, the model stays the caller's. On a failed solve it stops at once and
-// says which one failed.
+// says which one failed. A master solve that stalls is recovered on the model built anew, which then
+// carries the run; where no recovery solves it, pricing ends unproven and the integer phase runs over
+// the patterns found so far. An integer phase over its budget gives its best plan or, without one,
+// the best-plan search's, unproven either way.
 colgen_result column_generation(std::FILE* out, const problem_data& problem, lprec* lp,
                                 const colgen_options& options, plan& result);

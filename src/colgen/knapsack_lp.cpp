@@ -15,20 +15,11 @@ int nearest_count(double x) {
     return static_cast<int>(r);
 }
 
-}  // namespace
-
-namespace {
-
-// lp_solve's branch and bound can wander without end on a knapsack whose relaxation lies a hair
-// off a whole count (a width a hair above a whole fraction of the roll, with an item worth nothing
-// beside it). No knapsack of a run that ends takes anywhere near this many nodes.
-constexpr long long knapsack_node_budget = 2000000;
-
 // Solves the knapsack over the types of `types` (1-based positions into the instance), whose duals
 // and bounds are given. Fills counts (0..n-1) and the result; its status says whether it worked.
 pricing_result solve_lp_knapsack(const problem_data& problem, const double* duals, std::vector<int>& counts,
                                  const std::vector<long long>* bounds, const double* stop_at,
-                                 const std::vector<int>& types, bool& over_budget) {
+                                 const std::vector<int>& types, long long node_budget, bool& over_budget) {
     const int n = problem.item_count;
     const int m = static_cast<int>(types.size());
     counts.assign(n, 0);
@@ -52,9 +43,9 @@ pricing_result solve_lp_knapsack(const problem_data& problem, const double* dual
     if (!built) return result;
     set_maxim(k.get());
     if (stop_at) set_break_at_value(k.get(), *stop_at);
-    result.status = solve_within(k.get(), 0, knapsack_node_budget);
+    result.status = solve_within(k.get(), 0, node_budget);
     result.seconds = time_elapsed(k.get());
-    over_budget = get_total_nodes(k.get()) >= knapsack_node_budget;
+    over_budget = get_total_nodes(k.get()) >= node_budget;
     if (over_budget && result.status != OPTIMAL) result.status = USERABORT;
     if (!solve_succeeded(result.status)) return result;
     result.value = get_objective(k.get());
@@ -70,19 +61,18 @@ pricing_result solve_lp_knapsack(const problem_data& problem, const double* dual
 }  // namespace
 
 pricing_result price_pattern_lp(const problem_data& problem, const double* duals, std::vector<int>& counts,
-                                const std::vector<long long>* bounds, const double* stop_at) {
+                                const std::vector<long long>* bounds, const double* stop_at, long long node_budget) {
     std::vector<int> every(problem.item_count);
     for (int i = 1; i <= problem.item_count; ++i) every[i - 1] = i;
     bool over_budget = false;
-    pricing_result result = solve_lp_knapsack(problem, duals, counts, bounds, stop_at, every, over_budget);
+    pricing_result result = solve_lp_knapsack(problem, duals, counts, bounds, stop_at, every, node_budget, over_budget);
     if (!over_budget) return result;
-    // Types worth nothing cannot raise the optimum, and without them lp_solve's search settles at
-    // once on the knapsacks where it wandered.
     std::vector<int> paying;
     for (int i = 1; i <= problem.item_count; ++i)
         if (duals[i] > 0) paying.push_back(i);
+    if (paying.size() == every.size()) return result;
     const double seconds = result.seconds;
-    result = solve_lp_knapsack(problem, duals, counts, bounds, stop_at, paying, over_budget);
+    result = solve_lp_knapsack(problem, duals, counts, bounds, stop_at, paying, node_budget, over_budget);
     result.seconds += seconds;
     return result;
 }

@@ -27,6 +27,8 @@ struct plan {
     double bound = 0.0;             // the rounded relaxation: no plan uses fewer rolls
     bool search_complete = true;    // the integer phase was not cut short by a budget or a deadline
     int passes = 0;                 // priced columns added by column generation
+    int stalled_solves = 0;         // master solves that ran out of their iterations
+    int recovered_solves = 0;       // of those, the ones solved on the model built anew
 };
 
 // What is wrong with the plan, or "" when it is sound: every used pattern fits the roll, every roll

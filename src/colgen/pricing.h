@@ -19,10 +19,19 @@ struct pricing_result {
 // unused, entry i the dual of row i). Fills counts[0..n-1] with the pieces of each type.
 pricing_result price_pattern(const problem_data& problem, const double* duals, std::vector<int>& counts);
 
+// lp_solve's branch and bound can wander without end on a knapsack whose relaxation lies a hair off
+// a whole count (a width a hair above a whole fraction of the roll, with an item worth nothing beside
+// it), so its search is bounded by a count of nodes. The slowest knapsacks that end, on the benchmark
+// instances, take about 1.4 million.
+constexpr long long lp_knapsack_nodes = 2000000;
+
 // The same with counts[i-1] at most bounds[i]; and, with stop_at given, told to stop as soon as it
-// reaches that value.
+// reaches that value. Where the search runs out of its nodes, it is solved again without the types
+// whose dual is not above 0, which cannot raise the optimum and without which it settles at once on
+// the knapsacks where it wandered; out of nodes again, the status is not a success.
 pricing_result price_pattern_lp(const problem_data& problem, const double* duals, std::vector<int>& counts,
-                                const std::vector<long long>* bounds, const double* stop_at);
+                                const std::vector<long long>* bounds, const double* stop_at,
+                                long long node_budget = lp_knapsack_nodes);
 
 // --- the exact table (knapsack_table.cpp) ---
 
@@ -48,6 +57,7 @@ guided_workspace make_guided_workspace(const problem_data& problem);
 // and not near the pricing threshold, it is lp_solve's answer and no model is solved; otherwise
 // lp_solve solves the knapsack as price_pattern does, told to stop as soon as it reaches the known
 // optimum. Same counts and value as price_pattern; falls back to it where the table is not usable.
+// Where lp_solve's search runs out of its node budget, the table's optimal pattern is the answer.
 pricing_result price_pattern_fast(const problem_data& problem, const double* duals, std::vector<int>& counts,
                                   guided_workspace& workspace);
 

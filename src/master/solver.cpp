@@ -6,23 +6,30 @@ namespace {
 struct solve_budget {
     long long iterations;
     long long nodes;
+    bool reached;
 };
 
 int over_budget(lprec* lp, void* handle) {
-    const solve_budget& budget = *static_cast<solve_budget*>(handle);
-    return (budget.iterations > 0 && get_total_iter(lp) >= budget.iterations) ||
-                   (budget.nodes > 0 && get_total_nodes(lp) >= budget.nodes)
-               ? TRUE
-               : FALSE;
+    solve_budget& budget = *static_cast<solve_budget*>(handle);
+    if ((budget.iterations > 0 && get_total_iter(lp) >= budget.iterations) ||
+        (budget.nodes > 0 && get_total_nodes(lp) >= budget.nodes))
+        budget.reached = true;
+    return budget.reached ? TRUE : FALSE;
 }
 
 }  // namespace
 
 int solve_within(lprec* lp, long long iterations, long long nodes) {
-    solve_budget budget{iterations, nodes};
+    bool reached = false;
+    return solve_within(lp, iterations, nodes, reached);
+}
+
+int solve_within(lprec* lp, long long iterations, long long nodes, bool& reached) {
+    solve_budget budget{iterations, nodes, false};
     put_abortfunc(lp, over_budget, &budget);
     const int status = solve(lp);
     put_abortfunc(lp, nullptr, nullptr);
+    reached = budget.reached;
     return status;
 }
 

@@ -142,6 +142,77 @@ TEST(ColumnGeneration, FailedMasterSolveStopsBeforePricing) {
     EXPECT_STREQ(solve_status_name(INFEASIBLE), "INFEASIBLE");
 }
 
+// Master and integer solves over their budgets, on instances too small to stall by themselves: the
+// budgets are lowered until they are reached. Every path ends with a sound plan, and only a run whose
+// solves all ended on their own, or were recovered, may be proven.
+TEST(ColumnGeneration, SolvesOverTheirBudgetsStillGiveSoundPlans) {
+    struct budget_case {
+        const char* name;
+        double roll;
+        std::vector<double> widths;
+        std::vector<int> demands;
+        long long master, recovery, integer;  // iterations (0 for the default budget)
+        int stalled, recovered;
+        pricing_end ended;
+        bool complete, proven;
+        const char* relaxed_line;  // how the relaxation is reported
+    };
+    const budget_case cases[] = {
+        // One iteration is too few for any solve; the fresh model solves each of them.
+        {"every solve recovered", 100, {45, 36, 31, 14}, {3, 4, 2, 6}, 1, 1000, 0, 3, 3,
+         pricing_end::converged, true, false, "\n\noptimal relaxed solution = 4.42857."},
+        {"recovered and proven", 100, {10}, {100}, 1, 1000, 0, 1, 1, pricing_end::converged, true, true,
+         "\n\noptimal relaxed solution = 10."},
+        // The first recovery fits in 5 iterations, a later one does not: pricing ends unproven and the
+        // integer phase runs over the patterns found so far.
+        {"recovery fails after a pass", 100, {45, 36, 31, 14}, {3, 4, 2, 6}, 1, 5, 0, 3, 2,
+         pricing_end::solve_limit, true, false, "\n\nrelaxed solution = "},
+        {"integer phase cut short", 100, {45, 36, 31, 14}, {3, 4, 2, 6}, 0, 0, 1, 0, 0, pricing_end::converged,
+         false, false, "\n\noptimal relaxed solution = 4.42857."},
+    };
+    for (const budget_case& c : cases) {
+        problem_data p = make_instance(c.roll, 0, c.widths, c.demands);
+        lp_handle lp = build_master_model(p, one_cut_patterns(p));
+        colgen_options options;
+        if (c.master) {
+            options.master_iterations_per_size = 0;
+            options.master_iterations_base = c.master;
+            options.recovery_iterations_per_size = 0;
+            options.recovery_iterations_base = c.recovery;
+        }
+        if (c.integer) {
+            options.integer_iterations_per_size = 0;
+            options.integer_iterations_base = c.integer;
+        }
+        const colgen_run run = run_colgen(p, lp.get(), options);
+        ASSERT_EQ(run.status.phase, nullptr) << c.name << ": " << run.status.phase;
+        EXPECT_EQ(run.result.stalled_solves, c.stalled) << c.name;
+        EXPECT_EQ(run.result.recovered_solves, c.recovered) << c.name;
+        EXPECT_EQ(run.result.ended, c.ended) << c.name;
+        EXPECT_EQ(run.result.search_complete, c.complete) << c.name;
+        EXPECT_EQ(plan_fault(p, run.result), "") << c.name;
+        EXPECT_EQ(plan_proven_optimal(run.result), c.proven) << c.name;
+        EXPECT_NE(run.out.find(c.relaxed_line), std::string::npos) << c.name << "\n" << run.out;
+        EXPECT_NE(run.out.find(c.proven ? "This should be the most optimal solution\n"
+                                        : "This may not be the most optimal solution\n"),
+                  std::string::npos)
+            << c.name;
+    }
+}
+
+// A stall on the very first solve leaves no relaxation to report or round: an error, not a plan.
+TEST(ColumnGeneration, FirstMasterSolveThatNoRecoverySolvesIsAnError) {
+    problem_data p = make_instance(100, 0, {45, 36, 31, 14}, {3, 4, 2, 6});
+    lp_handle lp = build_master_model(p, one_cut_patterns(p));
+    colgen_options options;
+    options.master_iterations_per_size = options.recovery_iterations_per_size = 0;
+    options.master_iterations_base = options.recovery_iterations_base = 1;
+    const colgen_run run = run_colgen(p, lp.get(), options);
+    EXPECT_STREQ(run.status.phase, "master LP");
+    EXPECT_EQ(run.status.status, USERABORT);
+    EXPECT_EQ(run.out, "");
+}
+
 // The verdict from numbers alone.
 TEST(Verdict, ProvenOnlyAtTheBoundOfAProvenRelaxation) {
     struct verdict_case {

@@ -1,0 +1,25 @@
+// Master solves bounded by a count of simplex iterations, and the recovery of one that runs out.
+#pragma once
+
+#include <vector>
+
+#include "master/master.h"
+
+// The iteration budget of one master solve: per_size for every row and column of the model, plus
+// base. A count, unlike a clock, gives the same run on any machine.
+long long master_iteration_budget(lprec* lp, long long per_size, long long base);
+
+struct master_solve {
+    int status = NOTRUN;     // lp_solve's status of the solve that counts
+    bool stalled = false;    // the first solve ran out of its iterations
+    bool recovered = false;  // and a solve of the model built anew reached an optimum with duals
+    lp_handle rebuilt;       // the model built anew, once the first solve stalled; carries on the run
+};
+
+// Solves lp, whose columns are `columns`, within the budget. Where it runs out, builds the model anew
+// from `columns` (a solve cut short may leave lp_solve's copy of the model altered) and solves that
+// from the all-slack basis with the primal simplex, first under Devex pricing, then, on another
+// fresh model, under Dantzig's rule, each within recovery_budget. The fresh model of the last try
+// is handed back either way.
+master_solve solve_master(const problem_data& problem, lprec* lp, const pattern_set& columns, long long budget,
+                          long long recovery_budget);
