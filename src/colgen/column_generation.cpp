@@ -268,7 +268,9 @@ colgen_result column_generation(std::FILE* out, const problem_data& problem, lpr
         report_integer_time(out, time_elapsed(lp));
     }
     // lp_solve's tolerances are absolute: on instances at the edge of what it resolves its integer
-    // answer can cut less than the demand. Such a plan is an error, never a result.
+    // answer can cut less than the demand. A few pieces short are made up with whole rolls; any other
+    // unsound plan is an error, never a result.
+    top_up_plan(problem, result);
     colgen_result checked;
     checked.fault = plan_fault(problem, result);
     if (!checked.fault.empty()) return checked;

@@ -27,6 +27,7 @@ struct plan {
     double bound = 0.0;             // the rounded relaxation: no plan uses fewer rolls
     bool search_complete = true;    // the integer phase was not cut short by a budget or a deadline
     int passes = 0;                 // priced columns added by column generation
+    double added_rolls = 0.0;       // rolls added where the solver's answer cut less than a demand
     int stalled_solves = 0;         // master solves that ran out of their iterations
     int recovered_solves = 0;       // of those, the ones solved on the model built anew
 };
@@ -34,6 +35,14 @@ struct plan {
 // What is wrong with the plan, or "" when it is sound: every used pattern fits the roll, every roll
 // count is whole and not negative, and the rolls cut every demand.
 std::string plan_fault(const problem_data& problem, const plan& p);
+
+// lp_solve's tolerances are absolute: at demands in the millions its integer answer can cut a few
+// pieces less than demanded, and its objective differ from the sum of its rolls. Rounds every roll
+// count to the whole number it is within 1e-6 of and makes total_rolls their sum; then, for each
+// type cut short, in order, adds the rolls needed of the pattern that holds the most pieces of it
+// (the first such) and fits the roll, counted in added_rolls and total_rolls. Leaves a plan whose
+// counts are not whole, or that uses a pattern wider than the roll, as it is: that is a fault.
+void top_up_plan(const problem_data& problem, plan& p);
 
 // Whether the relaxation the plan was rounded from is proven optimal (or its bound proven).
 bool relaxation_proven(const plan& p);

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "colgen/column_generation.h"
+#include "colgen/report.h"
 #include "heuristics/random_fill.h"
 #include "problem/problem.h"
 #include "run/starting_model.h"
@@ -193,6 +194,11 @@ int run_keldrun(int argc, const char* const* argv, std::FILE* out, std::FILE* er
         std::fprintf(err, "keldrun: %s: %s solve failed: lp_solve status %d (%s)\n", path, result.phase,
                      result.status, solve_status_name(result.status));
         return run_solver_failure;
+    }
+    if (result_plan.added_rolls > 0) {
+        std::fflush(out);
+        std::fprintf(err, "keldrun: %s: lp_solve's integer answer cut fewer pieces than demanded; %s %s added\n",
+                     path, count_text(result_plan.added_rolls).c_str(), result_plan.added_rolls == 1 ? "roll" : "rolls");
     }
     return run_success;
 }

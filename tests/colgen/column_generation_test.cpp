@@ -267,5 +267,37 @@ TEST(PlanFault, NamesWhatIsWrong) {
     }
 }
 
+// A plan a few pieces short gets whole rolls of the pattern richest in the short type; anything the
+// check calls a fault stays as it is, for the check to name.
+TEST(PlanTopUp, AddsRollsOnlyWhereASoundPlanIsShort) {
+    const problem_data p = make_instance(100, 0, {30, 45}, {7, 3});
+    struct top_up_case {
+        std::vector<std::vector<int>> patterns;
+        std::vector<double> rolls, topped;
+        double added;
+    };
+    const top_up_case cases[] = {
+        {{{3, 0}, {0, 2}}, {3, 2}, {3, 2}, 0},
+        {{{1, 1}, {3, 0}, {0, 2}}, {0, 2, 1}, {0, 3, 2}, 2},  // 6 of 7 and 2 of 3: one roll each
+        {{{1, 1}, {2, 0}}, {3, 1}, {3, 2}, 1},                 // 5 of 7 pieces of 30: the pair
+        {{{3, 0}, {0, 2}}, {2.5, 2}, {2.5, 2}, 0},             // not whole: a fault
+        {{{3, 0}, {0, 3}}, {1, 1}, {1, 1}, 0},                 // a pattern wider than the roll in use
+    };
+    for (const top_up_case& c : cases) {
+        plan result;
+        for (const auto& counts : c.patterns) result.patterns.push_back(pattern_of_counts(counts));
+        result.rolls = c.rolls;
+        for (double r : c.rolls) result.total_rolls += r;
+        const double before = result.total_rolls;
+        top_up_plan(p, result);
+        EXPECT_EQ(result.rolls, c.topped);
+        EXPECT_EQ(result.added_rolls, c.added);
+        EXPECT_EQ(result.total_rolls, before + c.added);
+        if (c.added > 0) {
+            EXPECT_EQ(plan_fault(p, result), "");
+        }
+    }
+}
+
 }  // namespace
 

@@ -320,6 +320,14 @@ TEST(Binary, SolverFaultsGiveSoundPlansOrAnError) {
     EXPECT_EQ(check_plan(fixture("wandering_knapsack.txt"), wander.out), "");
     EXPECT_NE(wander.out.find("optimal solution: 4 rolls"), std::string::npos) << wander.out;
 
+    // Demands in the billions: lp_solve's integer answer cut a piece or two short of them, now made up
+    // with whole rolls (and said so on standard error) under every starting model.
+    for (const char* option : {"/1", "/c", "/f", "/b"}) {
+        const binary_run billions = run_binary({fixture("demands_in_billions.txt"), option});
+        EXPECT_EQ(billions.status, 0) << option << billions.err;
+        EXPECT_EQ(check_plan(fixture("demands_in_billions.txt"), billions.out), "") << option;
+    }
+
     // A pattern of 20,000,000 pieces: lp_solve's answer of 5e-08 rolls cuts nothing.
     const std::string huge = write_temp_file("20000000\n0\n1\n1\n");
     const binary_run nothing = run_binary({huge});
