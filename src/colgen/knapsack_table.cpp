@@ -23,10 +23,6 @@ constexpr double unique_margin = 1e-6;
 // improvement tolerance, so it stops at the same first optimal solution it would otherwise keep.
 constexpr double break_hair = 1e-11;
 
-// lp_solve, told the optimum, still searched up to a million nodes for it on some masters of the
-// benchmark instances; past this many, the table's own optimal pattern is the answer.
-constexpr long long guided_knapsack_nodes = 200000;
-
 double seconds_since(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
@@ -173,7 +169,7 @@ pricing_result price_pattern_fast(const problem_data& problem, const double* dua
     }
 
     const double stop_at = optimum - break_hair * scale;
-    pricing_result result = price_pattern_lp(problem, duals, counts, nullptr, &stop_at, guided_knapsack_nodes);
+    pricing_result result = price_pattern_lp(problem, duals, counts, nullptr, &stop_at);
     // An early stop is lp_solve's SUBOPTIMAL; here it is the optimum, as the table proves.
     if (result.status == SUBOPTIMAL) result.status = OPTIMAL;
     if (result.status != OPTIMAL) {
