@@ -17,6 +17,7 @@ struct best_plan_settings {
     std::chrono::steady_clock::time_point deadline;
     long long node_limit = 1000;  // branch-and-bound nodes, so that results do not depend on speed
     int backtrack_limit = 100;    // undone dive steps in each dive
+    bool branch_and_bound = true; // after the dives, lp_solve's branch and bound for a better plan
 };
 
 // Whether the settings' deadline has passed.
@@ -25,7 +26,7 @@ bool past_deadline(const best_plan_settings& settings);
 // Starting from the master model's patterns as column generation left them (result.patterns),
 // dives: fixes rolls of the patterns the residual relaxation uses and solves the residual problem
 // again, with patterns priced for it, until every demand is covered (first fit for what no pattern
-// covers any more); then, if the best dive is above the bound, lets lp_solve's branch and bound over
+// covers any more); then, if the best dive is above the bound (and settings allow), lets lp_solve's branch and bound over
 // all patterns look for a better plan within the node limit, its report going to the model's
 // stream. Patterns it creates are added to the model and to result.patterns and printed; it prints
 // "Solving for integer..." before the branch and bound. Fills result.rolls and result.total_rolls.

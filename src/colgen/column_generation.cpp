@@ -192,8 +192,9 @@ colgen_result generate_columns(std::FILE* out, const problem_data& problem, mast
 // The best-plan search over the patterns found, within its own bounds: from the proven relaxation's
 // bound, or else the material's.
 void search_over_patterns(std::FILE* out, const problem_data& problem, lprec* lp, const colgen_options& options,
-                          plan& result) {
+                          bool branch_and_bound, plan& result) {
     best_plan_settings settings;
+    settings.branch_and_bound = branch_and_bound;
     settings.price = !options.stop_after_one;
     settings.bound = relaxation_proven(result) ? result.bound : material_bound(problem);
     settings.has_deadline = options.has_deadline;
@@ -225,7 +226,8 @@ colgen_result integer_phase(std::FILE* out, const problem_data& problem, master_
         lp_handle fresh = build_master_model(problem, model.columns(result));
         if (!fresh) return solver_fault("make_lp");
         model.adopt(std::move(fresh), out, options);
-        search_over_patterns(out, problem, model.lp, options, result);
+        // Its dives only: its branch and bound would be the one that was just cut short.
+        search_over_patterns(out, problem, model.lp, options, false, result);
         report_integer_time(out, time_elapsed(model.lp));
         result.search_complete = false;
         return {};
@@ -264,7 +266,7 @@ colgen_result column_generation(std::FILE* out, const problem_data& problem, lpr
         const colgen_result integer = integer_phase(out, problem, model, options, result);
         if (integer.phase) return integer;
     } else {
-        search_over_patterns(out, problem, lp, options, result);
+        search_over_patterns(out, problem, lp, options, true, result);
         report_integer_time(out, time_elapsed(lp));
     }
     // lp_solve's tolerances are absolute: on instances at the edge of what it resolves its integer
