@@ -109,6 +109,24 @@ std::string mask_timings(const std::string& text) {
     return std::regex_replace(std::regex_replace(text, own, "time: #"), solver, "# seconds");
 }
 
+std::string make_scratch_folder() {
+    static std::atomic<int> counter{0};
+    const std::string path = scratch_dir() + "/folder" + std::to_string(counter++);
+    std::filesystem::create_directory(path);
+    return path;
+}
+
+std::string find_program(const std::string& name) {
+    const char* path = std::getenv("PATH");
+    std::istringstream folders(path ? path : "/usr/bin:/bin");
+    std::string folder;
+    while (std::getline(folders, folder, ':')) {
+        const std::string candidate = (folder.empty() ? "." : folder) + "/" + name;
+        if (access(candidate.c_str(), X_OK) == 0) return candidate;
+    }
+    return "";
+}
+
 std::string fixture(const std::string& name) { return std::string(KELDRUN_FIXTURES) + "/" + name; }
 
 problem_data make_instance(double roll, double kerf, const std::vector<double>& widths,

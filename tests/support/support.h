@@ -42,6 +42,12 @@ binary_run run_binary(const std::vector<std::string>& args, const std::string& b
 // Replaces every timing figure in keldrun's output (its own lines and lp_solve's) by "#".
 std::string mask_timings(const std::string& text);
 
+// A new empty folder under the test's scratch folder.
+std::string make_scratch_folder();
+
+// The full path of a program found on PATH, or "" when there is none.
+std::string find_program(const std::string& name);
+
 // Path of a file under tests/fixtures.
 std::string fixture(const std::string& name);
 
