@@ -85,7 +85,7 @@ void write_head(std::FILE* out, const std::string& name) {
                ".unproven { color: #9a4a00; }\n"
                ".pattern { display: flex; align-items: center; gap: 8px; margin: 5px 0; break-inside: avoid; }\n"
                ".rolls { flex: 0 0 4.2em; text-align: right; font-size: 16px; font-weight: bold; }\n"
-               ".name { flex: 0 0 4.6em; color: #555; font-size: 12px; }\n"
+               ".name { flex: 0 0 7.5em; color: #555; font-size: 12px; white-space: nowrap; }\n"
                "svg.bar { flex: 1 1 0; min-width: 0; height: auto; display: block; }\n"
                "svg.bar text { font: 12px sans-serif; fill: #111; text-anchor: middle; dominant-baseline: central; }\n"
                ".piece { stroke: #333; stroke-width: 0.6; }\n"
