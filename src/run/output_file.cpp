@@ -6,10 +6,63 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <vector>
 
 namespace {
+
+// The temporaries being written, for a signal that ends the run to remove: the one process-wide
+// state here, fixed in size because a signal handler may not allocate. A temporary that finds no
+// slot is still written whole or not at all; only a signal may then leave it behind.
+constexpr int pending_slots = 8;
+constexpr std::size_t pending_path_size = 4096;
+char pending_paths[pending_slots][pending_path_size];
+volatile std::sig_atomic_t pending_in_use[pending_slots];
+
+const int ending_signals[] = {SIGINT, SIGTERM, SIGHUP};
+
+void remove_pending_and_end(int signal_number) {
+    for (int i = 0; i < pending_slots; ++i)
+        if (pending_in_use[i]) unlink(pending_paths[i]);
+    // The run then ends as the signal would have ended it.
+    struct sigaction default_action {};
+    default_action.sa_handler = SIG_DFL;
+    sigaction(signal_number, &default_action, nullptr);
+    raise(signal_number);
+}
+
+// Once per process, and only for signals that would end it: an ignored signal stays ignored.
+void watch_ending_signals() {
+    static bool watching = false;
+    if (watching) return;
+    watching = true;
+    for (int signal_number : ending_signals) {
+        struct sigaction current {};
+        if (sigaction(signal_number, nullptr, &current) != 0 || current.sa_handler != SIG_DFL) continue;
+        struct sigaction action {};
+        action.sa_handler = remove_pending_and_end;
+        sigemptyset(&action.sa_mask);
+        for (int other : ending_signals) sigaddset(&action.sa_mask, other);
+        sigaction(signal_number, &action, nullptr);
+    }
+}
+
+int register_pending(const std::string& path) {
+    if (path.size() >= pending_path_size) return -1;
+    for (int i = 0; i < pending_slots; ++i) {
+        if (pending_in_use[i]) continue;
+        std::memcpy(pending_paths[i], path.c_str(), path.size() + 1);
+        pending_in_use[i] = 1;
+        watch_ending_signals();
+        return i;
+    }
+    return -1;
+}
+
+void release_pending(int slot) {
+    if (slot >= 0) pending_in_use[slot] = 0;
+}
 
 std::string failure(const char* what, const std::string& path, int error_number) {
     return std::string(what) + " " + path + ": " + std::strerror(error_number);
@@ -31,6 +84,8 @@ void output_file::discard() {
     stream_ = nullptr;
     if (!temporary_.empty()) unlink(temporary_.c_str());
     temporary_.clear();
+    release_pending(slot_);
+    slot_ = -1;
 }
 
 bool open_output_file(const std::string& path, output_file& file, std::string& error) {
@@ -60,6 +115,7 @@ bool open_output_file(const std::string& path, output_file& file, std::string& e
         return false;
     }
     file.temporary_ = buffer.data();
+    file.slot_ = register_pending(file.temporary_);
     file.stream_ = fdopen(fd, "w");
     if (!file.stream_) {
         const int saved = errno;
@@ -95,5 +151,7 @@ bool commit_output_file(output_file& file, std::string& error) {
         return false;
     }
     file.temporary_.clear();
+    release_pending(file.slot_);
+    file.slot_ = -1;
     return true;
 }

@@ -5,7 +5,8 @@
 #include <string>
 
 // The file being written. Until commit_output_file succeeds the path is untouched (a previous file
-// there stays as it was); the temporary is removed when the owner goes away uncommitted.
+// there stays as it was); the temporary is removed when the owner goes away uncommitted, or when
+// SIGINT, SIGTERM or SIGHUP ends the process first.
 class output_file {
 public:
     output_file() = default;
@@ -23,6 +24,7 @@ private:
     std::string path_;
     std::string temporary_;
     std::FILE* stream_ = nullptr;
+    int slot_ = -1;  // where a signal handler finds the temporary
 };
 
 // Checks that path can be written (its folder exists and takes a new file; a file already there is

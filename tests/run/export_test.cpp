@@ -1,7 +1,14 @@
 // The real binary's exports, end to end: the JSON against the report of the same run and against
 // the schema, the JSON alone on standard output, the diagram in a real browser, and failed writes.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
 
 #include <cmath>
 #include <cstdlib>
@@ -299,6 +306,60 @@ TEST(Export, CombinationErrorWithJsonOnStandardOutput) {
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, "keldrun: /f argument may not be combined with other starting model generator options\n");
+}
+
+// An instance whose column generation takes many seconds: 120 types on a wide roll.
+std::string slow_instance() {
+    std::string text = "100000\n0\n";
+    unsigned state = 7;
+    auto next = [&](unsigned range) {
+        state = state * 1103515245u + 12345u;
+        return (state >> 8) % range;
+    };
+    for (int i = 0; i < 120; ++i)
+        text += std::to_string(1000 + next(39000)) + "\n" + std::to_string(1 + next(50)) + "\n";
+    return write_temp_file(text);
+}
+
+pid_t start_binary(const std::vector<std::string>& args) {
+    std::vector<std::string> argv_text{KELDRUN_BINARY};
+    argv_text.insert(argv_text.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& a : argv_text) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    std::fflush(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int null = open("/dev/null", O_RDWR);
+        dup2(null, 0);
+        dup2(null, 1);
+        dup2(null, 2);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    return pid;
+}
+
+// A run ended by a signal while it solves leaves the previous plans as they were, and no temporary.
+TEST(Export, InterruptedRunsKeepThePreviousPlanAndLeaveNoTemporary) {
+    const std::string input = slow_instance();
+    for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
+        const std::string folder = make_scratch_folder();
+        std::ofstream(folder + "/plan.json") << "previous json";
+        const pid_t pid = start_binary({input, "/j:" + folder + "/plan.json", "/h:" + folder + "/plan.html"});
+        ASSERT_GT(pid, 0);
+        // Both temporaries exist once the run has checked its files, before it solves.
+        const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (listing(folder).size() < 3 && std::chrono::steady_clock::now() < give_up)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        EXPECT_EQ(listing(folder).size(), 3u) << "the temporaries never appeared";
+        kill(pid, signal_number);
+        int wstatus = 0;
+        ASSERT_EQ(waitpid(pid, &wstatus, 0), pid);
+        EXPECT_TRUE(WIFSIGNALED(wstatus) && WTERMSIG(wstatus) == signal_number) << "signal " << signal_number;
+        EXPECT_EQ(listing(folder), (std::set<std::string>{"plan.json"})) << "signal " << signal_number;
+        EXPECT_EQ(read_file(folder + "/plan.json"), "previous json");
+    }
 }
 
 // What the browser draws, measured by a script added to a copy of the page (the page has none):
