@@ -155,3 +155,9 @@ bool commit_output_file(output_file& file, std::string& error) {
     file.slot_ = -1;
     return true;
 }
+
+bool same_file(const std::string& a, const std::string& b) {
+    struct stat sa, sb;
+    if (stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0) return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+    return a == b;
+}

@@ -36,3 +36,6 @@ bool open_output_file(const std::string& path, output_file& file, std::string& e
 // a new file gets (or those of the file it replaces). Returns false with error saying why; then the
 // temporary is gone and the path untouched.
 bool commit_output_file(output_file& file, std::string& error);
+
+// Whether the two paths name one file: the same existing file, or the same text when either is new.
+bool same_file(const std::string& a, const std::string& b);

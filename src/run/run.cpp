@@ -202,6 +202,18 @@ int run_keldrun(int argc, const char* const* argv, std::FILE* out, std::FILE* er
         std::fprintf(err, "keldrun: /j:- and /h:- cannot both write to standard output\n");
         return run_bad_input;
     }
+    // A slip of the keyboard must not cost the input or one export the other.
+    for (const export_request* request : {&json, &html}) {
+        if (!request->asked() || request->to_standard_output()) continue;
+        if (same_file(request->path, path)) {
+            std::fprintf(err, "keldrun: %s%s: that is the input file\n", request->option, request->path.c_str());
+            return run_bad_input;
+        }
+    }
+    if (json.asked() && html.asked() && !json.to_standard_output() && same_file(json.path, html.path)) {
+        std::fprintf(err, "keldrun: /h:%s: /j: writes that file already\n", html.path.c_str());
+        return run_bad_input;
+    }
     // A best-plan run's time limit bounds its starting model too, which is built before the scan
     // reaches a "/b" written after it.
     for (int a = 2; a < argc; ++a)

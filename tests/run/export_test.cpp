@@ -225,6 +225,9 @@ TEST(Export, OptionMistakesStopTheRunBeforeItStarts) {
         {{"/j:" + folder + "/a.json", "/j:" + folder + "/b.json"}, "/j:" + folder + "/b.json: /j: is given twice"},
         {{"/h:-", "/1", "/h:-"}, "/h:-: /h: is given twice"},
         {{"/j:-", "/h:-"}, "/j:- and /h:- cannot both write to standard output"},
+        {{"/j:" + folder + "/plan", "/h:" + folder + "/plan"}, "/h:" + folder + "/plan: /j: writes that file already"},
+        {{"/h:" + fixture("mixed.txt")}, "/h:" + fixture("mixed.txt") + ": that is the input file"},
+        {{"/j:" + fixture("expected/../mixed.txt")}, "/j:" + fixture("expected/../mixed.txt") + ": that is the input file"},
     };
     for (const mistake_case& c : cases) {
         std::vector<std::string> args{fixture("mixed.txt")};
@@ -300,12 +303,26 @@ TEST(Export, FailedRunsKeepThePreviousPlan) {
     EXPECT_EQ(listing(folder), (std::set<std::string>{"plan.json", "plan.html"}));
 }
 
-// The combination message cannot go where the JSON goes: it moves to standard error.
-TEST(Export, CombinationErrorWithJsonOnStandardOutput) {
-    const binary_run run = run_binary({fixture("worked.txt"), "/j:-", "/c", "/f"});
-    EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err, "keldrun: /f argument may not be combined with other starting model generator options\n");
+// The combination message cannot go where the export goes: it moves to standard error.
+TEST(Export, CombinationErrorWithAnExportOnStandardOutput) {
+    for (const char* option : {"/j:-", "/h:-"}) {
+        const binary_run run = run_binary({fixture("worked.txt"), option, "/c", "/f"});
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, "keldrun: /f argument may not be combined with other starting model generator options\n");
+    }
+}
+
+// With /h:- standard output is the page /h:FILE writes, and nothing else.
+TEST(Export, DiagramOnStandardOutputIsThePage) {
+    for (const run_case& c : runs) {
+        const std::string html_path = make_scratch_folder() + "/plan.html";
+        ASSERT_EQ(run_binary(args_of(c, {"/h:" + html_path})).status, 0) << label(c);
+        const binary_run run = run_binary(args_of(c, {"/h:-"}));
+        EXPECT_EQ(run.status, 0) << label(c);
+        EXPECT_EQ(run.err, "") << label(c);
+        EXPECT_EQ(run.out, read_file(html_path)) << label(c);
+    }
 }
 
 // An instance whose column generation takes many seconds: 120 types on a wide roll.
