@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "colgen/report.h"
+
 namespace {
 
 // The drawing's width in SVG units for the widest roll: about the pixels a bar gets on an A4 page
@@ -32,6 +34,7 @@ std::string escaped(const std::string& text) {
     return out;
 }
 
+// The relaxation as the report prints it.
 std::string number_text(double x) {
     char text[40];
     std::snprintf(text, sizeof text, "%g", x);
@@ -105,15 +108,15 @@ void write_header(std::FILE* out, const plan& p, const plan_summary& summary, co
     const std::string name = base_name(context.input_path);
     std::fprintf(out, "<header>\n<h1>Cutting plan: %s</h1>\n", escaped(name).c_str());
     std::fprintf(out, "<p class=\"file\">%s: roll %s, kerf %s, %zu item types</p>\n",
-                 escaped(context.input_path).c_str(), number_text(context.input.roll_width).c_str(),
-                 number_text(context.input.kerf).c_str(), summary.items.size());
+                 escaped(context.input_path).c_str(), width_text(context.input.roll_width).c_str(),
+                 width_text(context.input.kerf).c_str(), summary.items.size());
     std::fprintf(out,
                  "<p class=\"totals\"><b>%s rolls</b>, %zu patterns; trim %s (%.1f%% of the stock cut); "
                  "%s pieces beyond the demand</p>\n",
-                 number_text(summary.rolls).c_str(), summary.patterns.size(), number_text(summary.trim).c_str(),
-                 100.0 * summary.trim_share, number_text(summary.pieces_over).c_str());
+                 count_text(summary.rolls).c_str(), summary.patterns.size(), width_text(summary.trim).c_str(),
+                 100.0 * summary.trim_share, count_text(summary.pieces_over).c_str());
     std::fprintf(out, "<p>Relaxation %s; no plan uses fewer than %s rolls (bound from the %s).</p>\n",
-                 number_text(p.relaxation).c_str(), number_text(summary.bound).c_str(),
+                 number_text(p.relaxation).c_str(), count_text(summary.bound).c_str(),
                  summary.bound_from_relaxation ? "relaxation" : "material");
     if (plan_proven_optimal(p))
         std::fputs("<p class=\"verdict proven\">Proven optimal: no plan uses fewer rolls.</p>\n", out);
@@ -124,7 +127,7 @@ void write_header(std::FILE* out, const plan& p, const plan_summary& summary, co
 
 // A label centred in [x, x + width) when it fits there; the tooltip names the piece either way.
 void write_piece(std::FILE* out, const palette& colours, const piece_line& piece, double x, double width) {
-    const std::string label = number_text(piece.width);
+    const std::string label = width_text(piece.width);
     std::fprintf(out,
                  "<rect class=\"piece\" x=\"%.3f\" y=\"0\" width=\"%.3f\" height=\"%.0f\" fill=\"%s\">"
                  "<title>%s (item %d)</title></rect>\n",
@@ -138,11 +141,11 @@ void write_bar(std::FILE* out, const palette& colours, const used_pattern& used,
     const double scale = bar_units / widest;
     const double units = used.roll_width * scale;
     std::fprintf(out, "<div class=\"pattern\" id=\"pat_%d\">\n<div class=\"rolls\">%s &times;</div>\n",
-                 used.number, number_text(used.rolls).c_str());
+                 used.number, count_text(used.rolls).c_str());
     std::fprintf(out,
                  "<svg class=\"bar\" data-pattern=\"%d\" data-rolls=\"%s\" data-roll-width=\"%s\" "
                  "viewBox=\"0 0 %.3f %.0f\" width=\"%.3f\" height=\"%.0f\">\n",
-                 used.number, number_text(used.rolls).c_str(), number_text(used.roll_width).c_str(), units,
+                 used.number, count_text(used.rolls).c_str(), width_text(used.roll_width).c_str(), units,
                  bar_height, units, bar_height);
     double at = 0;
     bool first = true;
@@ -153,7 +156,7 @@ void write_bar(std::FILE* out, const palette& colours, const used_pattern& used,
                 std::fprintf(out,
                              "<rect class=\"kerf\" x=\"%.3f\" y=\"0\" width=\"%.3f\" height=\"%.0f\">"
                              "<title>kerf %s</title></rect>\n",
-                             at * scale, kerf * scale, bar_height, escaped(number_text(kerf)).c_str());
+                             at * scale, kerf * scale, bar_height, escaped(width_text(kerf)).c_str());
                 at += kerf;
             }
             first = false;
@@ -165,9 +168,9 @@ void write_bar(std::FILE* out, const palette& colours, const used_pattern& used,
         std::fprintf(out,
                      "<rect class=\"trim\" x=\"%.3f\" y=\"0\" width=\"%.3f\" height=\"%.0f\">"
                      "<title>trim %s</title></rect>\n",
-                     at * scale, used.trim * scale, bar_height, escaped(number_text(used.trim)).c_str());
+                     at * scale, used.trim * scale, bar_height, escaped(width_text(used.trim)).c_str());
     std::fprintf(out, "</svg>\n<div class=\"name\">pat_%d<br>trim %s</div>\n</div>\n", used.number,
-                 escaped(number_text(used.trim)).c_str());
+                 escaped(width_text(used.trim)).c_str());
 }
 
 void write_patterns(std::FILE* out, const plan_summary& summary, const palette& colours, double kerf) {
@@ -202,8 +205,8 @@ void write_items(std::FILE* out, const plan_summary& summary, const palette& col
         std::fprintf(out,
                      "<tr><td>%d</td><td><span class=\"swatch\" style=\"background: %s\"></span>%s</td>"
                      "<td>%d</td><td>%s</td><td%s>%s</td></tr>\n",
-                     t.item, colours.colour(t.width).c_str(), escaped(number_text(t.width)).c_str(), t.demand,
-                     number_text(t.cut).c_str(), t.over > 0 ? " class=\"over\"" : "", number_text(t.over).c_str());
+                     t.item, colours.colour(t.width).c_str(), escaped(width_text(t.width)).c_str(), t.demand,
+                     count_text(t.cut).c_str(), t.over > 0 ? " class=\"over\"" : "", count_text(t.over).c_str());
     std::fputs("</table>\n</section>\n", out);
 }
 

@@ -19,6 +19,7 @@
 #include <set>
 #include <sstream>
 
+#include "colgen/report.h"
 #include "support/outside_tools.h"
 #include "support/report_reader.h"
 #include "support/support.h"
@@ -132,7 +133,7 @@ void expect_agrees(const json& j, const read_report_result& report, const file_n
         for (const json& piece : pattern["pieces"]) {
             const int item = piece["item"];
             EXPECT_EQ(piece["width"], file.widths[item - 1]) << "pat_" << number;
-            pieces.emplace_back(printed(piece["width"]), piece["count"]);
+            pieces.emplace_back(width_text(piece["width"]), piece["count"]);
             used += piece["width"].get<double>() * piece["count"].get<int>();
             count += piece["count"].get<int>();
             cut[item - 1] += pattern["rolls"].get<long long>() * piece["count"].get<long long>();
