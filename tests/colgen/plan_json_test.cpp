@@ -119,7 +119,10 @@ TEST(PlanJson, SchemaAcceptsWhatIsWrittenAndRejectsBrokenDocuments) {
     c.context.time_limit = 2.5;
     const json good = write(c);
     const tool_result accepted = validate_plan_schema(saved(good));
-    if (!accepted.available) GTEST_SKIP() << accepted.why;
+    if (!accepted.available) {
+        ASSERT_FALSE(outside_tools_required()) << accepted.why;
+        GTEST_SKIP() << accepted.why;
+    }
     EXPECT_TRUE(accepted.passed) << accepted.output;
 
     struct broken_case {

@@ -179,7 +179,10 @@ TEST(Export, EveryPlanWrittenMatchesTheSchema) {
         const std::string json_path = make_scratch_folder() + "/plan.json";
         ASSERT_EQ(run_binary(args_of(c, {"/j:" + json_path})).status, 0);
         const tool_result check = validate_plan_schema(json_path);
-        if (!check.available) GTEST_SKIP() << check.why;
+        if (!check.available) {
+            ASSERT_FALSE(outside_tools_required()) << check.why;
+            GTEST_SKIP() << check.why;
+        }
         EXPECT_TRUE(check.passed) << label(c) << "\n" << check.output;
     }
 }
@@ -257,10 +260,13 @@ TEST(Export, UnwritableFilesAreRefusedBeforeSolving) {
         {read_only, "cannot write " + read_only + ": Permission denied"},
         {folder + "/a_folder", "cannot write " + folder + "/a_folder: Is a directory"},
     };
+    // The other export writable or on standard output: neither is written, nor its temporary left.
+    const std::string fine_json = "/j:" + folder + "/fine.json", fine_html = "/h:" + folder + "/fine.html";
     for (const unwritable_case& c : cases) {
         for (const char* option : {"/j:", "/h:"}) {
-            for (const char* other : {"/1", "/h:-", "/j:-"}) {
-                if (std::string(option).substr(1, 1) == std::string(other).substr(1, 1)) continue;
+            for (const std::string& other : {std::string("/1"), std::string("/h:-"), std::string("/j:-"), fine_json,
+                                             fine_html}) {
+                if (std::string(option).substr(1, 1) == other.substr(1, 1)) continue;
                 const binary_run run = run_binary({fixture("mixed.txt"), other, option + c.path});
                 EXPECT_EQ(run.status, 2) << option << c.path;
                 EXPECT_EQ(run.out, "") << option << c.path;
@@ -428,7 +434,10 @@ TEST(Export, DiagramInARealBrowser) {
         const json j = json::parse(read_file(json_path));
 
         const tool_result page = browser_dom(html_path);
-        if (!page.available) GTEST_SKIP() << page.why;
+        if (!page.available) {
+            ASSERT_FALSE(outside_tools_required()) << page.why;
+            GTEST_SKIP() << page.why;
+        }
         static const std::regex outside(R"re(<script|<link|<img|<iframe|<object|<embed|@import|\bsrc=|href=|url\((?!#)|https?:|//)re",
                                         std::regex::icase);
         EXPECT_FALSE(std::regex_search(page.output, outside)) << label(c) << ": the page refers to something outside";

@@ -3,6 +3,9 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
+#include <cstring>
+
 #include "support/support.h"
 
 namespace {
@@ -22,7 +25,16 @@ const char* const validator =
     "    print('/'.join(str(p) for p in e.absolute_path) + ': ' + e.message)\n"
     "sys.exit(1 if errors else 0)\n";
 
+// Long enough for a loaded machine under ctest -j, short enough that a hung browser ends its test
+// well within ctest's own timeout.
+constexpr double browser_seconds = 60;
+
 }  // namespace
+
+bool outside_tools_required() {
+    const char* required = std::getenv("KELDRUN_REQUIRE_TOOLS");
+    return required && std::strcmp(required, "") != 0 && std::strcmp(required, "0") != 0;
+}
 
 tool_result validate_plan_schema(const std::string& json_path) {
     tool_result result;
@@ -50,14 +62,21 @@ tool_result browser_dom(const std::string& html_path) {
         result.why = "Chromium is not installed (Debian package chromium; scripts/bootstrap test installs it)";
         return result;
     }
-    std::vector<std::string> args{"--headless", "--disable-gpu", "--no-first-run", "--disable-background-networking",
-                                  "--disable-component-update", "--disable-sync",
+    // A container's shared-memory mount is often too small for the renderer; ordinary temporary
+    // files do as well for one page.
+    std::vector<std::string> args{"--headless", "--disable-gpu", "--disable-dev-shm-usage", "--no-first-run",
+                                  "--disable-background-networking", "--disable-component-update", "--disable-sync",
                                   "--user-data-dir=" + make_scratch_folder()};
     // Chromium's sandbox refuses to start as root.
     if (geteuid() == 0) args.push_back("--no-sandbox");
     args.push_back("--dump-dom");
     args.push_back("file://" + html_path);
-    const binary_run run = run_binary(args, chromium);
+    const binary_run run = run_binary(args, chromium, standard_output::captured, browser_seconds);
+    if (run.timed_out) {
+        result.why = "Chromium had not given the page after " + std::to_string(static_cast<int>(browser_seconds)) +
+                     " s and was killed: " + run.err.substr(0, 400);
+        return result;
+    }
     if (run.status != 0 || run.out.find("<html") == std::string::npos) {
         result.why = "Chromium did not run here (status " + std::to_string(run.status) + "): " +
                      run.err.substr(0, 400);
