@@ -120,8 +120,14 @@ void write_header(std::FILE* out, const plan& p, const plan_summary& summary, co
     std::fprintf(out, "<p>Relaxation %s; no plan uses fewer than %s rolls (bound from the %s).</p>\n",
                  number_text(p.relaxation).c_str(), count_text(summary.bound).c_str(),
                  summary.bound_from_relaxation ? "relaxation" : "material");
+    // The report's verdict looks at the relaxation only; a plan that meets the material bound is
+    // optimal all the same, and the page must not say a better one may exist beside that bound.
     if (plan_proven_optimal(p))
         std::fputs("<p class=\"verdict proven\">Proven optimal: no plan uses fewer rolls.</p>\n", out);
+    else if (!(summary.rolls - summary.bound > 1e-6))
+        std::fputs("<p class=\"verdict proven\">Optimal by the material bound: no plan uses fewer rolls, though the "
+                   "relaxation alone did not prove it.</p>\n",
+                   out);
     else
         std::fputs("<p class=\"verdict unproven\">Not proven optimal: a plan with fewer rolls may exist.</p>\n", out);
     std::fputs("</header>\n", out);

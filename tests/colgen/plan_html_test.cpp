@@ -104,6 +104,41 @@ TEST(PlanHtml, PageRefersToNothingOutside) {
     EXPECT_NE(page.find("<pattern id=\"hatch\""), std::string::npos);
 }
 
+// Roll 100, two pieces of 50: one roll is the material's bound, whatever the relaxation proved.
+TEST(PlanHtml, VerdictNeverDoubtsAPlanAtItsBound) {
+    struct verdict_case {
+        const char* name;
+        pricing_end ended;
+        std::vector<double> rolls;  // of {50:2} and {50:1}
+        const char* verdict;
+    };
+    const verdict_case cases[] = {
+        {"proven", pricing_end::converged, {1, 0}, "Proven optimal: no plan uses fewer rolls."},
+        {"unproven at the material bound", pricing_end::stopped_after_one, {1, 0},
+         "Optimal by the material bound: no plan uses fewer rolls, though the relaxation alone did not prove it."},
+        {"unproven above it", pricing_end::stopped_after_one, {0, 2},
+         "Not proven optimal: a plan with fewer rolls may exist."},
+    };
+    const problem_data problem = make_instance(100, 0, {50}, {2});
+    export_context context;
+    context.input = {100, 0, {50}, {2}};
+    context.input_path = "halves.txt";
+    for (const verdict_case& c : cases) {
+        plan p;
+        p.patterns = {pattern{{{1, 2}}, 0}, pattern{{{1, 1}}, 0}};
+        p.rolls = c.rolls;
+        p.total_rolls = c.rolls[0] + c.rolls[1];
+        p.relaxation = 1;
+        p.bound = 1;
+        p.ended = c.ended;
+        const std::string page = page_of(problem, p, context);
+        static const std::regex verdict(R"re(<p class="verdict[^"]*">([^<]*)</p>)re");
+        std::smatch m;
+        ASSERT_TRUE(std::regex_search(page, m, verdict)) << c.name;
+        EXPECT_EQ(m[1], c.verdict) << c.name;
+    }
+}
+
 TEST(PlanHtml, PlanWithoutRollsStillMakesAPage) {
     const problem_data problem = make_instance(100, 0, {30}, {0});
     export_context context;
