@@ -1,6 +1,7 @@
-// Fuzz target: whole runs (every starting model, with and without "/1", and "/b") on small instances
-// decoded from the bytes: a few item types, demands small or up to 2*10^9, widths down to 10^-9 and
-// a hair above a whole fraction of the roll, a kerf. Every plan printed is checked from the outside.
+// Fuzz target: whole runs (every starting model, with and without "/1", and "/b"; the report, or the
+// JSON or the diagram in its place) on small instances decoded from the bytes: a few item types,
+// demands small or up to 2*10^9, widths down to 10^-9 and a hair above a whole fraction of the roll,
+// a kerf. Every plan printed is checked from the outside.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -44,6 +45,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool stop_after_one = (mode / 5) % 2;
     const bool best_plan = (mode / 10) % 2;
     const bool huge_demands = (mode / 20) % 4 == 0;
+    static const char* const exports[] = {"", "/j:-", "/h:-"};
+    const char* export_option = exports[(mode / 80) % 3];
 
     const unsigned roll = 10 + next() % 200;
     const unsigned kerf = next() % 4;
@@ -63,6 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (*generator) argv.push_back(generator);
     if (stop_after_one) argv.push_back("/1");
     if (best_plan) argv.push_back("/b");
+    if (*export_option) argv.push_back(export_option);
     char* printed = nullptr;
     std::size_t printed_size = 0;
     std::FILE* out = open_memstream(&printed, &printed_size);
@@ -72,8 +76,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string report(printed, printed_size);
     std::free(printed);
     // An instance may be refused (2) or beyond what the solver resolves (3), with a message; a plan
-    // that is printed must be sound.
-    const std::string fault = status == 0 ? check_plan(path, report) : "";
+    // that is printed must be sound. An export in the report's place is whole or absent.
+    std::string fault;
+    if (*export_option) {
+        const bool json = export_option[1] == 'j';
+        const std::string head = json ? "{" : "<!DOCTYPE html>", tail = json ? "}\n" : "</html>\n";
+        const bool whole = report.size() > head.size() + tail.size() && report.compare(0, head.size(), head) == 0 &&
+                           report.compare(report.size() - tail.size(), tail.size(), tail) == 0;
+        if (status == 0 && !whole) fault = "the export is not a whole document";
+        if (status != 0 && !report.empty()) fault = "a failed run printed something";
+    } else if (status == 0) {
+        fault = check_plan(path, report);
+    }
     if (!fault.empty() || (status == 2 && !report.empty()) || (status != 0 && status != 2 && status != 3)) {
         std::fprintf(stderr, "status %d, %s\ninput:\n%s\noptions:", status, fault.c_str(), text.c_str());
         for (std::size_t a = 2; a < argv.size(); ++a) std::fprintf(stderr, " %s", argv[a]);

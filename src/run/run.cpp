@@ -6,12 +6,17 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "colgen/column_generation.h"
+#include "colgen/plan_html.h"
+#include "colgen/plan_json.h"
+#include "colgen/plan_summary.h"
 #include "colgen/report.h"
 #include "heuristics/random_fill.h"
 #include "problem/problem.h"
+#include "run/output_file.h"
 #include "run/starting_model.h"
 
 namespace {
@@ -35,14 +40,15 @@ lp_handle build_random_fill(run_state& run) {
 struct generator_option {
     const char* name;
     model_builder build;
+    const char* key;  // the starting model's name in the exports
 };
 
 // Options are matched exactly: "/O" or "-o" are not options and are passed over.
 const generator_option generator_options[] = {
-    {"/o", build_one_cut},
-    {"/f", build_ffd},
-    {"/c", build_chvatal},
-    {"/p", build_random_fill},
+    {"/o", build_one_cut, "one_cut"},
+    {"/f", build_ffd, "ffd"},
+    {"/c", build_chvatal, "chvatal"},
+    {"/p", build_random_fill, "random_fill"},
 };
 
 const generator_option* find_generator(const char* arg) {
@@ -70,6 +76,52 @@ bool is_option(const char* arg) {
     for (const char* prefix : {"/t:", "/j:", "/h:", "/r:"})
         if (std::strncmp(arg, prefix, 3) == 0) return true;
     return false;
+}
+
+// An export of the plan asked for by "/j:FILE" or "/h:FILE"; "-" is standard output.
+struct export_request {
+    const char* option;  // "/j:" or "/h:"
+    std::string path;    // empty when not asked for
+    std::unique_ptr<output_file> file;
+
+    bool asked() const { return !path.empty(); }
+    bool to_standard_output() const { return path == "-"; }
+};
+
+using export_writer = void (*)(std::FILE*, const problem_data&, const plan&, const export_context&);
+
+// Takes "/j:FILE" or "/h:FILE" into its request; false with error for an empty or repeated one.
+bool parse_export(const char* arg, export_request& request, std::string& error) {
+    const char* path = arg + 3;
+    if (*path == '\0') {
+        error = std::string(arg) + ": a file name must follow " + request.option + " (or - for standard output)";
+        return false;
+    }
+    if (request.asked()) {
+        error = std::string(arg) + ": " + request.option + " is given twice";
+        return false;
+    }
+    request.path = path;
+    return true;
+}
+
+// Creates the export's file now, so that a file that cannot be written stops the run before it solves.
+bool open_export(export_request& request, std::string& error) {
+    if (!request.asked() || request.to_standard_output()) return true;
+    request.file = std::make_unique<output_file>();
+    return open_output_file(request.path, *request.file, error);
+}
+
+// Writes the export to standard output or to its file; false with error when the file cannot be.
+bool write_export(export_request& request, export_writer write, std::FILE* out, const problem_data& problem,
+                  const plan& p, const export_context& context, std::string& error) {
+    if (!request.asked()) return true;
+    if (request.to_standard_output()) {
+        write(out, problem, p, context);
+        return true;
+    }
+    write(request.file->stream(), problem, p, context);
+    return commit_output_file(*request.file, error);
 }
 
 void print_usage(std::FILE* out) {
@@ -121,9 +173,20 @@ int run_keldrun(int argc, const char* const* argv, std::FILE* out, std::FILE* er
 
     colgen_options options;
     options.pricing = pricing;
-    // Checked before anything is read or printed, so that a mistyped limit leaves no half-done run.
+    export_context context;
+    context.input_path = path;
+    export_request json{"/j:", {}, nullptr}, html{"/h:", {}, nullptr};
+    // Checked before anything is read or printed, so that a mistyped option leaves no half-done run.
     for (int a = 2; a < argc; ++a) {
         if (!is_option(argv[a])) std::fprintf(err, "keldrun: %s: not an option, ignored\n", argv[a]);
+        if (std::strncmp(argv[a], "/j:", 3) == 0 || std::strncmp(argv[a], "/h:", 3) == 0) {
+            std::string error;
+            if (!parse_export(argv[a], argv[a][1] == 'j' ? json : html, error)) {
+                std::fprintf(err, "keldrun: %s\n", error.c_str());
+                return run_bad_input;
+            }
+            continue;
+        }
         if (!is_time_limit(argv[a])) continue;
         double seconds = 0;
         if (!parse_time_limit(argv[a], seconds)) {
@@ -133,6 +196,23 @@ int run_keldrun(int argc, const char* const* argv, std::FILE* out, std::FILE* er
         options.has_deadline = true;
         options.deadline = start + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                                        std::chrono::duration<double>(std::min(seconds, 1e9)));
+        context.time_limit = seconds;
+    }
+    if (json.to_standard_output() && html.to_standard_output()) {
+        std::fprintf(err, "keldrun: /j:- and /h:- cannot both write to standard output\n");
+        return run_bad_input;
+    }
+    // A slip of the keyboard must not cost the input or one export the other.
+    for (const export_request* request : {&json, &html}) {
+        if (!request->asked() || request->to_standard_output()) continue;
+        if (same_file(request->path, path)) {
+            std::fprintf(err, "keldrun: %s%s: that is the input file\n", request->option, request->path.c_str());
+            return run_bad_input;
+        }
+    }
+    if (json.asked() && html.asked() && !json.to_standard_output() && same_file(json.path, html.path)) {
+        std::fprintf(err, "keldrun: /h:%s: /j: writes that file already\n", html.path.c_str());
+        return run_bad_input;
     }
     // A best-plan run's time limit bounds its starting model too, which is built before the scan
     // reaches a "/b" written after it.
@@ -150,15 +230,36 @@ int run_keldrun(int argc, const char* const* argv, std::FILE* out, std::FILE* er
         std::fprintf(err, "keldrun: %s: %s\n", path, error.c_str());
         return run_bad_input;
     }
+    context.input = copy_as_read(run.problem);
     apply_kerf(run.problem);
+
+    if (!open_export(json, error) || !open_export(html, error)) {
+        std::fprintf(err, "keldrun: %s\n", error.c_str());
+        return run_bad_input;
+    }
+    // An export on standard output takes the report's place, lp_solve's own report included.
+    const bool export_on_out = json.to_standard_output() || html.to_standard_output();
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> silenced(nullptr, std::fclose);
+    if (export_on_out) {
+        silenced.reset(std::fopen("/dev/null", "w"));
+        if (!silenced) {
+            std::fprintf(err, "keldrun: cannot open /dev/null to silence the report: %s\n", std::strerror(errno));
+            return run_bad_input;
+        }
+        run.out = silenced.get();
+    }
 
     lp_handle model;
     bool built = false;
     for (int a = 2; a < argc; ++a) {
         if (const generator_option* generator = find_generator(argv[a])) {
             if (built) {
-                std::fprintf(out, "%s argument may not be combined with other starting model generator options",
-                             argv[a]);
+                if (export_on_out)
+                    std::fprintf(err, "keldrun: %s argument may not be combined with other starting model "
+                                      "generator options\n", argv[a]);
+                else
+                    std::fprintf(out, "%s argument may not be combined with other starting model generator options",
+                                 argv[a]);
                 return run_combination;
             }
             if (generator->build == build_random_fill && total_pieces(run.problem) > random_fill_piece_limit) {
@@ -170,37 +271,46 @@ int run_keldrun(int argc, const char* const* argv, std::FILE* out, std::FILE* er
             }
             model = generator->build(run);
             built = true;
-            if (!model) return unbuilt_model(out, err, path);
+            context.starting_model = generator->key;
+            if (!model) return unbuilt_model(run.out, err, path);
         } else if (std::strcmp(argv[a], "/1") == 0) {
             options.stop_after_one = true;
+            context.stop_after_one = true;
         } else if (std::strcmp(argv[a], "/b") == 0) {
             options.best_plan = true;
+            context.best_plan = true;
         }
     }
     if (!built) {
         model = build_one_cut(run);
-        if (!model) return unbuilt_model(out, err, path);
+        if (!model) return unbuilt_model(run.out, err, path);
     }
 
     plan result_plan;
-    const colgen_result result = column_generation(out, run.problem, model.get(), options, result_plan);
+    const colgen_result result = column_generation(run.out, run.problem, model.get(), options, result_plan);
     if (!result.fault.empty()) {
-        std::fflush(out);
+        std::fflush(run.out);
         std::fprintf(err, "keldrun: %s: %s\n", path, result.fault.c_str());
         return run_solver_failure;
     }
     if (result.status != OPTIMAL) {
-        std::fflush(out);
+        std::fflush(run.out);
         std::fprintf(err, "keldrun: %s: %s solve failed: lp_solve status %d (%s)\n", path, result.phase,
                      result.status, solve_status_name(result.status));
         return run_solver_failure;
     }
     if (result_plan.added_rolls > 0) {
-        std::fflush(out);
+        std::fflush(run.out);
         std::fprintf(err, "keldrun: %s: lp_solve's integer answer cut fewer pieces than demanded; %s %s added\n",
                      path, count_text(result_plan.added_rolls).c_str(), result_plan.added_rolls == 1 ? "roll" : "rolls");
     }
-    return run_success;
+    context.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    // Both are tried, so that one file that cannot be written does not cost the other.
+    const bool json_written = write_export(json, write_plan_json, out, run.problem, result_plan, context, error);
+    if (!json_written) std::fprintf(err, "keldrun: %s\n", error.c_str());
+    const bool html_written = write_export(html, write_plan_html, out, run.problem, result_plan, context, error);
+    if (!html_written) std::fprintf(err, "keldrun: %s\n", error.c_str());
+    return json_written && html_written ? run_success : run_bad_input;
 }
 
 int check_output_written(int status, std::FILE* out, std::FILE* err) {

@@ -2,16 +2,19 @@
 #include "support/support.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <regex>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 
 namespace {
 
@@ -67,7 +70,8 @@ std::string read_file(const std::string& path) {
     return text.str();
 }
 
-binary_run run_binary(const std::vector<std::string>& args, const std::string& binary, standard_output output) {
+binary_run run_binary(const std::vector<std::string>& args, const std::string& binary, standard_output output,
+                      double seconds) {
     static std::atomic<int> counter{0};
     const std::string base = scratch_dir() + "/run" + std::to_string(counter++);
     const std::string out_path = base + ".out", err_path = base + ".err";
@@ -91,13 +95,30 @@ binary_run run_binary(const std::vector<std::string>& args, const std::string& b
         dup2(out, 1);
         dup2(err, 2);
         if (output == standard_output::closed) close(1);
+        // A browser starts helpers of its own; a group lets a hung one be ended with all of them.
+        if (seconds > 0) setpgid(0, 0);
         execv(program.c_str(), argv.data());
         _exit(127);
     }
     binary_run run;
     int wstatus = 0;
-    if (pid > 0 && waitpid(pid, &wstatus, 0) == pid)
+    if (pid > 0 && seconds > 0) {
+        // Set here too, so that the group exists before the kill whichever side runs first.
+        setpgid(pid, pid);
+        const auto give_up = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        pid_t done = 0;
+        while ((done = waitpid(pid, &wstatus, WNOHANG)) == 0 && std::chrono::steady_clock::now() < give_up)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (done == 0) {
+            kill(-pid, SIGKILL);
+            done = waitpid(pid, &wstatus, 0);
+            run.timed_out = true;
+        }
+        if (done == pid && !run.timed_out)
+            run.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+    } else if (pid > 0 && waitpid(pid, &wstatus, 0) == pid) {
         run.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+    }
     run.out = read_file(out_path);
     run.err = read_file(err_path);
     return run;
@@ -107,6 +128,24 @@ std::string mask_timings(const std::string& text) {
     static const std::regex own(R"(time: [0-9]+)");
     static const std::regex solver(R"([0-9]+\.[0-9]+ seconds)");
     return std::regex_replace(std::regex_replace(text, own, "time: #"), solver, "# seconds");
+}
+
+std::string make_scratch_folder() {
+    static std::atomic<int> counter{0};
+    const std::string path = scratch_dir() + "/folder" + std::to_string(counter++);
+    std::filesystem::create_directory(path);
+    return path;
+}
+
+std::string find_program(const std::string& name) {
+    const char* path = std::getenv("PATH");
+    std::istringstream folders(path ? path : "/usr/bin:/bin");
+    std::string folder;
+    while (std::getline(folders, folder, ':')) {
+        const std::string candidate = (folder.empty() ? "." : folder) + "/" + name;
+        if (access(candidate.c_str(), X_OK) == 0) return candidate;
+    }
+    return "";
 }
 
 std::string fixture(const std::string& name) { return std::string(KELDRUN_FIXTURES) + "/" + name; }

@@ -29,18 +29,26 @@ struct binary_run {
     std::string out;
     std::string err;
     int status = -1;
+    bool timed_out = false;  // killed, with everything it started, when its time ran out
 };
 
 // Where a run's standard output goes: to a file read back into binary_run::out, to a device that
 // refuses every write, or nowhere (the descriptor closed).
 enum class standard_output { captured, full_device, closed };
 
-// Runs the built binary (keldrun by default) with args and waits for it.
+// Runs the built binary (keldrun by default) with args and waits for it, at most seconds when that
+// is above 0: then the program runs in a process group of its own, killed whole when time is up.
 binary_run run_binary(const std::vector<std::string>& args, const std::string& binary = "",
-                      standard_output output = standard_output::captured);
+                      standard_output output = standard_output::captured, double seconds = 0);
 
 // Replaces every timing figure in keldrun's output (its own lines and lp_solve's) by "#".
 std::string mask_timings(const std::string& text);
+
+// A new empty folder under the test's scratch folder.
+std::string make_scratch_folder();
+
+// The full path of a program found on PATH, or "" when there is none.
+std::string find_program(const std::string& name);
 
 // Path of a file under tests/fixtures.
 std::string fixture(const std::string& name);

@@ -1,0 +1,476 @@
+// The real binary's exports, end to end: the JSON against the report of the same run and against
+// the schema, the JSON alone on standard output, the diagram in a real browser, and failed writes.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <regex>
+#include <set>
+#include <sstream>
+
+#include "colgen/report.h"
+#include "support/outside_tools.h"
+#include "support/report_reader.h"
+#include "support/support.h"
+
+namespace {
+
+using nlohmann::json;
+
+struct run_case {
+    const char* file;  // under tests/fixtures, or examples/ when it starts so
+    std::vector<std::string> options;
+};
+
+// Plans with kerfs, fractional widths, reorders, equal widths, zero demands, many patterns, the
+// best-plan search and the early stop.
+const run_case runs[] = {
+    {"mixed.txt", {}},
+    {"worked.txt", {"/c"}},
+    {"equal_widths.txt", {"/f"}},
+    {"kerf_zero_demand.txt", {"/p"}},
+    {"fractional_widths.txt", {"/c", "/b"}},
+    {"many_small.txt", {"/b", "/t:30"}},
+    {"forty_four_types.txt", {"/1"}},
+    {"all_zero_demands.txt", {}},
+    {"examples/steel_coil.txt", {"/p", "/1", "/b"}},
+};
+
+std::string input_path(const run_case& c) {
+    const std::string file = c.file;
+    if (file.rfind("examples/", 0) == 0) return std::string(KELDRUN_EXAMPLES) + file.substr(8);
+    return fixture(file);
+}
+
+std::string label(const run_case& c) {
+    std::string text = c.file;
+    for (const std::string& o : c.options) text += " " + o;
+    return text;
+}
+
+std::vector<std::string> args_of(const run_case& c, const std::vector<std::string>& more = {}) {
+    std::vector<std::string> args{input_path(c)};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    args.insert(args.end(), more.begin(), more.end());
+    return args;
+}
+
+std::string printed(double x) {
+    char text[40];
+    std::snprintf(text, sizeof text, "%g", x);
+    return text;
+}
+
+std::set<std::string> listing(const std::string& folder) {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) names.insert(entry.path().filename());
+    return names;
+}
+
+// The input file read again here, independently of keldrun's reader.
+struct file_numbers {
+    double roll = 0, kerf = 0;
+    std::vector<double> widths;
+    std::vector<int> demands;
+};
+
+file_numbers numbers_of(const std::string& path) {
+    std::istringstream in(read_file(path));
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    file_numbers f;
+    f.roll = std::atof(lines[0].c_str());
+    f.kerf = std::atof(lines[1].c_str());
+    for (std::size_t i = 2; i + 1 < lines.size(); i += 2) {
+        f.widths.push_back(std::atof(lines[i].c_str()));
+        f.demands.push_back(std::atoi(lines[i + 1].c_str()));
+    }
+    return f;
+}
+
+// The JSON says what the report says, and its own numbers add up.
+void expect_agrees(const json& j, const read_report_result& report, const file_numbers& file, const std::string& name) {
+    SCOPED_TRACE(name);
+    ASSERT_GE(report.pattern_count, 0) << "no summary in the report";
+    EXPECT_EQ(j["patterns_generated"], report.pattern_count);
+    EXPECT_EQ(j["passes"], report.passes);
+    EXPECT_EQ(j["proven_optimal"], report.proven_optimal);
+    EXPECT_EQ(printed(j["relaxation"]["value"]), printed(report.relaxation));
+    EXPECT_EQ(j["relaxation"]["pricing_end"] == "converged", report.relaxation_optimal);
+    EXPECT_EQ(j["totals"]["rolls"], report.total_rolls);
+    ASSERT_EQ(j["patterns"].size(), report.rolls.size());
+
+    EXPECT_EQ(j["instance"]["roll_width"], file.roll);
+    EXPECT_EQ(j["instance"]["kerf"], file.kerf);
+    ASSERT_EQ(j["instance"]["items"].size(), file.widths.size());
+    for (std::size_t k = 0; k < file.widths.size(); ++k) {
+        EXPECT_EQ(j["instance"]["items"][k]["width"], file.widths[k]);
+        EXPECT_EQ(j["instance"]["items"][k]["demand"], file.demands[k]);
+    }
+
+    std::vector<long long> cut(file.widths.size(), 0);
+    long long rolls = 0;
+    double trim = 0;
+    for (const json& pattern : j["patterns"]) {
+        const int number = pattern["pattern"];
+        ASSERT_TRUE(report.rolls.count(number)) << "pat_" << number << " is not among the report's used patterns";
+        ASSERT_TRUE(pattern["rolls"].is_number_integer());
+        EXPECT_EQ(pattern["rolls"].get<double>(), report.rolls.at(number)) << "pat_" << number;
+        std::vector<std::pair<std::string, int>> pieces;
+        double used = 0;
+        int count = 0;
+        for (const json& piece : pattern["pieces"]) {
+            const int item = piece["item"];
+            EXPECT_EQ(piece["width"], file.widths[item - 1]) << "pat_" << number;
+            pieces.emplace_back(width_text(piece["width"]), piece["count"]);
+            used += piece["width"].get<double>() * piece["count"].get<int>();
+            count += piece["count"].get<int>();
+            cut[item - 1] += pattern["rolls"].get<long long>() * piece["count"].get<long long>();
+        }
+        EXPECT_EQ(pieces, report.patterns.at(number)) << "pat_" << number;
+        used += (count - 1) * file.kerf;
+        EXPECT_NEAR(pattern["width_used"].get<double>(), used, 1e-9 * file.roll) << "pat_" << number;
+        EXPECT_NEAR(pattern["width_used"].get<double>() + pattern["trim"].get<double>(), file.roll, 1e-9 * file.roll);
+        EXPECT_EQ(pattern["roll_width"], file.roll);
+        rolls += pattern["rolls"].get<long long>();
+        trim += pattern["rolls"].get<double>() * pattern["trim"].get<double>();
+    }
+    EXPECT_EQ(j["totals"]["rolls"], rolls);
+    EXPECT_NEAR(j["totals"]["trim"].get<double>(), trim, 1e-9 * file.roll * (rolls + 1));
+    long long over = 0;
+    for (std::size_t k = 0; k < cut.size(); ++k) {
+        const json& item = j["totals"]["items"][k];
+        EXPECT_EQ(item["cut"], cut[k]) << "item " << k + 1;
+        EXPECT_EQ(item["over"], cut[k] - file.demands[k]) << "item " << k + 1;
+        EXPECT_GE(cut[k], file.demands[k]) << "item " << k + 1 << " is not covered";
+        over += cut[k] - file.demands[k];
+    }
+    EXPECT_EQ(j["totals"]["pieces_over"], over);
+}
+
+// The same run with and without /j: prints the same report, and the JSON agrees with it.
+TEST(Export, JsonAgreesWithTheReportOfTheSameRun) {
+    for (const run_case& c : runs) {
+        const std::string json_path = make_scratch_folder() + "/plan.json";
+        const binary_run plain = run_binary(args_of(c));
+        const binary_run run = run_binary(args_of(c, {"/j:" + json_path}));
+        ASSERT_EQ(run.status, 0) << label(c) << "\n" << run.err;
+        EXPECT_EQ(run.err, "");
+        EXPECT_EQ(mask_timings(run.out), mask_timings(plain.out)) << label(c);
+        const json j = json::parse(read_file(json_path));
+        expect_agrees(j, read_report(run.out), numbers_of(input_path(c)), label(c));
+        EXPECT_EQ(j["instance"]["file"], input_path(c));
+    }
+}
+
+TEST(Export, EveryPlanWrittenMatchesTheSchema) {
+    for (const run_case& c : runs) {
+        const std::string json_path = make_scratch_folder() + "/plan.json";
+        ASSERT_EQ(run_binary(args_of(c, {"/j:" + json_path})).status, 0);
+        const tool_result check = validate_plan_schema(json_path);
+        if (!check.available) {
+            ASSERT_FALSE(outside_tools_required()) << check.why;
+            GTEST_SKIP() << check.why;
+        }
+        EXPECT_TRUE(check.passed) << label(c) << "\n" << check.output;
+    }
+}
+
+json without_seconds(json j) {
+    j.erase("seconds");
+    return j;
+}
+
+// With /j:- standard output is one JSON document and nothing else, lp_solve's report included.
+TEST(Export, JsonOnStandardOutputIsAllThereIs) {
+    for (const run_case& c : runs) {
+        const std::string json_path = make_scratch_folder() + "/plan.json";
+        const binary_run to_file = run_binary(args_of(c, {"/j:" + json_path}));
+        const binary_run run = run_binary(args_of(c, {"/j:-"}));
+        EXPECT_EQ(run.status, 0) << label(c);
+        EXPECT_EQ(run.err, "") << label(c);
+        json j;
+        ASSERT_NO_THROW(j = json::parse(run.out)) << label(c) << "\n" << run.out.substr(0, 300);
+        EXPECT_EQ(without_seconds(j), without_seconds(json::parse(read_file(json_path)))) << label(c);
+    }
+}
+
+// The document of a small run, file name and wall time masked: the format the README describes.
+TEST(Export, JsonOfTheWorkedExample) {
+    const binary_run run = run_binary({fixture("worked.txt"), "/j:-"});
+    ASSERT_EQ(run.status, 0);
+    nlohmann::ordered_json j = nlohmann::ordered_json::parse(run.out);
+    EXPECT_TRUE(j["seconds"].is_number());
+    j["seconds"] = "#";
+    j["instance"]["file"] = "worked.txt";
+    EXPECT_EQ(j.dump(2) + "\n", read_file(fixture("expected/worked.json")));
+}
+
+TEST(Export, OptionMistakesStopTheRunBeforeItStarts) {
+    const std::string folder = make_scratch_folder();
+    struct mistake_case {
+        std::vector<std::string> options;
+        std::string message;  // after "keldrun: "
+    };
+    const mistake_case cases[] = {
+        {{"/j:"}, "/j:: a file name must follow /j: (or - for standard output)"},
+        {{"/h:"}, "/h:: a file name must follow /h: (or - for standard output)"},
+        {{"/j:" + folder + "/a.json", "/j:" + folder + "/b.json"}, "/j:" + folder + "/b.json: /j: is given twice"},
+        {{"/h:-", "/1", "/h:-"}, "/h:-: /h: is given twice"},
+        {{"/j:-", "/h:-"}, "/j:- and /h:- cannot both write to standard output"},
+        {{"/j:" + folder + "/plan", "/h:" + folder + "/plan"}, "/h:" + folder + "/plan: /j: writes that file already"},
+        {{"/h:" + fixture("mixed.txt")}, "/h:" + fixture("mixed.txt") + ": that is the input file"},
+        {{"/j:" + fixture("expected/../mixed.txt")}, "/j:" + fixture("expected/../mixed.txt") + ": that is the input file"},
+    };
+    for (const mistake_case& c : cases) {
+        std::vector<std::string> args{fixture("mixed.txt")};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        const binary_run run = run_binary(args);
+        EXPECT_EQ(run.status, 2) << c.message;
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, "keldrun: " + c.message + "\n");
+    }
+    EXPECT_TRUE(listing(folder).empty());
+}
+
+// A file that cannot be written is found before anything is solved or printed, and nothing is left.
+TEST(Export, UnwritableFilesAreRefusedBeforeSolving) {
+    const std::string folder = make_scratch_folder();
+    const std::string read_only = folder + "/read_only.json";
+    std::ofstream(read_only) << "previous plan";
+    chmod(read_only.c_str(), 0444);
+    std::filesystem::create_directory(folder + "/a_folder");
+    struct unwritable_case {
+        std::string path;
+        std::string message;
+    };
+    const unwritable_case cases[] = {
+        {folder + "/missing/plan.json", "cannot create " + folder + "/missing/plan.json: No such file or directory"},
+        {read_only, "cannot write " + read_only + ": Permission denied"},
+        {folder + "/a_folder", "cannot write " + folder + "/a_folder: Is a directory"},
+    };
+    // The other export writable or on standard output: neither is written, nor its temporary left.
+    const std::string fine_json = "/j:" + folder + "/fine.json", fine_html = "/h:" + folder + "/fine.html";
+    for (const unwritable_case& c : cases) {
+        for (const char* option : {"/j:", "/h:"}) {
+            for (const std::string& other : {std::string("/1"), std::string("/h:-"), std::string("/j:-"), fine_json,
+                                             fine_html}) {
+                if (std::string(option).substr(1, 1) == other.substr(1, 1)) continue;
+                const binary_run run = run_binary({fixture("mixed.txt"), other, option + c.path});
+                EXPECT_EQ(run.status, 2) << option << c.path;
+                EXPECT_EQ(run.out, "") << option << c.path;
+                EXPECT_EQ(run.err, "keldrun: " + c.message + "\n");
+            }
+        }
+    }
+    EXPECT_EQ(read_file(read_only), "previous plan");
+    EXPECT_EQ(listing(folder), (std::set<std::string>{"read_only.json", "a_folder"}));
+    EXPECT_TRUE(std::filesystem::is_empty(folder + "/a_folder"));
+}
+
+// Runs that end without a plan leave the previous plan as it was, and no temporary beside it.
+TEST(Export, FailedRunsKeepThePreviousPlan) {
+    const std::string folder = make_scratch_folder();
+    const std::string json_path = folder + "/plan.json", html_path = folder + "/plan.html";
+    std::ofstream(json_path) << "previous json";
+    std::ofstream(html_path) << "previous html";
+    struct failed_case {
+        std::vector<std::string> args;
+        int status;
+    };
+    const failed_case cases[] = {
+        {{fixture("bad/wider_than_roll.txt")}, 2},
+        {{"/nonexistent/cuts.txt"}, 2},
+        {{fixture("worked.txt"), "/c", "/f"}, 1},
+        {{fixture("worked.txt"), "/t:0"}, 2},
+    };
+    for (const failed_case& c : cases) {
+        std::vector<std::string> args = c.args;
+        args.push_back("/j:" + json_path);
+        args.push_back("/h:" + html_path);
+        EXPECT_EQ(run_binary(args).status, c.status) << args[0];
+        EXPECT_EQ(read_file(json_path), "previous json");
+        EXPECT_EQ(read_file(html_path), "previous html");
+        EXPECT_EQ(listing(folder), (std::set<std::string>{"plan.json", "plan.html"}));
+    }
+    ASSERT_EQ(run_binary({fixture("worked.txt"), "/j:" + json_path, "/h:" + html_path}).status, 0);
+    EXPECT_NO_THROW(json::parse(read_file(json_path)));
+    EXPECT_NE(read_file(html_path).find("<svg class=\"bar\""), std::string::npos);
+    EXPECT_EQ(listing(folder), (std::set<std::string>{"plan.json", "plan.html"}));
+}
+
+// The combination message cannot go where the export goes: it moves to standard error.
+TEST(Export, CombinationErrorWithAnExportOnStandardOutput) {
+    for (const char* option : {"/j:-", "/h:-"}) {
+        const binary_run run = run_binary({fixture("worked.txt"), option, "/c", "/f"});
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, "keldrun: /f argument may not be combined with other starting model generator options\n");
+    }
+}
+
+// With /h:- standard output is the page /h:FILE writes, and nothing else.
+TEST(Export, DiagramOnStandardOutputIsThePage) {
+    for (const run_case& c : runs) {
+        const std::string html_path = make_scratch_folder() + "/plan.html";
+        ASSERT_EQ(run_binary(args_of(c, {"/h:" + html_path})).status, 0) << label(c);
+        const binary_run run = run_binary(args_of(c, {"/h:-"}));
+        EXPECT_EQ(run.status, 0) << label(c);
+        EXPECT_EQ(run.err, "") << label(c);
+        EXPECT_EQ(run.out, read_file(html_path)) << label(c);
+    }
+}
+
+// An instance whose column generation takes many seconds: 120 types on a wide roll.
+std::string slow_instance() {
+    std::string text = "100000\n0\n";
+    unsigned state = 7;
+    auto next = [&](unsigned range) {
+        state = state * 1103515245u + 12345u;
+        return (state >> 8) % range;
+    };
+    for (int i = 0; i < 120; ++i)
+        text += std::to_string(1000 + next(39000)) + "\n" + std::to_string(1 + next(50)) + "\n";
+    return write_temp_file(text);
+}
+
+pid_t start_binary(const std::vector<std::string>& args) {
+    std::vector<std::string> argv_text{KELDRUN_BINARY};
+    argv_text.insert(argv_text.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& a : argv_text) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    std::fflush(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int null = open("/dev/null", O_RDWR);
+        dup2(null, 0);
+        dup2(null, 1);
+        dup2(null, 2);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    return pid;
+}
+
+// A run ended by a signal while it solves leaves the previous plans as they were, and no temporary.
+TEST(Export, InterruptedRunsKeepThePreviousPlanAndLeaveNoTemporary) {
+    const std::string input = slow_instance();
+    for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
+        const std::string folder = make_scratch_folder();
+        std::ofstream(folder + "/plan.json") << "previous json";
+        const pid_t pid = start_binary({input, "/j:" + folder + "/plan.json", "/h:" + folder + "/plan.html"});
+        ASSERT_GT(pid, 0);
+        // Both temporaries exist once the run has checked its files, before it solves.
+        const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (listing(folder).size() < 3 && std::chrono::steady_clock::now() < give_up)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        EXPECT_EQ(listing(folder).size(), 3u) << "the temporaries never appeared";
+        kill(pid, signal_number);
+        int wstatus = 0;
+        ASSERT_EQ(waitpid(pid, &wstatus, 0), pid);
+        EXPECT_TRUE(WIFSIGNALED(wstatus) && WTERMSIG(wstatus) == signal_number) << "signal " << signal_number;
+        EXPECT_EQ(listing(folder), (std::set<std::string>{"plan.json"})) << "signal " << signal_number;
+        EXPECT_EQ(read_file(folder + "/plan.json"), "previous json");
+    }
+}
+
+// What the browser draws, measured by a script added to a copy of the page (the page has none):
+// per bar its pattern, the bar's left edge and width, the widths of its rectangles added up, the
+// largest gap or overlap between neighbours, the right edge of the last one, and its pieces.
+const char* const measuring_script = R"js(<script>
+const lines = [];
+for (const svg of document.querySelectorAll('svg.bar')) {
+  const box = svg.getBoundingClientRect();
+  const parts = [...svg.querySelectorAll('rect')].map(r => r.getBoundingClientRect()).sort((a, b) => a.left - b.left);
+  let sum = 0, worst = Math.abs(parts[0].left - box.left), right = parts[0].left;
+  for (const p of parts) { sum += p.width; worst = Math.max(worst, Math.abs(p.left - right)); right = p.right; }
+  lines.push([svg.dataset.pattern, box.left, box.width, sum, worst, right,
+              svg.querySelectorAll('rect.piece').length].join(' '));
+}
+const pre = document.createElement('pre');
+pre.id = 'measured';
+pre.textContent = lines.join('\n');
+document.body.appendChild(pre);
+</script>)js";
+
+struct measured_bar {
+    int pattern = 0;
+    double left = 0, width = 0, sum = 0, worst_gap = 0, right = 0;
+    int pieces = 0;
+};
+
+std::vector<measured_bar> measured_bars(const std::string& dom) {
+    std::vector<measured_bar> bars;
+    const std::size_t from = dom.find("<pre id=\"measured\">");
+    if (from == std::string::npos) return bars;
+    std::istringstream lines(dom.substr(from + 19, dom.find("</pre>", from) - from - 19));
+    for (std::string line; std::getline(lines, line);) {
+        measured_bar b;
+        std::istringstream(line) >> b.pattern >> b.left >> b.width >> b.sum >> b.worst_gap >> b.right >> b.pieces;
+        bars.push_back(b);
+    }
+    return bars;
+}
+
+TEST(Export, DiagramInARealBrowser) {
+    for (const run_case& c : runs) {
+        const std::string folder = make_scratch_folder();
+        const std::string html_path = folder + "/plan.html", json_path = folder + "/plan.json";
+        const binary_run run = run_binary(args_of(c, {"/h:" + html_path, "/j:" + json_path}));
+        ASSERT_EQ(run.status, 0) << label(c) << run.err;
+        EXPECT_EQ(mask_timings(run.out), mask_timings(run_binary(args_of(c)).out)) << label(c);
+        const json j = json::parse(read_file(json_path));
+
+        const tool_result page = browser_dom(html_path);
+        if (!page.available) {
+            ASSERT_FALSE(outside_tools_required()) << page.why;
+            GTEST_SKIP() << page.why;
+        }
+        static const std::regex outside(R"re(<script|<link|<img|<iframe|<object|<embed|@import|\bsrc=|href=|url\((?!#)|https?:|//)re",
+                                        std::regex::icase);
+        EXPECT_FALSE(std::regex_search(page.output, outside)) << label(c) << ": the page refers to something outside";
+        EXPECT_NE(page.output.find("<h1>Cutting plan: "), std::string::npos);
+
+        std::string measuring = read_file(html_path);
+        measuring.insert(measuring.rfind("</body>"), measuring_script);
+        const std::string measuring_path = folder + "/measuring.html";
+        std::ofstream(measuring_path, std::ios::binary) << measuring;
+        const tool_result measured = browser_dom(measuring_path);
+        ASSERT_TRUE(measured.available) << measured.why;
+        const std::vector<measured_bar> bars = measured_bars(measured.output);
+
+        SCOPED_TRACE(label(c));
+        std::map<int, int> pieces_of_pattern;
+        for (const json& pattern : j["patterns"]) {
+            int pieces = 0;
+            for (const json& piece : pattern["pieces"]) pieces += piece["count"].get<int>();
+            pieces_of_pattern[pattern["pattern"]] = pieces;
+        }
+        ASSERT_EQ(bars.size(), pieces_of_pattern.size()) << "every used pattern is drawn, once";
+        for (const measured_bar& b : bars) {
+            ASSERT_TRUE(pieces_of_pattern.count(b.pattern)) << "pat_" << b.pattern << " is drawn but not used";
+            EXPECT_EQ(b.pieces, pieces_of_pattern[b.pattern]) << "pat_" << b.pattern;
+            // Pieces, kerfs and trim side by side across the whole bar, which stands for the roll.
+            EXPECT_NEAR(b.sum, b.width, 1.0) << "pat_" << b.pattern;
+            EXPECT_LT(b.worst_gap, 1.0) << "pat_" << b.pattern;
+            EXPECT_NEAR(b.right, b.left + b.width, 1.0) << "pat_" << b.pattern;
+            // One roll width: every bar the same length, and long enough to read.
+            EXPECT_NEAR(b.width, bars[0].width, 1.0);
+            EXPECT_GT(b.width, 300);
+        }
+    }
+}
+
+}  // namespace
