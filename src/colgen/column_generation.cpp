@@ -151,6 +151,12 @@ colgen_result generate_columns(std::FILE* out, const problem_data& problem, mast
         if (!solve_succeeded(priced.status)) return solve_failed(priced.status, "pricing knapsack");
         const double z = result.relaxation, v = priced.value;
         result.pricing_value = v;
+        // A knapsack search cut short by its budget bounds nothing: its pattern is added where it is
+        // worth it, but pricing cannot end proven on it.
+        if (!priced.exact && v < 1.000001) {
+            result.ended = pricing_end::inexact;
+            return {};
+        }
         if (v < 1.000001) {
             result.ended = pricing_end::converged;
             return {};
@@ -165,7 +171,7 @@ colgen_result generate_columns(std::FILE* out, const problem_data& problem, mast
         // No plan needs fewer rolls than z / v (the pricing optimum bounds every reduced cost). Once
         // that rounds up to what z does, the bound is proven and further patterns, which mostly crawl
         // along a flat relaxation, cannot change it: a best-plan run stops there.
-        if (options.best_plan && std::ceil(z / v - 1e-6) >= std::ceil(z - 1e-6)) {
+        if (options.best_plan && priced.exact && std::ceil(z / v - 1e-6) >= std::ceil(z - 1e-6)) {
             result.ended = pricing_end::bound_proven;
             return {};
         }

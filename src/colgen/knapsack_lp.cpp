@@ -46,7 +46,14 @@ pricing_result solve_lp_knapsack(const problem_data& problem, const double* dual
     result.status = solve_within(k.get(), 0, node_budget);
     result.seconds = time_elapsed(k.get());
     over_budget = get_total_nodes(k.get()) >= node_budget;
-    if (over_budget && result.status != OPTIMAL) result.status = USERABORT;
+    if (over_budget && result.status != OPTIMAL) {
+        // The search ran out of its nodes: what it holds, if anything, is a pattern, not the optimum.
+        result.exact = false;
+        if (result.status != SUBOPTIMAL) {
+            result.status = SUBOPTIMAL;
+            return result;
+        }
+    }
     if (!solve_succeeded(result.status)) return result;
     result.value = get_objective(k.get());
     double* vars = nullptr;

@@ -171,13 +171,14 @@ pricing_result price_pattern_fast(const problem_data& problem, const double* dua
     const double stop_at = optimum - break_hair * scale;
     pricing_result result = price_pattern_lp(problem, duals, counts, nullptr, &stop_at);
     // An early stop is lp_solve's SUBOPTIMAL; here it is the optimum, as the table proves.
-    if (result.status == SUBOPTIMAL) result.status = OPTIMAL;
+    if (result.status == SUBOPTIMAL && result.exact) result.status = OPTIMAL;
     if (result.status != OPTIMAL) {
         // lp_solve's search wandered past its budget without reaching the optimum the table knows:
         // the table's own pattern is as good, where lp_solve's would never have come.
         table_pattern(ws.scaled, ws.choice, n, counts);
         result.status = OPTIMAL;
         result.value = optimum;
+        result.exact = true;
     }
     return result;
 }

@@ -14,7 +14,8 @@ enum class pricing_end {
     deadline,           // a "/t:" limit ended pricing, the relaxation unproven
     stopped_after_one,  // "/1": the starting model was solved once and nothing priced
     solve_limit,        // a master solve ran out of its iteration budget, the relaxation unproven
-    inexact,            // the knapsack's pattern did not fit the roll and, cut down, was not worth adding
+    inexact,            // the knapsack's answer proved nothing: its search ran out of nodes, or its
+                        // pattern did not fit the roll and, cut down, was not worth adding
 };
 
 struct plan {

@@ -11,6 +11,9 @@ struct pricing_result {
     int status = 0;       // what lp_solve's solve returned (OPTIMAL where no model was solved)
     double value = 0.0;   // sum of duals[i] * counts[i-1]
     double seconds = 0.0; // the knapsack's solving time, for the progress line
+    // False where a search ran out of its budget: counts and value are the best pattern it found (none
+    // when value is 0), which bounds nothing, so pricing cannot end proven on it.
+    bool exact = true;
 };
 
 // --- lp_solve's knapsack (knapsack_lp.cpp) ---
@@ -28,7 +31,7 @@ constexpr long long lp_knapsack_nodes = 2000000;
 // The same with counts[i-1] at most bounds[i]; and, with stop_at given, told to stop as soon as it
 // reaches that value. Where the search runs out of its nodes, it is solved again without the types
 // whose dual is not above 0, which cannot raise the optimum and without which it settles at once on
-// the knapsacks where it wandered; out of nodes again, the status is not a success.
+// the knapsacks where it wandered; out of nodes again, the result is not exact.
 pricing_result price_pattern_lp(const problem_data& problem, const double* duals, std::vector<int>& counts,
                                 const std::vector<long long>* bounds, const double* stop_at,
                                 long long node_budget = lp_knapsack_nodes);

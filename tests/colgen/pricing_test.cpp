@@ -106,6 +106,27 @@ TEST(Pricing, EveryKnapsackFindsTheOptimum) {
     }
 }
 
+// Out of its nodes, lp_solve's search says its answer proves nothing; what it hands back is still a
+// pattern of the roll worth what it claims, or nothing at all.
+TEST(Pricing, KnapsackSearchOutOfNodesIsNotExact) {
+    for (const knapsack_case& c : cases) {
+        const problem_data p = instance_of(c);
+        const std::vector<double> duals = duals_of(c);
+        std::vector<int> counts;
+        const pricing_result full = price_pattern_lp(p, duals.data(), counts, nullptr, nullptr);
+        EXPECT_TRUE(full.exact) << c.roll;
+        const pricing_result cut = price_pattern_lp(p, duals.data(), counts, nullptr, nullptr, 1);
+        EXPECT_TRUE(solve_succeeded(cut.status)) << c.roll;
+        if (cut.exact) {
+            EXPECT_NEAR(cut.value, full.value, 1e-9) << c.roll;  // one node was all it took
+        } else {
+            EXPECT_NEAR(value_of(counts, duals), cut.value, 1e-9) << c.roll;
+            EXPECT_LE(cut.value, full.value + 1e-9) << c.roll;
+        }
+        EXPECT_LE(width_of(counts, p), p.roll_width + 1e-9) << c.roll;
+    }
+}
+
 // The guided table must give lp_solve's own answer, ties and all, so the fast binary prints the same.
 TEST(Pricing, GuidedTableGivesLpSolvesCountsAndValue) {
     for (const knapsack_case& c : cases) {
