@@ -1,0 +1,411 @@
+// The best-plan search with several roll types.
+#include "colgen/stock_search.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+#include "colgen/report.h"
+#include "master/solver.h"
+
+namespace {
+
+bool past(const stock_search_settings& settings) {
+    return settings.has_deadline && std::chrono::steady_clock::now() >= settings.deadline;
+}
+
+struct search {
+    std::FILE* out;
+    const problem_data& problem;
+    const std::vector<roll_type>& types;
+    stock_master& master;
+    const std::vector<double>& labels;
+    std::vector<pattern>& patterns;
+    std::vector<std::vector<int>> dense;
+    std::vector<long long> fixed;
+    std::vector<long long> residual;   // 1..n
+    std::vector<long long> remaining;  // per roll type, below 0 unlimited
+};
+
+int column_of(search& s, const pattern& p) {
+    auto found = std::find(s.patterns.begin(), s.patterns.end(), p);
+    return found == s.patterns.end() ? -1 : static_cast<int>(found - s.patterns.begin());
+}
+
+// Adds a pattern to the master and the search, printed as the search's "pat_N [W]:" line.
+int add_column(search& s, const pattern& p) {
+    const int known = column_of(s, p);
+    if (known >= 0) return known;
+    if (!add_stock_column(s.problem, s.types, s.master, p)) return -1;
+    print_stock_pattern(s.out, s.problem, static_cast<int>(s.patterns.size()) + 1, p, s.labels[p.roll_type]);
+    s.patterns.push_back(p);
+    s.dense.push_back(dense_counts(p, s.problem.item_count));
+    s.fixed.push_back(0);
+    return static_cast<int>(s.patterns.size()) - 1;
+}
+
+void update(search& s) {
+    const int n = s.problem.item_count;
+    for (int i = 1; i <= n; ++i) s.residual[i] = s.problem.demands[i];
+    for (std::size_t k = 0; k < s.types.size(); ++k) s.remaining[k] = s.types[k].count;
+    for (std::size_t j = 0; j < s.dense.size(); ++j) {
+        if (s.fixed[j] == 0) continue;
+        for (int i = 1; i <= n; ++i) s.residual[i] -= s.fixed[j] * s.dense[j][i - 1];
+        if (limited(s.types[s.patterns[j].roll_type])) s.remaining[s.patterns[j].roll_type] -= s.fixed[j];
+    }
+    for (int i = 1; i <= n; ++i) s.residual[i] = std::max(0LL, s.residual[i]);
+}
+
+bool residual_left(const search& s) {
+    for (int i = 1; i <= s.problem.item_count; ++i)
+        if (s.residual[i] > 0) return true;
+    return false;
+}
+
+bool has_stock(const search& s, int k) { return s.remaining[k] != 0; }
+
+// A column the residual problem may use: it cuts no more of any type than is open, so no fixed roll
+// cuts waste, and its roll type has rolls left.
+bool fits_residual(const search& s, int j) {
+    if (!has_stock(s, s.patterns[j].roll_type)) return false;
+    for (int i = 1; i <= s.problem.item_count; ++i)
+        if (s.dense[j][i - 1] > s.residual[i]) return false;
+    return true;
+}
+
+// The residual relaxation in a fresh model: rows the open demand and the stock left, columns the
+// fitting patterns. Fills x per master column; returns lp_solve's status.
+int solve_residual(search& s, std::vector<double>& x) {
+    const int n = s.problem.item_count;
+    // Every open type needs a fitting column: one of as many pieces as fit (and are open), on the
+    // cheapest stock per width that holds it and has rolls left.
+    for (int i = 1; i <= n; ++i) {
+        if (s.residual[i] <= 0) continue;
+        bool held = false;
+        for (std::size_t j = 0; j < s.dense.size() && !held; ++j) held = s.dense[j][i - 1] > 0 && fits_residual(s, j);
+        if (held) continue;
+        int best = -1;
+        for (std::size_t k = 0; k < s.types.size(); ++k) {
+            if (!has_stock(s, static_cast<int>(k)) || s.types[k].width < s.problem.widths[i]) continue;
+            if (best < 0 || s.types[k].cost / s.types[k].width < s.types[best].cost / s.types[best].width)
+                best = static_cast<int>(k);
+        }
+        if (best < 0) continue;
+        pattern p;
+        p.roll_type = best;
+        p.pieces.push_back({i, static_cast<int>(std::min<double>(
+                                   s.residual[i], std::floor(s.types[best].width / s.problem.widths[i])))});
+        if (add_column(s, p) < 0) return NOMEMORY;
+    }
+    int rows = n;
+    std::vector<int> stock_row(s.types.size(), 0);
+    for (std::size_t k = 0; k < s.types.size(); ++k)
+        if (s.remaining[k] >= 0) stock_row[k] = ++rows;
+    lp_handle model(make_lp(rows, 0));
+    if (!model) return NOMEMORY;
+    lprec* lp = model.get();
+    set_verbose(lp, 0);
+    set_simplextype(lp, SIMPLEX_PRIMAL_PRIMAL);
+    for (int i = 1; i <= n; ++i)
+        if (!set_constr_type(lp, i, GE) || !set_rh(lp, i, static_cast<double>(s.residual[i]))) return NOMEMORY;
+    for (std::size_t k = 0; k < s.types.size(); ++k)
+        if (stock_row[k] &&
+            (!set_constr_type(lp, stock_row[k], LE) || !set_rh(lp, stock_row[k], static_cast<double>(s.remaining[k]))))
+            return NOMEMORY;
+    std::vector<int> columns;
+    for (std::size_t j = 0; j < s.dense.size(); ++j) {
+        if (!fits_residual(s, static_cast<int>(j))) continue;
+        const int k = s.patterns[j].roll_type;
+        std::vector<double> values{s.types[k].cost};
+        std::vector<int> index{0};
+        for (const piece_count& c : s.patterns[j].pieces) {
+            values.push_back(c.count);
+            index.push_back(c.type);
+        }
+        if (stock_row[k]) {
+            values.push_back(1.0);
+            index.push_back(stock_row[k]);
+        }
+        if (!add_columnex(lp, static_cast<int>(values.size()), values.data(), index.data())) return NOMEMORY;
+        columns.push_back(static_cast<int>(j));
+    }
+    const int status = solve_within(lp, 50LL * (rows + get_Ncolumns(lp)) + 10000, 0);
+    if (!solve_succeeded(status)) return status;
+    double* values = nullptr;
+    if (!get_ptr_variables(lp, &values) || !values) return NOMEMORY;
+    x.assign(s.dense.size(), 0.0);
+    for (std::size_t c = 0; c < columns.size(); ++c) x[columns[c]] = values[c];
+    return status;
+}
+
+// The most rolls of column j the residual and the stock allow.
+long long rolls_allowed(const search& s, int j, long long wanted) {
+    long long rolls = wanted;
+    for (int i = 1; i <= s.problem.item_count; ++i)
+        if (s.dense[j][i - 1] > 0) rolls = std::min(rolls, s.residual[i] / s.dense[j][i - 1]);
+    const long long left = s.remaining[s.patterns[j].roll_type];
+    if (left >= 0) rolls = std::min(rolls, left);
+    return rolls;
+}
+
+enum class rounding { whole_parts, one_roll };
+
+// Packs what is left first fit and fixes its rolls; false where the stock runs out.
+bool finish(search& s) {
+    std::vector<std::pair<pattern, long long>> rolls;
+    if (!first_fit_stock(s.problem, s.types, s.residual, s.remaining, rolls)) return false;
+    for (const auto& [p, count] : rolls) {
+        const int j = add_column(s, p);
+        if (j < 0) return false;
+        s.fixed[j] += count;
+    }
+    update(s);
+    return true;
+}
+
+// One dive from an empty plan; false where it ends without a plan within the stock.
+bool dive(search& s, const stock_search_settings& settings, rounding rule) {
+    std::fill(s.fixed.begin(), s.fixed.end(), 0);
+    update(s);
+    std::vector<double> x;
+    while (residual_left(s) && !past(settings)) {
+        if (!solve_succeeded(solve_residual(s, x))) break;
+        std::vector<int> order;
+        for (std::size_t j = 0; j < x.size(); ++j)
+            if (x[j] > 1e-6) order.push_back(static_cast<int>(j));
+        std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return x[a] > x[b]; });
+        bool fixed_any = false;
+        for (int j : order) {
+            if (rule == rounding::one_roll && fixed_any) break;
+            const long long wanted =
+                rule == rounding::whole_parts ? static_cast<long long>(std::floor(x[j] + 1e-6)) : 1;
+            if (wanted == 0) continue;
+            const long long rolls = rolls_allowed(s, j, wanted);
+            if (rolls <= 0) continue;
+            s.fixed[j] += rolls;
+            fixed_any = true;
+            update(s);
+        }
+        if (!fixed_any) {
+            bool one = false;
+            for (int j : order) {
+                if (rolls_allowed(s, j, 1) <= 0) continue;
+                ++s.fixed[j];
+                update(s);
+                one = true;
+                break;
+            }
+            if (!one) break;
+        }
+    }
+    return !residual_left(s) || finish(s);
+}
+
+double cost_of(const search& s, const std::vector<long long>& fixed) {
+    double cost = 0;
+    for (std::size_t j = 0; j < fixed.size(); ++j)
+        cost += static_cast<double>(fixed[j]) * s.types[s.patterns[j].roll_type].cost;
+    return cost;
+}
+
+bool at_bound(double cost, const stock_search_settings& settings) {
+    return cost <= settings.bound + cost_tolerance(settings.bound);
+}
+
+// Whether the rolls cover the demand within the stock.
+bool sound(const search& s, const std::vector<double>& rolls) {
+    std::vector<double> cut(s.problem.item_count + 1, 0.0), used(s.types.size(), 0.0);
+    for (std::size_t j = 0; j < rolls.size(); ++j) {
+        if (rolls[j] < 0 || std::fabs(rolls[j] - std::nearbyint(rolls[j])) > 1e-6) return false;
+        used[s.patterns[j].roll_type] += rolls[j];
+        for (int i = 1; i <= s.problem.item_count; ++i) cut[i] += rolls[j] * s.dense[j][i - 1];
+    }
+    for (int i = 1; i <= s.problem.item_count; ++i)
+        if (cut[i] < s.problem.demands[i]) return false;
+    for (std::size_t k = 0; k < s.types.size(); ++k)
+        if (limited(s.types[k]) && used[k] > static_cast<double>(s.types[k].count)) return false;
+    return true;
+}
+
+// lp_solve's branch and bound over every column, for a plan cheaper than `best` (or any plan where
+// there is none). Sets exhaustive when it ended by itself: then no cheaper plan of these columns exists.
+std::vector<double> branch_and_bound(search& s, const stock_search_settings& settings, double best, bool have,
+                                     bool& exhaustive) {
+    exhaustive = false;
+    lprec* lp = s.master.lp.get();
+    const int ncol = get_Ncolumns(lp);
+    for (int j = 1; j <= ncol; ++j)
+        if (!set_int(lp, j, TRUE)) return {};
+    set_break_at_value(lp, settings.bound + cost_tolerance(settings.bound));
+    if (have) {
+        const double margin = settings.unit > 0 ? settings.unit / 2 : 1e-6 * std::max(1.0, best);
+        set_obj_bound(lp, best - margin);
+    }
+    set_bb_floorfirst(lp, BRANCH_CEILING);
+    if (settings.has_deadline) {
+        const double left = std::chrono::duration<double>(settings.deadline - std::chrono::steady_clock::now()).count();
+        set_timeout(lp, std::max(1L, static_cast<long>(left)));
+    }
+    set_verbose(lp, 4);
+    std::fflush(s.out);
+    const long long iterations = 100LL * (get_Nrows(lp) + ncol) + 10000;
+    const int status = solve_within(lp, iterations, settings.node_limit);
+    set_verbose(lp, 0);
+    if (status == INFEASIBLE) {
+        // With a cutoff, no solution means none beats the cutoff.
+        exhaustive = have;
+        return {};
+    }
+    if (!solve_succeeded(status)) return {};
+    exhaustive = status == OPTIMAL;
+    double* x = nullptr;
+    if (!get_ptr_variables(lp, &x) || !x) return {};
+    std::vector<double> rolls(x, x + ncol);
+    for (double& r : rolls) r = std::nearbyint(r);
+    if (!sound(s, rolls)) {
+        exhaustive = false;
+        return {};
+    }
+    return rolls;
+}
+
+}  // namespace
+
+bool maximal_patterns(const problem_data& problem, const std::vector<roll_type>& types, int k, std::size_t limit,
+                      std::vector<pattern>& patterns) {
+    const int n = problem.item_count;
+    const double width = types[k].width;
+    std::vector<int> counts(n, 0);
+    bool within = true;
+    // Depth first over the types, most pieces first; a pattern is kept where no piece of a type
+    // still below its demand fits what is left.
+    auto visit = [&](auto&& self, int i, double room) -> void {
+        if (!within) return;
+        if (i > n) {
+            for (int t = 1; t <= n; ++t)
+                if (counts[t - 1] < problem.demands[t] && problem.widths[t] <= room + 1e-9 * width) return;
+            pattern p = pattern_of_counts(counts);
+            if (p.pieces.empty()) return;
+            p.roll_type = k;
+            if (patterns.size() >= limit) {
+                within = false;
+                return;
+            }
+            patterns.push_back(std::move(p));
+            return;
+        }
+        const long long most = std::min<long long>(problem.demands[i],
+                                                   static_cast<long long>(std::floor((room + 1e-9 * width) / problem.widths[i])));
+        for (long long c = most; c >= 0 && within; --c) {
+            counts[i - 1] = static_cast<int>(c);
+            self(self, i + 1, room - c * problem.widths[i]);
+        }
+        counts[i - 1] = 0;
+    };
+    visit(visit, 1, width);
+    return within;
+}
+
+bool first_fit_stock(const problem_data& problem, const std::vector<roll_type>& types,
+                     const std::vector<long long>& demand, std::vector<long long> remaining,
+                     std::vector<std::pair<pattern, long long>>& rolls) {
+    const int n = problem.item_count;
+    std::vector<int> order;
+    for (int i = 1; i <= n; ++i) order.push_back(i);
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return problem.widths[a] > problem.widths[b]; });
+    struct open_roll {
+        int type;
+        double room;
+        std::vector<int> counts;
+    };
+    std::vector<open_roll> open;
+    for (int i : order) {
+        const double w = problem.widths[i];
+        for (long long piece = 0; piece < demand[i]; ++piece) {
+            bool placed = false;
+            for (open_roll& r : open) {
+                if (r.room >= w - 1e-9 * types[r.type].width) {
+                    r.room -= w;
+                    ++r.counts[i - 1];
+                    placed = true;
+                    break;
+                }
+            }
+            if (placed) continue;
+            int best = -1;
+            for (std::size_t k = 0; k < types.size(); ++k) {
+                if (remaining[k] == 0 || types[k].width + 1e-9 * types[k].width < w) continue;
+                if (best < 0 || types[k].cost / types[k].width < types[best].cost / types[best].width)
+                    best = static_cast<int>(k);
+            }
+            if (best < 0) return false;
+            if (remaining[best] > 0) --remaining[best];
+            open.push_back({best, types[best].width - w, std::vector<int>(n, 0)});
+            open.back().counts[i - 1] = 1;
+        }
+    }
+    std::map<std::pair<int, std::vector<int>>, std::size_t> seen;
+    rolls.clear();
+    for (const open_roll& r : open) {
+        const auto key = std::make_pair(r.type, r.counts);
+        auto found = seen.find(key);
+        if (found != seen.end()) {
+            ++rolls[found->second].second;
+            continue;
+        }
+        pattern p = pattern_of_counts(r.counts);
+        p.roll_type = r.type;
+        seen[key] = rolls.size();
+        rolls.emplace_back(std::move(p), 1);
+    }
+    return true;
+}
+
+void search_stock_plan(std::FILE* out, const problem_data& problem, const std::vector<roll_type>& types,
+                       stock_master& master, const std::vector<double>& labels, const stock_search_settings& settings,
+                       stock_plan& result) {
+    plan& r = result.result;
+    search s{out, problem, types, master, labels, r.patterns, {}, {}, {}, {}};
+    for (const pattern& p : r.patterns) s.dense.push_back(dense_counts(p, problem.item_count));
+    s.fixed.assign(s.dense.size(), 0);
+    s.residual.assign(problem.item_count + 1, 0);
+    s.remaining.assign(types.size(), -1);
+
+    std::vector<long long> best;
+    double best_cost = 0;
+    for (rounding rule : {rounding::whole_parts, rounding::one_roll}) {
+        if (dive(s, settings, rule)) {
+            const double cost = cost_of(s, s.fixed);
+            if (best.empty() || cost < best_cost - cost_tolerance(cost)) {
+                best = s.fixed;
+                best_cost = cost;
+            }
+        }
+        if ((!best.empty() && at_bound(best_cost, settings)) || past(settings)) break;
+    }
+
+    // Small instances have few maximal patterns: with all of them the branch and bound below, where
+    // it ends by itself, proves its plan the cheapest there is.
+    bool enumerated = false;
+    if (settings.price && !(!best.empty() && at_bound(best_cost, settings)) && !past(settings)) {
+        std::vector<pattern> all;
+        enumerated = true;
+        for (std::size_t k = 0; k < types.size() && enumerated; ++k)
+            enumerated = maximal_patterns(problem, types, static_cast<int>(k), settings.enumeration_limit, all);
+        if (enumerated)
+            for (const pattern& p : all)
+                if (add_column(s, p) < 0) enumerated = false;
+    }
+
+    report_integer_start(out);
+    std::vector<double> rolls(best.begin(), best.end());
+    rolls.resize(s.patterns.size(), 0.0);
+    bool exhaustive = false;
+    if ((best.empty() || !at_bound(best_cost, settings)) && !past(settings)) {
+        std::vector<double> better = branch_and_bound(s, settings, best_cost, !best.empty(), exhaustive);
+        if (!better.empty()) rolls = std::move(better);
+    }
+    result.search_exhaustive = enumerated && exhaustive;
+    r.search_complete = !past(settings);
+    r.rolls = std::move(rolls);
+}
