@@ -383,10 +383,18 @@ colgen_result multi_stock_generation(std::FILE* out, const problem_data& problem
     result.cost_bound = rounded_bound(lower, result.cost_unit);
     r.bound = result.cost_bound;
 
-    if (!options.best_plan) {
+    bool search = options.best_plan;
+    if (!search) {
         const colgen_result integer = stock_integer_phase(out, lp, r);
-        if (integer.phase || !integer.fault.empty()) return integer;
-    } else {
+        // Limited stock can leave the patterns found without a whole-roll plan where one exists:
+        // then the search looks for one, with patterns of its own.
+        const bool any_limited = std::any_of(types.begin(), types.end(), limited);
+        if (integer.phase && integer.status == INFEASIBLE && any_limited)
+            search = true;
+        else if (integer.phase || !integer.fault.empty())
+            return integer;
+    }
+    if (search) {
         stock_search_settings settings;
         settings.bound = result.cost_bound;
         settings.unit = result.cost_unit;

@@ -98,7 +98,7 @@ stock_master build_stock_master(const problem_data& problem, const std::vector<r
     return master;
 }
 
-bool add_stock_column(const problem_data& problem, const std::vector<roll_type>& types, stock_master& master,
+bool add_stock_column(const problem_data&, const std::vector<roll_type>& types, stock_master& master,
                       const pattern& p, double cost_scale) {
     std::vector<double> values{types[p.roll_type].cost * cost_scale};
     std::vector<int> rows{0};
@@ -112,9 +112,9 @@ bool add_stock_column(const problem_data& problem, const std::vector<roll_type>&
     }
     lprec* lp = master.lp.get();
     if (!add_columnex(lp, static_cast<int>(values.size()), values.data(), rows.data())) return false;
-    const int column = get_Ncolumns(lp);
-    const double ub = pattern_upper_bound(problem, p);
-    return name_column(lp, column) && (p.pieces.empty() || set_upbo(lp, column, ub));
+    // No upper bound: a bound that binds hides the column's reduced cost from pricing, which could
+    // then stop above the relaxation's true value and claim it as a bound.
+    return name_column(lp, get_Ncolumns(lp));
 }
 
 std::vector<int> dense_counts(const pattern& p, int n) {

@@ -27,8 +27,7 @@ struct stock_master {
 stock_master build_stock_master(const problem_data& problem, const std::vector<roll_type>& types);
 
 // Adds the pattern as the master's next column: its roll type's cost (times cost_scale), its pieces,
-// 1 in its roll type's stock row, named pat_N and bounded as every priced column is. False when
-// lp_solve cannot.
+// 1 in its roll type's stock row, named pat_N, without an upper bound. False when lp_solve cannot.
 bool add_stock_column(const problem_data& problem, const std::vector<roll_type>& types, stock_master& master,
                       const pattern& p, double cost_scale = 1.0);
 

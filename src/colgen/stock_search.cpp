@@ -208,6 +208,12 @@ double cost_of(const search& s, const std::vector<long long>& fixed) {
     return cost;
 }
 
+double cost_of_rolls(const search& s, const std::vector<double>& rolls) {
+    double cost = 0;
+    for (std::size_t j = 0; j < rolls.size(); ++j) cost += rolls[j] * s.types[s.patterns[j].roll_type].cost;
+    return cost;
+}
+
 bool at_bound(double cost, const stock_search_settings& settings) {
     return cost <= settings.bound + cost_tolerance(settings.bound);
 }
@@ -227,20 +233,19 @@ bool sound(const search& s, const std::vector<double>& rolls) {
     return true;
 }
 
-// lp_solve's branch and bound over every column, for a plan cheaper than `best` (or any plan where
-// there is none). Sets exhaustive when it ended by itself: then no cheaper plan of these columns exists.
-std::vector<double> branch_and_bound(search& s, const stock_search_settings& settings, double best, bool have,
+// lp_solve's branch and bound over every column. Sets exhaustive when it ended by itself: then no
+// plan of these columns is cheaper than its own.
+std::vector<double> branch_and_bound(search& s, const stock_search_settings& settings, long long nodes,
                                      bool& exhaustive) {
     exhaustive = false;
     lprec* lp = s.master.lp.get();
     const int ncol = get_Ncolumns(lp);
     for (int j = 1; j <= ncol; ++j)
         if (!set_int(lp, j, TRUE)) return {};
+    // Any plan at the bound is the cheapest: stop there. No cutoff from the plan in hand: lp_solve's
+    // "at least better than" bound loses cheaper plans of fractional costs (found by the tests'
+    // exhaustive solver), so a run to the end is what proves a plan.
     set_break_at_value(lp, settings.bound + cost_tolerance(settings.bound));
-    if (have) {
-        const double margin = settings.unit > 0 ? settings.unit / 2 : 1e-6 * std::max(1.0, best);
-        set_obj_bound(lp, best - margin);
-    }
     set_bb_floorfirst(lp, BRANCH_CEILING);
     if (settings.has_deadline) {
         const double left = std::chrono::duration<double>(settings.deadline - std::chrono::steady_clock::now()).count();
@@ -248,14 +253,9 @@ std::vector<double> branch_and_bound(search& s, const stock_search_settings& set
     }
     set_verbose(lp, 4);
     std::fflush(s.out);
-    const long long iterations = 100LL * (get_Nrows(lp) + ncol) + 10000;
-    const int status = solve_within(lp, iterations, settings.node_limit);
+    const long long iterations = (nodes > settings.node_limit ? 1000LL : 100LL) * (get_Nrows(lp) + ncol) + 10000;
+    const int status = solve_within(lp, iterations, nodes);
     set_verbose(lp, 0);
-    if (status == INFEASIBLE) {
-        // With a cutoff, no solution means none beats the cutoff.
-        exhaustive = have;
-        return {};
-    }
     if (!solve_succeeded(status)) return {};
     exhaustive = status == OPTIMAL;
     double* x = nullptr;
@@ -402,8 +402,11 @@ void search_stock_plan(std::FILE* out, const problem_data& problem, const std::v
     rolls.resize(s.patterns.size(), 0.0);
     bool exhaustive = false;
     if ((best.empty() || !at_bound(best_cost, settings)) && !past(settings)) {
-        std::vector<double> better = branch_and_bound(s, settings, best_cost, !best.empty(), exhaustive);
-        if (!better.empty()) rolls = std::move(better);
+        std::vector<double> found =
+            branch_and_bound(s, settings, enumerated ? settings.enumerated_node_limit : settings.node_limit, exhaustive);
+        found.resize(s.patterns.size(), 0.0);
+        if (!found.empty() && sound(s, found) && (best.empty() || cost_of_rolls(s, found) < best_cost - cost_tolerance(best_cost)))
+            rolls = std::move(found);
     }
     result.search_exhaustive = enumerated && exhaustive;
     r.search_complete = !past(settings);

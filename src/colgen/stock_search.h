@@ -16,6 +16,7 @@ struct stock_search_settings {
     bool has_deadline = false;
     std::chrono::steady_clock::time_point deadline;
     long long node_limit = 1000;         // branch-and-bound nodes, so that results do not depend on speed
+    long long enumerated_node_limit = 20000;  // the same over every maximal pattern, a small model
     std::size_t enumeration_limit = 300;  // maximal patterns over all roll types, past which none are added
 };
 
