@@ -79,7 +79,7 @@ std::string material_shortage(const problem_data& problem, const std::vector<rol
         if (unlimited || need <= have + 1e-9 * need) continue;
         return "the stock cannot cover the demand: the pieces of width " + amount(t - problem.kerf) +
                " and wider need " + amount(need) + " of roll width (kerf included), the " + count_text(rolls) +
-               " rolls at least that wide hold " + amount(have) + ": short by " + amount(need - have);
+               (rolls == 1 ? " roll" : " rolls") + " at least that wide hold " + amount(have) + ": short by " + amount(need - have);
     }
     return "";
 }

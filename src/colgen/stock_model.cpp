@@ -11,6 +11,7 @@ namespace {
 // Above these the table costs more than lp_solve's knapsacks it replaces.
 constexpr long long max_capacity = 4000000;
 constexpr long long max_work = 250000000;  // item types times capacity
+constexpr long long max_bounded_cells = 60000000;  // chunks times capacity, one byte each
 
 bool whole_at(double x, double scale, long long& w) {
     const double y = x * scale;
@@ -169,4 +170,67 @@ int price_roll_types(const problem_data& problem, const std::vector<roll_type>& 
         values[k] = value;
     }
     return status == SUBOPTIMAL ? OPTIMAL : status;
+}
+
+int price_roll_types_bounded(const problem_data& problem, const std::vector<roll_type>& types, const double* duals,
+                             const std::vector<long long>& bounds, const std::vector<bool>& wanted,
+                             stock_pricing& s, std::vector<std::vector<int>>& counts, std::vector<double>& values) {
+    const int n = problem.item_count;
+    counts.assign(types.size(), std::vector<int>(n, 0));
+    values.assign(types.size(), 0.0);
+    // Each bound split into chunks of 1, 2, 4, ... pieces, so that every count up to it is a sum
+    // of distinct chunks: a 0/1 knapsack over the chunks.
+    struct chunk {
+        int type;
+        long long pieces;
+    };
+    std::vector<chunk> chunks;
+    long long widest = 0;
+    for (std::size_t k = 0; k < types.size(); ++k)
+        if (wanted[k] && s.table) widest = std::max(widest, s.capacities[k]);
+    for (int i = 1; i <= n && s.table; ++i) {
+        if (!(duals[i] > 0) || bounds[i] <= 0) continue;
+        long long left = std::min(bounds[i], widest / s.weights[i]);
+        for (long long size = 1; left > 0; size *= 2) {
+            const long long take = std::min(size, left);
+            chunks.push_back({i, take});
+            left -= take;
+        }
+    }
+    if (s.table && static_cast<long long>(chunks.size()) * (widest + 1) <= max_bounded_cells) {
+        std::vector<double> value(widest + 1, 0.0);
+        std::vector<unsigned char> taken(chunks.size() * (widest + 1), 0);
+        for (std::size_t t = 0; t < chunks.size(); ++t) {
+            const long long w = chunks[t].pieces * s.weights[chunks[t].type];
+            const double v = chunks[t].pieces * duals[chunks[t].type];
+            for (long long c = widest; c >= w; --c)
+                if (value[c - w] + v > value[c]) {
+                    value[c] = value[c - w] + v;
+                    taken[t * (widest + 1) + c] = 1;
+                }
+        }
+        for (std::size_t k = 0; k < types.size(); ++k) {
+            if (!wanted[k]) continue;
+            long long c = s.capacities[k];
+            values[k] = value[c];
+            for (std::size_t t = chunks.size(); t-- > 0;)
+                if (taken[t * (widest + 1) + c]) {
+                    counts[k][chunks[t].type - 1] += static_cast<int>(chunks[t].pieces);
+                    c -= chunks[t].pieces * s.weights[chunks[t].type];
+                }
+        }
+        return OPTIMAL;
+    }
+    if (s.rolls.empty())
+        for (const roll_type& type : types) s.rolls.push_back(problem_on_roll(problem, type));
+    for (std::size_t k = 0; k < types.size(); ++k) {
+        if (!wanted[k]) continue;
+        const pricing_result priced = price_pattern_lp(s.rolls[k], duals, counts[k], &bounds, nullptr);
+        if (!solve_succeeded(priced.status)) return priced.status;
+        fit_counts_to_roll(s.rolls[k], duals, counts[k]);
+        double value = 0;
+        for (int i = 0; i < n; ++i) value += counts[k][i] * duals[i + 1];
+        values[k] = value;
+    }
+    return OPTIMAL;
 }

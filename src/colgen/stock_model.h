@@ -54,3 +54,11 @@ stock_pricing make_stock_pricing(const problem_data& problem, const std::vector<
 int price_roll_types(const problem_data& problem, const std::vector<roll_type>& types, const double* duals,
                      stock_pricing& pricing, std::vector<std::vector<int>>& counts, std::vector<double>& values,
                      double& seconds);
+
+// The same with counts[k][i-1] at most bounds[i] (bounds 1..n), for the residual problems of the
+// search, and only for the roll types with wanted[k] set: a 0/1 table over chunks of each type's
+// bound where the table is usable and small enough, else lp_solve's knapsack with those bounds.
+int price_roll_types_bounded(const problem_data& problem, const std::vector<roll_type>& types, const double* duals,
+                             const std::vector<long long>& bounds, const std::vector<bool>& wanted,
+                             stock_pricing& pricing, std::vector<std::vector<int>>& counts,
+                             std::vector<double>& values);

@@ -25,6 +25,8 @@ struct search {
     std::vector<long long> fixed;
     std::vector<long long> residual;   // 1..n
     std::vector<long long> remaining;  // per roll type, below 0 unlimited
+    stock_pricing pricing;
+    bool price;                        // residual problems get patterns priced for them
 };
 
 int column_of(search& s, const pattern& p) {
@@ -73,9 +75,27 @@ bool fits_residual(const search& s, int j) {
     return true;
 }
 
+// Adds a column to the residual model: its cost, its pieces, 1 in its roll type's stock row.
+bool add_residual_column(const search& s, lprec* lp, const std::vector<int>& stock_row, int j) {
+    const int k = s.patterns[j].roll_type;
+    std::vector<double> values{s.types[k].cost};
+    std::vector<int> index{0};
+    for (const piece_count& c : s.patterns[j].pieces) {
+        values.push_back(c.count);
+        index.push_back(c.type);
+    }
+    if (stock_row[k]) {
+        values.push_back(1.0);
+        index.push_back(stock_row[k]);
+    }
+    return add_columnex(lp, static_cast<int>(values.size()), values.data(), index.data());
+}
+
 // The residual relaxation in a fresh model: rows the open demand and the stock left, columns the
-// fitting patterns. Fills x per master column; returns lp_solve's status.
-int solve_residual(search& s, std::vector<double>& x) {
+// fitting patterns, and, where the search prices, patterns priced for it (at most as many pieces
+// of a type as are open) until none has a negative reduced cost. Fills x per master column;
+// returns lp_solve's status.
+int solve_residual(search& s, const stock_search_settings& settings, std::vector<double>& x) {
     const int n = s.problem.item_count;
     // Every open type needs a fitting column: one of as many pieces as fit (and are open), on the
     // cheapest stock per width that holds it and has rolls left.
@@ -115,22 +135,43 @@ int solve_residual(search& s, std::vector<double>& x) {
     std::vector<int> columns;
     for (std::size_t j = 0; j < s.dense.size(); ++j) {
         if (!fits_residual(s, static_cast<int>(j))) continue;
-        const int k = s.patterns[j].roll_type;
-        std::vector<double> values{s.types[k].cost};
-        std::vector<int> index{0};
-        for (const piece_count& c : s.patterns[j].pieces) {
-            values.push_back(c.count);
-            index.push_back(c.type);
-        }
-        if (stock_row[k]) {
-            values.push_back(1.0);
-            index.push_back(stock_row[k]);
-        }
-        if (!add_columnex(lp, static_cast<int>(values.size()), values.data(), index.data())) return NOMEMORY;
+        if (!add_residual_column(s, lp, stock_row, static_cast<int>(j))) return NOMEMORY;
         columns.push_back(static_cast<int>(j));
     }
-    const int status = solve_within(lp, 50LL * (rows + get_Ncolumns(lp)) + 10000, 0);
-    if (!solve_succeeded(status)) return status;
+    std::vector<bool> wanted(s.types.size());
+    for (std::size_t k = 0; k < s.types.size(); ++k) wanted[k] = has_stock(s, static_cast<int>(k));
+    std::vector<std::vector<int>> counts;
+    std::vector<double> priced_values, duals;
+    int status = OPTIMAL;
+    for (int added = 0;; ) {
+        status = solve_within(lp, 50LL * (rows + get_Ncolumns(lp)) + 10000, 0);
+        if (!solve_succeeded(status)) return status;
+        if (!s.price || past(settings) || added >= 10 * n + 100) break;
+        double* lp_duals = nullptr;
+        if (!get_ptr_dual_solution(lp, &lp_duals) || !lp_duals) return NOMEMORY;
+        duals.assign(lp_duals, lp_duals + rows + 1);
+        for (int i = 1; i <= n; ++i)
+            if (s.residual[i] == 0) duals[i] = 0.0;
+        const int priced = price_roll_types_bounded(s.problem, s.types, duals.data(), s.residual, wanted, s.pricing,
+                                                    counts, priced_values);
+        if (!solve_succeeded(priced)) break;
+        bool any = false;
+        for (std::size_t k = 0; k < s.types.size(); ++k) {
+            if (!wanted[k]) continue;
+            const double stock_dual = stock_row[k] ? duals[stock_row[k]] : 0.0;
+            const double reduced = s.types[k].cost - priced_values[k] - stock_dual;
+            if (!(reduced < -1e-6 * (s.types[k].cost > 0 ? s.types[k].cost : 1e-3))) continue;
+            pattern p = pattern_of_counts(counts[k]);
+            p.roll_type = static_cast<int>(k);
+            if (p.pieces.empty() || column_of(s, p) >= 0) continue;
+            const int j = add_column(s, p);
+            if (j < 0 || !add_residual_column(s, lp, stock_row, j)) return NOMEMORY;
+            columns.push_back(j);
+            any = true;
+            ++added;
+        }
+        if (!any) break;
+    }
     double* values = nullptr;
     if (!get_ptr_variables(lp, &values) || !values) return NOMEMORY;
     x.assign(s.dense.size(), 0.0);
@@ -169,7 +210,7 @@ bool dive(search& s, const stock_search_settings& settings, rounding rule) {
     update(s);
     std::vector<double> x;
     while (residual_left(s) && !past(settings)) {
-        if (!solve_succeeded(solve_residual(s, x))) break;
+        if (!solve_succeeded(solve_residual(s, settings, x))) break;
         std::vector<int> order;
         for (std::size_t j = 0; j < x.size(); ++j)
             if (x[j] > 1e-6) order.push_back(static_cast<int>(j));
@@ -365,7 +406,8 @@ void search_stock_plan(std::FILE* out, const problem_data& problem, const std::v
                        stock_master& master, const std::vector<double>& labels, const stock_search_settings& settings,
                        stock_plan& result) {
     plan& r = result.result;
-    search s{out, problem, types, master, labels, r.patterns, {}, {}, {}, {}};
+    search s{out, problem, types, master, labels, r.patterns, {}, {}, {}, {}, make_stock_pricing(problem, types),
+             settings.price};
     for (const pattern& p : r.patterns) s.dense.push_back(dense_counts(p, problem.item_count));
     s.fixed.assign(s.dense.size(), 0);
     s.residual.assign(problem.item_count + 1, 0);
