@@ -373,6 +373,10 @@ colgen_result multi_stock_generation(std::FILE* out, const problem_data& problem
     for (const pattern& p : r.patterns)
         if (!add_stock_column(problem, types, master, p)) return solver_fault("add_columnex");
     lprec* lp = master.lp.get();
+    // As with one roll width, the plain integer phase ends at the first whole-roll plan lp_solve
+    // finds: with fractional costs its branch and bound cannot close the gap to the relaxation and
+    // would otherwise run on for minutes.
+    if (!options.stop_after_one) set_break_at_value(lp, get_infinite(lp));
     route_solver_report(lp, out);
 
     const colgen_result failure = generate_stock_columns(out, problem, types, master, options, r, labels);

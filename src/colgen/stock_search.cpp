@@ -95,18 +95,25 @@ bool add_residual_column(const search& s, lprec* lp, const std::vector<int>& sto
 // fitting patterns, and, where the search prices, patterns priced for it (at most as many pieces
 // of a type as are open) until none has a negative reduced cost. Fills x per master column;
 // returns lp_solve's status.
-int solve_residual(search& s, const stock_search_settings& settings, std::vector<double>& x) {
+int solve_residual(search& s, const stock_search_settings& settings, const std::vector<int>& excluded,
+                   std::vector<double>& x, double& value) {
+    auto is_excluded = [&](int j) { return std::find(excluded.begin(), excluded.end(), j) != excluded.end(); };
     const int n = s.problem.item_count;
-    // Every open type needs a fitting column: one of as many pieces as fit (and are open), on the
-    // cheapest stock per width that holds it and has rolls left.
+    // Every open type needs a fitting column, on unlimited stock where some holds it (limited stock
+    // may not reach): else one of as many pieces as fit (and are open), on the cheapest such stock
+    // per width, limited stock with rolls left only where no unlimited one holds the type.
     for (int i = 1; i <= n; ++i) {
         if (s.residual[i] <= 0) continue;
-        bool held = false;
-        for (std::size_t j = 0; j < s.dense.size() && !held; ++j) held = s.dense[j][i - 1] > 0 && fits_residual(s, j);
+        bool held = false, unlimited_holds = false;
+        for (const roll_type& t : s.types) unlimited_holds = unlimited_holds || (!limited(t) && t.width >= s.problem.widths[i]);
+        for (std::size_t j = 0; j < s.dense.size() && !held; ++j)
+            held = s.dense[j][i - 1] > 0 && fits_residual(s, static_cast<int>(j)) && !is_excluded(static_cast<int>(j)) &&
+                   (!unlimited_holds || !limited(s.types[s.patterns[j].roll_type]));
         if (held) continue;
         int best = -1;
         for (std::size_t k = 0; k < s.types.size(); ++k) {
             if (!has_stock(s, static_cast<int>(k)) || s.types[k].width < s.problem.widths[i]) continue;
+            if (unlimited_holds && limited(s.types[k])) continue;
             if (best < 0 || s.types[k].cost / s.types[k].width < s.types[best].cost / s.types[best].width)
                 best = static_cast<int>(k);
         }
@@ -134,7 +141,7 @@ int solve_residual(search& s, const stock_search_settings& settings, std::vector
             return NOMEMORY;
     std::vector<int> columns;
     for (std::size_t j = 0; j < s.dense.size(); ++j) {
-        if (!fits_residual(s, static_cast<int>(j))) continue;
+        if (!fits_residual(s, static_cast<int>(j)) || is_excluded(static_cast<int>(j))) continue;
         if (!add_residual_column(s, lp, stock_row, static_cast<int>(j))) return NOMEMORY;
         columns.push_back(static_cast<int>(j));
     }
@@ -163,6 +170,8 @@ int solve_residual(search& s, const stock_search_settings& settings, std::vector
             if (!(reduced < -1e-6 * (s.types[k].cost > 0 ? s.types[k].cost : 1e-3))) continue;
             pattern p = pattern_of_counts(counts[k]);
             p.roll_type = static_cast<int>(k);
+            // A known pattern priced again is one excluded here (or one the solver's tolerance lets
+            // through): not added again.
             if (p.pieces.empty() || column_of(s, p) >= 0) continue;
             const int j = add_column(s, p);
             if (j < 0 || !add_residual_column(s, lp, stock_row, j)) return NOMEMORY;
@@ -174,6 +183,7 @@ int solve_residual(search& s, const stock_search_settings& settings, std::vector
     }
     double* values = nullptr;
     if (!get_ptr_variables(lp, &values) || !values) return NOMEMORY;
+    value = get_objective(lp);
     x.assign(s.dense.size(), 0.0);
     for (std::size_t c = 0; c < columns.size(); ++c) x[columns[c]] = values[c];
     return status;
@@ -204,49 +214,81 @@ bool finish(search& s) {
     return true;
 }
 
-// One dive from an empty plan; false where it ends without a plan within the stock.
+double cost_of(const search& s, const std::vector<long long>& fixed) {
+    double cost = 0;
+    for (std::size_t j = 0; j < fixed.size(); ++j)
+        cost += static_cast<double>(fixed[j]) * s.types[s.patterns[j].roll_type].cost;
+    return cost;
+}
+
+// One dive from an empty plan: fix rolls by the rule, solve the residual problem again, repeat;
+// what no pattern of the relaxation covers any more is packed first fit. Where the fixed rolls'
+// cost plus the residual relaxation (rounded up to the cost unit) exceed the bound, the last step
+// is undone and its pattern excluded there, up to backtrack_limit times in all. False where it ends
+// without a plan within the stock.
 bool dive(search& s, const stock_search_settings& settings, rounding rule) {
+    struct step {
+        std::vector<std::pair<int, long long>> fixes;
+        std::vector<int> excluded;  // patterns tried at this step and undone
+    };
+    std::vector<step> steps;
+    std::vector<int> excluded;  // for the step about to be taken
+    // Rounding the residual relaxation up to the cost unit tells a lost roll only where the unit is
+    // as large as the cheapest roll's cost (whole costs, as with one width); with finer units nearly
+    // every step lies above the bound, and undoing steps throws good patterns away.
+    const double cheapest = std::min_element(s.types.begin(), s.types.end(), [](const roll_type& a, const roll_type& b) {
+                                return a.cost < b.cost;
+                            })->cost;
+    int backtracks = settings.unit > 0 && settings.unit >= cheapest - 1e-9 ? settings.backtrack_limit : 0;
     std::fill(s.fixed.begin(), s.fixed.end(), 0);
     update(s);
     std::vector<double> x;
     while (residual_left(s) && !past(settings)) {
-        if (!solve_succeeded(solve_residual(s, settings, x))) break;
+        double value = 0;
+        if (!solve_succeeded(solve_residual(s, settings, excluded, x, value))) break;
+        const double rest = settings.unit > 0 ? std::ceil(value / settings.unit - 1e-6) * settings.unit : value;
+        if (cost_of(s, s.fixed) + rest > settings.bound + cost_tolerance(settings.bound) && backtracks > 0 &&
+            !steps.empty()) {
+            --backtracks;
+            step last = std::move(steps.back());
+            steps.pop_back();
+            for (const auto& [j, rolls] : last.fixes) s.fixed[j] -= rolls;
+            excluded = std::move(last.excluded);
+            excluded.push_back(last.fixes.front().first);
+            update(s);
+            continue;
+        }
         std::vector<int> order;
         for (std::size_t j = 0; j < x.size(); ++j)
             if (x[j] > 1e-6) order.push_back(static_cast<int>(j));
         std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return x[a] > x[b]; });
-        bool fixed_any = false;
+        step taken;
+        taken.excluded = std::move(excluded);
+        excluded.clear();
         for (int j : order) {
-            if (rule == rounding::one_roll && fixed_any) break;
+            if (rule == rounding::one_roll && !taken.fixes.empty()) break;
             const long long wanted =
                 rule == rounding::whole_parts ? static_cast<long long>(std::floor(x[j] + 1e-6)) : 1;
             if (wanted == 0) continue;
             const long long rolls = rolls_allowed(s, j, wanted);
             if (rolls <= 0) continue;
             s.fixed[j] += rolls;
-            fixed_any = true;
+            taken.fixes.emplace_back(j, rolls);
             update(s);
         }
-        if (!fixed_any) {
-            bool one = false;
+        if (taken.fixes.empty()) {
             for (int j : order) {
                 if (rolls_allowed(s, j, 1) <= 0) continue;
                 ++s.fixed[j];
+                taken.fixes.emplace_back(j, 1);
                 update(s);
-                one = true;
                 break;
             }
-            if (!one) break;
+            if (taken.fixes.empty()) break;
         }
+        steps.push_back(std::move(taken));
     }
     return !residual_left(s) || finish(s);
-}
-
-double cost_of(const search& s, const std::vector<long long>& fixed) {
-    double cost = 0;
-    for (std::size_t j = 0; j < fixed.size(); ++j)
-        cost += static_cast<double>(fixed[j]) * s.types[s.patterns[j].roll_type].cost;
-    return cost;
 }
 
 double cost_of_rolls(const search& s, const std::vector<double>& rolls) {
@@ -416,6 +458,11 @@ void search_stock_plan(std::FILE* out, const problem_data& problem, const std::v
     std::vector<long long> best;
     double best_cost = 0;
     for (rounding rule : {rounding::whole_parts, rounding::one_roll}) {
+        // The one-roll dive solves a residual problem per roll: close to the bound it seldom finds a
+        // cheaper plan and costs many times the rest of the run.
+        if (rule == rounding::one_roll && !best.empty() &&
+            best_cost - settings.bound <= settings.one_roll_gap * settings.bound)
+            break;
         if (dive(s, settings, rule)) {
             const double cost = cost_of(s, s.fixed);
             if (best.empty() || cost < best_cost - cost_tolerance(cost)) {
@@ -446,7 +493,7 @@ void search_stock_plan(std::FILE* out, const problem_data& problem, const std::v
     if ((best.empty() || !at_bound(best_cost, settings)) && !past(settings)) {
         std::vector<double> found =
             branch_and_bound(s, settings, enumerated ? settings.enumerated_node_limit : settings.node_limit, exhaustive);
-        found.resize(s.patterns.size(), 0.0);
+        if (!found.empty()) found.resize(s.patterns.size(), 0.0);
         if (!found.empty() && sound(s, found) && (best.empty() || cost_of_rolls(s, found) < best_cost - cost_tolerance(best_cost)))
             rolls = std::move(found);
     }
