@@ -50,6 +50,7 @@ TEST(RollOption, RefusesMalformedValues) {
         {"/r:1500:abc", cost},  {"/r:1500:-1", cost},     {"/r:1500:inf", cost},    {"/r:1500:1x", cost},
         {"/r:1500:1:-1", count}, {"/r:1500:1:2.5", count}, {"/r:1500:1:", count},    {"/r:1500:1:many", count},
         {"/r:1500:1:1e300", count}, {"/r:1500:1:2:3", fields},
+        {"/r:2e12", ": the width is above 10^12, the widest roll keldrun resolves"},
     };
     for (const bad_case& c : cases) {
         roll_option option;
@@ -60,7 +61,6 @@ TEST(RollOption, RefusesMalformedValues) {
 TEST(RollOption, ResolvesTheRunsRollTypes) {
     // Roll 1000 with a kerf of 2: widths carry the kerf, default costs are the written widths' ratio.
     problem_data p = make_instance(1000, 2, {300}, {5});
-    p.roll_text = "1000";
     auto types_of = [&](const std::vector<const char*>& args) {
         std::vector<roll_option> options;
         for (const char* a : args) {

@@ -45,8 +45,12 @@ TEST(StockBinary, WidthsAndStockThatCannotCoverTheDemand) {
         std::string message;  // after "keldrun: PATH: "
     };
     const refused_case cases[] = {
-        {{}, "item 1: width \"120\" is wider than the roll \"100\""},
-        {{"/r:110", "/r:90"}, "item 1: width \"120\" is wider than the roll \"110\""},
+        {{}, "line 3: item 1: width \"120\" is wider than the roll \"100\""},
+        {{"/r:110", "/r:90"}, "line 3: item 1: width \"120\" is wider than the roll \"110\""},
+        // A roll type wide enough to hold more pieces of a type than keldrun resolves.
+        {{"/r:100000000"},
+         "line 5: item 2: width \"45\" fits 2127659 times in the roll \"100000000\", more than the 10^6 pieces of "
+         "one type in a roll keldrun resolves"},
         {{"/r:150:1:1"},
          "the stock cannot cover the demand: the pieces of width 120 and wider need 366 of roll width (kerf "
          "included), the 1 roll at least that wide hold 152: short by 214"},
