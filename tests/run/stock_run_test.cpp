@@ -95,6 +95,28 @@ TEST(StockBinary, ReportNamesTheRollWidthOfEveryPattern) {
         << coil.out;
 }
 
+// The whole report of a small run, plain and "/b": a limited roll type cheaper per width, another
+// cheaper still; the plan (checked by hand: 23 rolls, cost 18.9, the relaxation's) uses all four of
+// the limited one.
+TEST(StockBinary, WholeReportOfASmallRun) {
+    struct report_case {
+        std::vector<std::string> options;
+        const char* expected;
+    };
+    const report_case cases[] = {
+        {{}, "expected/stock_coil.out"},
+        {{"/b"}, "expected/stock_coil.b.out"},
+    };
+    for (const report_case& c : cases) {
+        std::vector<std::string> args{fixture("stock/coil.txt"), "/r:1250:1.1:4", "/r:800:0.75"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        const binary_run run = run_binary(args);
+        EXPECT_EQ(run.status, 0) << c.expected;
+        EXPECT_EQ(run.err, "") << c.expected;
+        EXPECT_EQ(mask_timings(run.out), read_file(fixture(c.expected))) << c.expected;
+    }
+}
+
 TEST(StockBinary, RollTypeNamingTheFilesWidth) {
     const std::string path = fixture("stock/coil.txt");
     // None of the file's roll in stock: everything on the other width.
