@@ -1,20 +1,37 @@
 // Reading "/r:" options and turning them into the run's roll types.
 #include "run/stock_options.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
 
 namespace {
 
 const char* const form = " (/r:WIDTH[:COST[:COUNT]])";
 
-// The whole text as a finite number; false for an empty text or anything after the number.
+bool digit(char c) { return c >= '0' && c <= '9'; }
+
+// The whole text as a finite decimal number written as the input file's are (digits with an
+// optional point and exponent, whatever the locale): no blanks, no hexadecimal, no "inf".
 bool read_number(const std::string& text, double& x) {
-    if (text.empty()) return false;
-    char* end = nullptr;
-    x = std::strtod(text.c_str(), &end);
-    return end == text.c_str() + text.size() && std::isfinite(x);
+    std::size_t at = 0;
+    if (at < text.size() && (text[at] == '+' || text[at] == '-')) ++at;
+    std::size_t digits = 0;
+    for (; at < text.size() && digit(text[at]); ++at) ++digits;
+    if (at < text.size() && text[at] == '.')
+        for (++at; at < text.size() && digit(text[at]); ++at) ++digits;
+    if (digits == 0) return false;
+    if (at < text.size() && (text[at] == 'e' || text[at] == 'E')) {
+        ++at;
+        if (at < text.size() && (text[at] == '+' || text[at] == '-')) ++at;
+        if (at == text.size() || !digit(text[at])) return false;
+        while (at < text.size() && digit(text[at])) ++at;
+    }
+    if (at != text.size()) return false;
+    const char* first = text.data() + (text[0] == '+' ? 1 : 0);
+    const auto [end, ec] = std::from_chars(first, text.data() + text.size(), x, std::chars_format::general);
+    return ec == std::errc() && end == text.data() + text.size() && std::isfinite(x);
 }
 
 bool same_width(double a, double b) { return std::fabs(a - b) <= 1e-9 * std::max(std::fabs(a), std::fabs(b)); }

@@ -22,6 +22,7 @@ TEST(RollOption, ReadsWidthCostAndCount) {
         {"/r:1500::4", 1500, false, 0, 4},     // an empty cost keeps the default
         {"/r:0.5:0:0", 0.5, true, 0, 0},       // free, and none in stock
         {"/r:2.5e3:2e0:3.0", 2500, true, 2, 3},  // a count written as a whole real
+        {"/r:+1500.:.5", 1500, true, 0.5, -1},
     };
     for (const good_case& c : cases) {
         roll_option option;
@@ -51,6 +52,9 @@ TEST(RollOption, RefusesMalformedValues) {
         {"/r:1500:1:-1", count}, {"/r:1500:1:2.5", count}, {"/r:1500:1:", count},    {"/r:1500:1:many", count},
         {"/r:1500:1:1e300", count}, {"/r:1500:1:2:3", fields},
         {"/r:2e12", ": the width is above 10^12, the widest roll keldrun resolves"},
+        // Numbers as the input file's are written: no blanks, hexadecimal or decimal commas.
+        {"/r: 1500", width},    {"/r:0x10", width},       {"/r:1500,5", width},     {"/r:1e", width},
+        {"/r:1500:0x1", cost},  {"/r:1500:1,5", cost},    {"/r:1500:1:0x2", count},
     };
     for (const bad_case& c : cases) {
         roll_option option;
