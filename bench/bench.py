@@ -256,8 +256,14 @@ def check_stock_plan(path, args, out):
     roll, kerf, items = read_instance(path)
     demand = {}
     for w, d in items:
-        demand["%g" % w] = demand.get("%g" % w, 0) + d
-    width_of = {"%g" % w: w for w, _ in items}
+        demand[w] = demand.get(w, 0) + d
+
+    def item_width(text):
+        """The item width a printed width stands for (printed to as many digits as tell it apart)."""
+        x = float(text)
+        near = min(demand, key=lambda w: abs(w - x))
+        # Printed without the kerf, taken off a width that carries it: compared with the kerf on.
+        return near if abs(near - x) <= 1e-9 * (abs(near) + kerf) else None
     stock = {"%g" % roll: (roll, 1.0, -1)}
     for a in args:
         if a.startswith("/r:"):
@@ -281,15 +287,17 @@ def check_stock_plan(path, args, out):
             continue
         if m.group(2) is None or m.group(2) not in stock:
             return "pattern without a roll width in stock: " + line
-        pieces = [(e.rsplit(":", 1)[0], int(e.rsplit(":", 1)[1])) for e in m.group(3).split()]
+        pieces = [(item_width(e.rsplit(":", 1)[0]), int(e.rsplit(":", 1)[1])) for e in m.group(3).split()]
+        if any(w is None for w, _ in pieces):
+            return "pattern cuts a width not in the input: " + line
         patterns[int(m.group(1))] = (m.group(2), pieces)
     cut, by_width, cost = {}, {}, 0.0
     for number, x in rolls.items():
         if number not in patterns or x != math.floor(x) or x < 0:
             return "bad roll count for pattern %d" % number
         key, pieces = patterns[number]
-        used = sum(c * (width_of[k] + kerf) for k, c in pieces)
-        if used > (stock[key][0] + kerf) * (1 + 1e-12):
+        used = sum(c * (w + kerf) for w, c in pieces)
+        if used > (stock[key][0] + kerf) * (1 + 1e-9):
             return "pattern %d does not fit its roll" % number
         for k, c in pieces:
             cut[k] = cut.get(k, 0) + x * c

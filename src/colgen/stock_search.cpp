@@ -161,7 +161,12 @@ int solve_residual(search& s, const stock_search_settings& settings, const std::
             if (s.residual[i] == 0) duals[i] = 0.0;
         const int priced = price_roll_types_bounded(s.problem, s.types, duals.data(), s.residual, wanted, s.pricing,
                                                     counts, priced_values);
-        if (!solve_succeeded(priced)) break;
+        if (!solve_succeeded(priced)) {
+            // A knapsack that ran out of its node budget here runs out on the next residual problem
+            // too, seconds each time: the rest of the search works over the patterns it has.
+            s.price = false;
+            break;
+        }
         bool any = false;
         for (std::size_t k = 0; k < s.types.size(); ++k) {
             if (!wanted[k]) continue;
@@ -389,6 +394,22 @@ bool maximal_patterns(const problem_data& problem, const std::vector<roll_type>&
     return within;
 }
 
+namespace {
+
+// How many pieces of width w, at most `most`, go into room one after the other (a piece fits where
+// it is at most 1e-9 of the roll wider than what is left); room is left with what they leave. The
+// same subtractions as piece by piece, so that the rooms agree to the last bit.
+long long fill_stock_room(double& room, double w, double roll, long long most) {
+    long long k = 0;
+    while (k < most && room >= w - 1e-9 * roll) {
+        room -= w;
+        ++k;
+    }
+    return k;
+}
+
+}  // namespace
+
 bool first_fit_stock(const problem_data& problem, const std::vector<roll_type>& types,
                      const std::vector<long long>& demand, std::vector<long long> remaining,
                      std::vector<std::pair<pattern, long long>>& rolls) {
@@ -396,25 +417,39 @@ bool first_fit_stock(const problem_data& problem, const std::vector<roll_type>& 
     std::vector<int> order;
     for (int i = 1; i <= n; ++i) order.push_back(i);
     std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return problem.widths[a] > problem.widths[b]; });
-    struct open_roll {
+    // Identical open rolls in groups, in the order first fit opened them, so that the work grows
+    // with the item types, not with the pieces (a demand of 10^9 is packed at once).
+    struct roll_group {
         int type;
-        double room;
+        double room;  // what each roll of the group has left
         std::vector<int> counts;
+        long long rolls;
     };
-    std::vector<open_roll> open;
+    std::vector<roll_group> groups;
     for (int i : order) {
         const double w = problem.widths[i];
-        for (long long piece = 0; piece < demand[i]; ++piece) {
-            bool placed = false;
-            for (open_roll& r : open) {
-                if (r.room >= w - 1e-9 * types[r.type].width) {
-                    r.room -= w;
-                    ++r.counts[i - 1];
-                    placed = true;
-                    break;
-                }
+        long long left = demand[i];
+        // The pieces of one type fill the open rolls in order: every roll of a group takes the
+        // same, until too few are left for one; the rolls after the filled ones stay as they were.
+        for (std::size_t g = 0; g < groups.size() && left > 0; ++g) {
+            double after = groups[g].room;
+            const long long per_roll = fill_stock_room(after, w, types[groups[g].type].width, left);
+            if (per_roll == 0) continue;
+            // per_roll is at most what is left, so at least one roll is filled.
+            const long long filled = std::min(groups[g].rolls, left / per_roll);
+            if (filled < groups[g].rolls) {
+                roll_group rest = groups[g];
+                rest.rolls -= filled;
+                groups.insert(groups.begin() + static_cast<std::ptrdiff_t>(g) + 1, rest);
+                groups[g].rolls = filled;
             }
-            if (placed) continue;
+            groups[g].counts[i - 1] += static_cast<int>(per_roll);
+            groups[g].room = after;
+            left -= filled * per_roll;
+        }
+        // New rolls of the cheapest stock per width that holds the piece and has rolls left: as
+        // many full ones as the demand fills and the stock allows, then the next.
+        while (left > 0) {
             int best = -1;
             for (std::size_t k = 0; k < types.size(); ++k) {
                 if (remaining[k] == 0 || types[k].width + 1e-9 * types[k].width < w) continue;
@@ -422,24 +457,34 @@ bool first_fit_stock(const problem_data& problem, const std::vector<roll_type>& 
                     best = static_cast<int>(k);
             }
             if (best < 0) return false;
-            if (remaining[best] > 0) --remaining[best];
-            open.push_back({best, types[best].width - w, std::vector<int>(n, 0)});
-            open.back().counts[i - 1] = 1;
+            double after = types[best].width;
+            const long long per_roll = fill_stock_room(after, w, types[best].width, left);
+            if (per_roll == 0) return false;
+            long long count = left / per_roll;
+            if (remaining[best] > 0) {
+                count = std::min(count, remaining[best]);
+                remaining[best] -= count;
+            }
+            roll_group fresh{best, after, std::vector<int>(n, 0), count};
+            fresh.counts[i - 1] = static_cast<int>(per_roll);
+            groups.push_back(std::move(fresh));
+            left -= count * per_roll;
         }
     }
     std::map<std::pair<int, std::vector<int>>, std::size_t> seen;
     rolls.clear();
-    for (const open_roll& r : open) {
+    for (const roll_group& r : groups) {
+        if (r.rolls == 0) continue;
         const auto key = std::make_pair(r.type, r.counts);
         auto found = seen.find(key);
         if (found != seen.end()) {
-            ++rolls[found->second].second;
+            rolls[found->second].second += r.rolls;
             continue;
         }
         pattern p = pattern_of_counts(r.counts);
         p.roll_type = r.type;
         seen[key] = rolls.size();
-        rolls.emplace_back(std::move(p), 1);
+        rolls.emplace_back(std::move(p), r.rolls);
     }
     return true;
 }

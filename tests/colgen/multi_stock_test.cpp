@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <map>
@@ -293,6 +294,110 @@ TEST(MultiStock, CostUnit) {
 // Generated tiny instances, each solved exhaustively: "/b" finds the cheapest plan, no verdict
 // claims a cost that is not the minimum, the relaxation is the one over every pattern, and a plan
 // is given exactly where one exists.
+// First fit with several roll types as the search once packed it, piece by piece: the reference
+// for the packing by counts. Rolls as (type, dense counts) in the order they were opened.
+bool first_fit_piece_by_piece(const problem_data& problem, const std::vector<roll_type>& types,
+                              const std::vector<long long>& demand, std::vector<long long> remaining,
+                              std::vector<std::pair<int, std::vector<int>>>& opened) {
+    std::vector<int> order;
+    for (int i = 1; i <= problem.item_count; ++i) order.push_back(i);
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return problem.widths[a] > problem.widths[b]; });
+    std::vector<double> room;
+    opened.clear();
+    for (int i : order) {
+        const double w = problem.widths[i];
+        for (long long piece = 0; piece < demand[i]; ++piece) {
+            std::size_t r = 0;
+            while (r < opened.size() && !(room[r] >= w - 1e-9 * types[opened[r].first].width)) ++r;
+            if (r == opened.size()) {
+                int best = -1;
+                for (std::size_t k = 0; k < types.size(); ++k) {
+                    if (remaining[k] == 0 || types[k].width + 1e-9 * types[k].width < w) continue;
+                    if (best < 0 || types[k].cost / types[k].width < types[best].cost / types[best].width)
+                        best = static_cast<int>(k);
+                }
+                if (best < 0) return false;
+                if (remaining[best] > 0) --remaining[best];
+                opened.emplace_back(best, std::vector<int>(problem.item_count, 0));
+                room.push_back(types[best].width);
+            }
+            room[r] -= w;
+            ++opened[r].second[i - 1];
+        }
+    }
+    return true;
+}
+
+TEST(StockSearch, FirstFitByCountsPacksAsPieceByPiece) {
+    for (unsigned seed = 1; seed <= 300; ++seed) {
+        std::mt19937 rng(seed);
+        auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+        const double roll = pick(10, 40);
+        std::vector<double> widths;
+        std::vector<int> demands;
+        const int n = pick(1, 5);
+        for (int i = 0; i < n; ++i) {
+            // Whole widths, and widths a hair above a whole fraction of the roll, where the
+            // tolerance decides.
+            widths.push_back(pick(0, 3) == 0 ? roll / pick(2, 5) + 1e-10 * roll : pick(1, 12));
+            demands.push_back(pick(0, 40));
+        }
+        const problem_data p = make_instance(roll, 0, widths, demands);
+        std::vector<roll_type> others;
+        for (int k = pick(0, 2); k > 0; --k)
+            others.push_back({static_cast<double>(pick(12, 50)), 0.1 * pick(5, 30), pick(0, 2) ? -1 : pick(0, 6)});
+        const std::vector<roll_type> types = roll_types(p, others, 1, pick(0, 2) ? -1 : pick(0, 8));
+        std::vector<long long> demand(p.item_count + 1, 0);
+        for (int i = 1; i <= p.item_count; ++i) demand[i] = p.demands[i];
+        std::vector<long long> remaining;
+        for (const roll_type& t : types) remaining.push_back(t.count);
+
+        std::vector<std::pair<int, std::vector<int>>> opened;
+        const bool reference = first_fit_piece_by_piece(p, types, demand, remaining, opened);
+        std::vector<std::pair<pattern, long long>> rolls;
+        const bool packed = first_fit_stock(p, types, demand, remaining, rolls);
+        ASSERT_EQ(packed, reference) << "seed " << seed;
+        if (!packed) continue;
+        // The same rolls, merged into (type, counts) in the order first opened.
+        std::vector<std::pair<pattern, long long>> expected;
+        for (const auto& [type, counts] : opened) {
+            pattern q = pattern_of_counts(counts);
+            q.roll_type = type;
+            auto found = std::find_if(expected.begin(), expected.end(), [&](const auto& e) { return e.first == q; });
+            if (found != expected.end())
+                ++found->second;
+            else
+                expected.emplace_back(q, 1);
+        }
+        ASSERT_EQ(rolls.size(), expected.size()) << "seed " << seed;
+        for (std::size_t r = 0; r < rolls.size(); ++r) {
+            EXPECT_TRUE(rolls[r].first == expected[r].first) << "seed " << seed << " group " << r;
+            EXPECT_EQ(rolls[r].second, expected[r].second) << "seed " << seed << " group " << r;
+        }
+    }
+}
+
+TEST(StockSearch, FirstFitOfABillionPieces) {
+    // Piece by piece this runs for minutes; by counts at once. 10^9 + 1 pieces of 3 on rolls of 10
+    // (three each) and of 7 (two each), five of the sevens in stock and cheaper per width.
+    const problem_data p = make_instance(10, 0, {3}, {1000000001});
+    const std::vector<roll_type> types = roll_types(p, {{7, 0.6, 5}});
+    std::vector<std::pair<pattern, long long>> rolls;
+    ASSERT_TRUE(first_fit_stock(p, types, {0, 1000000001}, {-1, 5}, rolls));
+    auto of = [](int type, int count) {
+        pattern q = pattern_of_counts({count});
+        q.roll_type = type;
+        return q;
+    };
+    ASSERT_EQ(rolls.size(), 3u);
+    EXPECT_TRUE(rolls[0].first == of(1, 2));
+    EXPECT_EQ(rolls[0].second, 5);
+    EXPECT_TRUE(rolls[1].first == of(0, 3));
+    EXPECT_EQ(rolls[1].second, 333333330);
+    EXPECT_TRUE(rolls[2].first == of(0, 1));
+    EXPECT_EQ(rolls[2].second, 1);
+}
+
 TEST(MultiStock, MatchesTheExhaustiveSolverOnTinyInstances) {
     struct generated_case {
         unsigned seed;
