@@ -248,6 +248,7 @@ bool dive(search& s, const stock_search_settings& settings, rounding rule) {
     std::fill(s.fixed.begin(), s.fixed.end(), 0);
     update(s);
     std::vector<double> x;
+    long long one_roll_steps = 0;
     while (residual_left(s) && !past(settings)) {
         double value = 0;
         if (!solve_succeeded(solve_residual(s, settings, excluded, x, value))) break;
@@ -267,13 +268,15 @@ bool dive(search& s, const stock_search_settings& settings, rounding rule) {
         for (std::size_t j = 0; j < x.size(); ++j)
             if (x[j] > 1e-6) order.push_back(static_cast<int>(j));
         std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return x[a] > x[b]; });
+        // One roll a step for so many steps, then whole parts: a plan of 10^8 rolls is not fixed
+        // roll by roll.
+        const bool one_roll = rule == rounding::one_roll && one_roll_steps++ < settings.one_roll_step_limit;
         step taken;
         taken.excluded = std::move(excluded);
         excluded.clear();
         for (int j : order) {
-            if (rule == rounding::one_roll && !taken.fixes.empty()) break;
-            const long long wanted =
-                rule == rounding::whole_parts ? static_cast<long long>(std::floor(x[j] + 1e-6)) : 1;
+            if (one_roll && !taken.fixes.empty()) break;
+            const long long wanted = one_roll ? 1 : static_cast<long long>(std::floor(x[j] + 1e-6));
             if (wanted == 0) continue;
             const long long rolls = rolls_allowed(s, j, wanted);
             if (rolls <= 0) continue;

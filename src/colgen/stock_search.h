@@ -17,6 +17,7 @@ struct stock_search_settings {
     std::chrono::steady_clock::time_point deadline;
     int backtrack_limit = 100;           // undone dive steps in each dive, where the cost unit is coarse
     double one_roll_gap = 0.005;         // the one-roll dive runs where the first is this far above the bound
+    long long one_roll_step_limit = 1000;  // its steps of one roll, after which it fixes whole parts
     long long node_limit = 1000;         // branch-and-bound nodes, so that results do not depend on speed
     long long enumerated_node_limit = 20000;  // the same over every maximal pattern, a small model
     std::size_t enumeration_limit = 300;  // maximal patterns over all roll types, past which none are added
