@@ -210,4 +210,21 @@ TEST(StockPlanChecker, CatchesBrokenPlans) {
     EXPECT_NE(broken("pat_4: 1\n", "pat_4: 2\n"), "");              // more sevens than the one in stock
 }
 
+TEST(StockPlanChecker, TellsWidthsAHairApart) {
+    // Three pieces of 2 fill the roll of 10 exactly with a kerf of 2; three of 2.000001, which %g
+    // prints as 2 too, would not fit.
+    const std::string path = write_temp_file("10\n2\n2.000001\n3\n2\n3\n");
+    const std::vector<std::string> stock{"/r:10"};
+    const std::string good = run_binary({path, stock[0]}).out;
+    ASSERT_NE(good.find("\npat_2 [10]: 2:3\n"), std::string::npos) << good;
+    EXPECT_EQ(check_stock_plan(path, stock, good), "");
+    EXPECT_EQ(check_plan(path, run_binary({path}).out), "");
+    std::string wide = good;
+    wide.replace(wide.find("pat_2 [10]: 2:3"), 15, "pat_2 [10]: 2.000001:3");
+    EXPECT_EQ(check_stock_plan(path, stock, wide), "pattern 2 does not fit the roll");
+    std::string unknown = good;
+    unknown.replace(unknown.find("pat_2 [10]: 2:3"), 15, "pat_2 [10]: 2.00001:3");
+    EXPECT_EQ(check_stock_plan(path, stock, unknown), "pattern 2 cuts unknown width 2.00001");
+}
+
 }  // namespace

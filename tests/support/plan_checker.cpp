@@ -13,9 +13,20 @@
 namespace {
 
 struct width_group {
-    double width = 0.0;  // the widest input width printing as this key
+    double width = 0.0;  // an input width (equal widths in one group)
     long long demand = 0;
 };
+
+// The group a printed width stands for: the nearest input width, within 10^-9 of it with the kerf
+// on (widths print without the kerf, taken off a width that carries it); -1 where none is.
+int group_of(const std::vector<width_group>& groups, double kerf, const std::string& text) {
+    const double x = std::atof(text.c_str());
+    int best = -1;
+    for (std::size_t g = 0; g < groups.size(); ++g)
+        if (best < 0 || std::fabs(groups[g].width - x) < std::fabs(groups[best].width - x)) best = static_cast<int>(g);
+    if (best < 0 || !(std::fabs(groups[best].width - x) <= 1e-9 * (std::fabs(groups[best].width) + kerf))) return -1;
+    return best;
+}
 
 std::string printed(double width) {
     char text[64];
@@ -77,15 +88,16 @@ std::string check(const std::string& input_path, const std::string& output,
     if (in.size() < 4) return "input has fewer than four lines";
     const double roll = std::atof(in[0].c_str());
     const double kerf = std::atof(in[1].c_str());
-    std::map<std::string, width_group> groups;
+    std::vector<width_group> groups;
     for (std::size_t i = 2; i + 1 < in.size(); i += 2) {
         const double w = std::atof(in[i].c_str());
-        width_group& g = groups[printed(w)];
-        g.width = std::max(g.width, w);
-        g.demand += std::atoll(in[i + 1].c_str());
+        std::size_t g = 0;
+        while (g < groups.size() && groups[g].width != w) ++g;
+        if (g == groups.size()) groups.push_back({w, 0});
+        groups[g].demand += std::atoll(in[i + 1].c_str());
     }
 
-    std::map<int, std::map<std::string, int>> patterns;  // pattern number -> printed width -> count
+    std::map<int, std::map<int, int>> patterns;  // pattern number -> width group -> count
     std::map<int, std::string> roll_of;                  // pattern number -> its roll width as printed
     std::string cost_and_widths;                         // the summary after its passes
     std::map<int, double> rolls;
@@ -125,15 +137,14 @@ std::string check(const std::string& input_path, const std::string& output,
             roll_of[number] = line.substr(open + 2, close - open - 2);
             if (!stock->count(roll_of[number])) return "pattern cut from a roll width not in stock: " + line;
         }
-        std::map<std::string, int>& pattern = patterns[number];
+        std::map<int, int>& pattern = patterns[number];
         std::string entry;
         while (rest >> entry) {
             const std::size_t sep = entry.rfind(':');
             if (sep == std::string::npos) return "unreadable pattern entry: " + line;
-            std::string key = entry.substr(0, sep);
-            // A width printed with more digits than %g shows belongs to the group of its %g text.
-            if (!groups.count(key)) key = printed(std::atof(key.c_str()));
-            pattern[key] += std::atoi(entry.c_str() + sep + 1);
+            const int g = group_of(groups, kerf, entry.substr(0, sep));
+            if (g < 0) return "pattern " + std::to_string(number) + " cuts unknown width " + entry.substr(0, sep);
+            pattern[g] += std::atoi(entry.c_str() + sep + 1);
         }
     }
 
@@ -144,28 +155,25 @@ std::string check(const std::string& input_path, const std::string& output,
     for (const auto& [number, pattern] : patterns) {
         if (number < 1 || number > summary_patterns) return "pattern number out of range: " + std::to_string(number);
         double used = 0;
-        for (const auto& [key, count] : pattern) {
-            auto g = groups.find(key);
-            if (g == groups.end()) return "pattern " + std::to_string(number) + " cuts unknown width " + key;
-            used += count * (g->second.width + kerf);
-        }
+        for (const auto& [g, count] : pattern) used += count * (groups[g].width + kerf);
         // The program's own rule: at most the roll (of the pattern's roll type) plus 1e-9 of it.
         const double width = stock ? stock->at(roll_of[number]).width : roll;
         if (used > (width + kerf) * (1 + 1e-9)) return "pattern " + std::to_string(number) + " does not fit the roll";
     }
 
     double total = 0;
-    std::map<std::string, double> cut;
+    std::map<int, double> cut;
     for (const auto& [number, x] : rolls) {
         if (x != std::floor(x) || x < 0) return "pattern " + std::to_string(number) + " is cut a fractional number of times";
         if (!patterns.count(number)) return "rolls given for an unprinted pattern " + std::to_string(number);
         total += x;
-        for (const auto& [key, count] : patterns[number]) cut[key] += x * count;
+        for (const auto& [g, count] : patterns[number]) cut[g] += x * count;
     }
     if (static_cast<int>(rolls.size()) != summary_used) return "used-pattern count differs from the rolls listed";
     if (std::fabs(total - summary_rolls) > 1e-9) return "rolls listed do not add up to the summary";
-    for (const auto& [key, g] : groups)
-        if (cut[key] < g.demand) return "demand of width " + key + " is not covered";
+    for (std::size_t g = 0; g < groups.size(); ++g)
+        if (cut[static_cast<int>(g)] < groups[g].demand)
+            return "demand of width " + printed(groups[g].width) + " is not covered";
     if (!stock) return "";
 
     std::map<std::string, double> by_width;
