@@ -393,10 +393,16 @@ int run_keldrun(int argc, const char* const* argv, std::FILE* out, std::FILE* er
                      path, count_text(result_plan.added_rolls).c_str(), result_plan.added_rolls == 1 ? "roll" : "rolls");
     }
     context.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (!stock.options.empty()) {
+        for (const roll_type& type : stock.types)
+            context.roll_types.push_back({roll_type_label(run.problem, type), type.cost, type.count});
+        context.cost_proven = stock_plan_proven(several);
+    }
+    const plan& exported = stock.options.empty() ? result_plan : several.result;
     // Both are tried, so that one file that cannot be written does not cost the other.
-    const bool json_written = write_export(json, write_plan_json, out, run.problem, result_plan, context, error);
+    const bool json_written = write_export(json, write_plan_json, out, run.problem, exported, context, error);
     if (!json_written) std::fprintf(err, "keldrun: %s\n", error.c_str());
-    const bool html_written = write_export(html, write_plan_html, out, run.problem, result_plan, context, error);
+    const bool html_written = write_export(html, write_plan_html, out, run.problem, exported, context, error);
     if (!html_written) std::fprintf(err, "keldrun: %s\n", error.c_str());
     return json_written && html_written ? run_success : run_bad_input;
 }
