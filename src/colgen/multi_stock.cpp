@@ -194,8 +194,8 @@ std::string stock_shortage(const problem_data& problem, const std::vector<roll_t
         const int status = solve_within(lp, 50LL * (get_Nrows(lp) + get_Ncolumns(lp)) + 10000, 0);
         if (!solve_succeeded(status) || !demand_duals(problem, lp, duals, all)) return "";
         double seconds = 0;
-        if (!solve_succeeded(price_roll_types(problem, types, duals.data(), pricing, counts, values, seconds)))
-            return "";
+        const int priced = price_roll_types(problem, types, duals.data(), pricing, counts, values, seconds);
+        if (!solve_succeeded(priced)) return "";
         bool any = false;
         for (std::size_t k = 0; k < types.size(); ++k) {
             const double stock_dual = master.stock_row[k] ? all[master.stock_row[k]] : 0.0;
@@ -208,7 +208,8 @@ std::string stock_shortage(const problem_data& problem, const std::vector<roll_t
             ++added;
         }
         if (!any) {
-            converged = true;
+            // A knapsack out of its nodes proves nothing: no shortage is claimed on it.
+            converged = priced == OPTIMAL;
             break;
         }
     }
@@ -303,7 +304,8 @@ colgen_result generate_stock_columns(std::FILE* out, const problem_data& problem
         // The report's marginal cost is the pricing value less 1: here the most negative reduced cost, negated.
         result.pricing_value = 1 - most_negative;
         if (added.empty()) {
-            result.ended = pricing_end::converged;
+            // A knapsack search cut short by its budget bounds nothing: pricing ends unproven.
+            result.ended = priced == SUBOPTIMAL ? pricing_end::inexact : pricing_end::converged;
             return {};
         }
         for (pattern& p : added) {

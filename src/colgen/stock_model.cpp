@@ -158,10 +158,12 @@ int price_roll_types(const problem_data& problem, const std::vector<roll_type>& 
         return OPTIMAL;
     }
     int status = OPTIMAL;
+    bool exact = true;
     for (std::size_t k = 0; k < types.size(); ++k) {
         const pricing_result priced = price_pattern_lp(s.rolls[k], duals, counts[k], nullptr, nullptr);
         seconds += priced.seconds;
         status = priced.status;
+        exact = exact && priced.exact;
         if (!solve_succeeded(status)) return status;
         // lp_solve's tolerance can let a pattern exceed its roll by a hair: cut it down to fit.
         fit_counts_to_roll(s.rolls[k], duals, counts[k]);
@@ -169,6 +171,7 @@ int price_roll_types(const problem_data& problem, const std::vector<roll_type>& 
         for (int i = 0; i < n; ++i) value += counts[k][i] * duals[i + 1];
         values[k] = value;
     }
+    if (!exact) return SUBOPTIMAL;
     return status == SUBOPTIMAL ? OPTIMAL : status;
 }
 
@@ -223,14 +226,16 @@ int price_roll_types_bounded(const problem_data& problem, const std::vector<roll
     }
     if (s.rolls.empty())
         for (const roll_type& type : types) s.rolls.push_back(problem_on_roll(problem, type));
+    bool exact = true;
     for (std::size_t k = 0; k < types.size(); ++k) {
         if (!wanted[k]) continue;
         const pricing_result priced = price_pattern_lp(s.rolls[k], duals, counts[k], &bounds, nullptr);
         if (!solve_succeeded(priced.status)) return priced.status;
+        exact = exact && priced.exact;
         fit_counts_to_roll(s.rolls[k], duals, counts[k]);
         double value = 0;
         for (int i = 0; i < n; ++i) value += counts[k][i] * duals[i + 1];
         values[k] = value;
     }
-    return OPTIMAL;
+    return exact ? OPTIMAL : SUBOPTIMAL;
 }

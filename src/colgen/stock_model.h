@@ -50,14 +50,16 @@ stock_pricing make_stock_pricing(const problem_data& problem, const std::vector<
 
 // For the demand duals (entry i the dual of row i, 1..n) the most valuable pattern of every roll
 // type: counts[k] and values[k] for roll type k, each fitting its roll. Returns the status of the
-// last lp_solve solve (OPTIMAL where the table priced) and adds the solving time to seconds.
+// last lp_solve solve (OPTIMAL where the table priced), SUBOPTIMAL where a knapsack ran out of its
+// nodes (its pattern the best found, which bounds nothing), and adds the solving time to seconds.
 int price_roll_types(const problem_data& problem, const std::vector<roll_type>& types, const double* duals,
                      stock_pricing& pricing, std::vector<std::vector<int>>& counts, std::vector<double>& values,
                      double& seconds);
 
 // The same with counts[k][i-1] at most bounds[i] (bounds 1..n), for the residual problems of the
 // search, and only for the roll types with wanted[k] set: a 0/1 table over chunks of each type's
-// bound where the table is usable and small enough, else lp_solve's knapsack with those bounds.
+// bound where the table is usable and small enough, else lp_solve's knapsack with those bounds;
+// SUBOPTIMAL as above.
 int price_roll_types_bounded(const problem_data& problem, const std::vector<roll_type>& types, const double* duals,
                              const std::vector<long long>& bounds, const std::vector<bool>& wanted,
                              stock_pricing& pricing, std::vector<std::vector<int>>& counts,

@@ -184,7 +184,10 @@ int solve_residual(search& s, const stock_search_settings& settings, const std::
             any = true;
             ++added;
         }
-        if (!any) break;
+        // A knapsack out of its nodes here runs out on the next residual problem too, seconds each
+        // time: its patterns are kept, and the rest of the search works over the patterns it has.
+        if (priced == SUBOPTIMAL) s.price = false;
+        if (!any || !s.price) break;
     }
     double* values = nullptr;
     if (!get_ptr_variables(lp, &values) || !values) return NOMEMORY;
