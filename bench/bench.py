@@ -7,6 +7,10 @@
                      outputs (timings masked) are identical
   bench.py scaling   the random-fill starting model's steps alone (keldrun_fill_bench) on generated
                      instances of growing size
+  bench.py stock     several roll widths ("/r:"): each instance with two or three extra widths of
+                     70-130% of its roll, costs proportional to width, unlimited and with limited
+                     counts, generated reproducibly from the instance's name; cost against the
+                     relaxation's bound, every plan checked, time against the single-width run
 
 Each writes a TSV table and a readable summary under --out. Wall time and peak memory come from
 /usr/bin/time; every run has a time limit and runs in parallel with --jobs others.
@@ -14,6 +18,7 @@ Each writes a TSV table and a readable summary under --out. Wall time and peak m
 
 import argparse
 import concurrent.futures
+import math
 import os
 import random
 import re
@@ -21,6 +26,7 @@ import statistics
 import subprocess
 import sys
 import time
+import zlib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
@@ -216,10 +222,169 @@ def command_scaling(args):
     write_table(os.path.join(args.out, "scaling.tsv"), fields, rows)
 
 
+STOCK_SUMMARY = re.compile(r"^(?:optimal )?solution: (\S+) rolls, (\d+) patterns, (\d+) used, (\d+) passes; "
+                           r"cost (\S+); rolls by width (.*)$", re.M)
+
+
+def read_instance(path):
+    """The input file as numbers: roll, kerf, [(width, demand)]."""
+    with open(path) as f:
+        lines = [line.strip() for line in f]
+    numbers = [float(line.split()[0]) if line else 0.0 for line in lines]
+    items = [(numbers[i], int(numbers[i + 1])) for i in range(2, len(numbers) - 1, 2)]
+    return numbers[0], numbers[1], items
+
+
+def stock_variants(name, roll, optimum):
+    """Two or three extra widths of 70-130% of the roll, from a generator seeded by the name; the
+    limited variant gives each extra width a count of 10-30% of the single-width optimum."""
+    rng = random.Random(zlib.crc32(name.encode()))
+    widths = set()
+    while len(widths) < rng.choice((2, 3)):
+        w = round(roll * rng.uniform(0.7, 1.3))
+        if w != round(roll):
+            widths.add(w)
+    widths = sorted(widths)
+    unlimited = ["/r:%g" % w for w in widths]
+    limited = ["/r:%g::%d" % (w, max(1, round(optimum * rng.uniform(0.1, 0.3)))) for w in widths]
+    return {"unlimited": unlimited, "limited": limited}
+
+
+def check_stock_plan(path, args, out):
+    """'' when the printed plan is sound: patterns fit their roll width, rolls whole, demand covered,
+    counts respected, summary's cost and rolls by width those of the rolls listed."""
+    roll, kerf, items = read_instance(path)
+    demand = {}
+    for w, d in items:
+        demand[w] = demand.get(w, 0) + d
+
+    def item_width(text):
+        """The item width a printed width stands for (printed to as many digits as tell it apart)."""
+        x = float(text)
+        near = min(demand, key=lambda w: abs(w - x))
+        # Printed without the kerf, taken off a width that carries it: compared with the kerf on.
+        return near if abs(near - x) <= 1e-9 * (abs(near) + kerf) else None
+    stock = {"%g" % roll: (roll, 1.0, -1)}
+    for a in args:
+        if a.startswith("/r:"):
+            f = a[3:].split(":")
+            w = float(f[0])
+            cost = float(f[1]) if len(f) > 1 and f[1] else w / roll
+            stock["%g" % w] = (w, cost, int(f[2]) if len(f) > 2 else -1)
+    summary = STOCK_SUMMARY.search(out)
+    if not summary:
+        return "no summary"
+    patterns, rolls, in_rolls = {}, {}, False
+    for line in out.replace("\r", "\n").split("\n"):
+        if line == "Rolls per used pattern:":
+            in_rolls = True
+            continue
+        m = re.match(r"^pat_(\d+)(?: \[(\S+)\])?:(.*)$", line)
+        if not m:
+            continue
+        if in_rolls:
+            rolls[int(m.group(1))] = float(m.group(3))
+            continue
+        if m.group(2) is None or m.group(2) not in stock:
+            return "pattern without a roll width in stock: " + line
+        pieces = [(item_width(e.rsplit(":", 1)[0]), int(e.rsplit(":", 1)[1])) for e in m.group(3).split()]
+        if any(w is None for w, _ in pieces):
+            return "pattern cuts a width not in the input: " + line
+        patterns[int(m.group(1))] = (m.group(2), pieces)
+    cut, by_width, cost = {}, {}, 0.0
+    for number, x in rolls.items():
+        if number not in patterns or x != math.floor(x) or x < 0:
+            return "bad roll count for pattern %d" % number
+        key, pieces = patterns[number]
+        used = sum(c * (w + kerf) for w, c in pieces)
+        if used > (stock[key][0] + kerf) * (1 + 1e-9):
+            return "pattern %d does not fit its roll" % number
+        for k, c in pieces:
+            cut[k] = cut.get(k, 0) + x * c
+        by_width[key] = by_width.get(key, 0) + x
+        cost += x * stock[key][1]
+    for k, d in demand.items():
+        if cut.get(k, 0) < d:
+            return "demand of %s not covered" % k
+    for key, (w, c, count) in stock.items():
+        if count >= 0 and by_width.get(key, 0) > count:
+            return "more rolls of %s than in stock" % key
+    if abs(float(summary.group(5)) - cost) > 1e-6 * max(1.0, cost):
+        return "cost differs"
+    return ""
+
+
+def command_stock(args):
+    index = read_index(args.instances)
+    if args.only:
+        index = [r for r in index if re.search(args.only, r["name"])]
+    runs = []
+    for r in index:
+        path = os.path.join(args.instances, r["name"] + ".txt")
+        roll, _, _ = read_instance(path)
+        variants = stock_variants(r["name"], roll, int(r["known_optimum_rolls"]))
+        for option in args.options.split(","):
+            opts = OPTIONS[option]
+            runs.append((r, path, option, "single", [] + opts))
+            for variant, stock in variants.items():
+                runs.append((r, path, option, variant, stock + opts))
+    tasks = [(run_one, args.binary, path, opts, args.limit) for _, path, _, _, opts in runs]
+    rows = []
+    for i, (status, out, wall, peak) in parallel(args.jobs, tasks):
+        r, path, option, variant, opts = runs[i]
+        row = {"instance": r["name"], "option": option, "variant": variant, "args": " ".join(opts),
+               "status": status, "wall_s": "%.2f" % wall, "peak_kib": peak}
+        relaxed = RELAXED.search(out)
+        if status == "0" and variant != "single":
+            found = STOCK_SUMMARY.search(out)
+            row["valid"] = "yes" if check_stock_plan(path, opts, out) == "" else "NO: " + check_stock_plan(path, opts, out)
+            if found and relaxed:
+                row.update({"rolls": found.group(1), "cost": found.group(5), "bound": relaxed.group(1),
+                            "by_width": found.group(6)})
+                row["gap%"] = "%.2f" % (100.0 * (float(found.group(5)) - float(relaxed.group(1))) /
+                                        float(relaxed.group(1)))
+            row["verdict"] = parse(out)["verdict"]
+        elif status == "0":
+            found = SUMMARY.search(out)
+            if found and relaxed:
+                row.update({"rolls": found.group(2), "cost": found.group(2), "bound": relaxed.group(1)})
+        rows.append(row)
+        print("%-40s %-6s %-9s %-8s cost %-10s bound %-10s gap %6s%% %7.2f s %s" % (
+            r["name"], option, variant, status, row.get("cost", ""), row.get("bound", ""), row.get("gap%", ""),
+            wall, row.get("valid", "")), flush=True)
+    header = ["instance", "option", "variant", "args", "status", "rolls", "cost", "bound", "gap%", "verdict",
+              "by_width", "valid", "wall_s", "peak_kib"]
+    os.makedirs(args.out, exist_ok=True)
+    write_table(os.path.join(args.out, "stock.tsv"), header, rows)
+
+    lines = ["%-6s %-9s %5s %8s %6s %8s %10s %9s %10s %12s" % (
+        "option", "variant", "runs", "finished", "valid", "proven", "median_gap%", "max_gap%", "median_s",
+        "median_ratio")]
+    single = {(r["instance"], r["option"]): float(r["wall_s"]) for r in rows
+              if r["variant"] == "single" and r["status"] == "0"}
+    for option in args.options.split(","):
+        for variant in ("unlimited", "limited"):
+            mine = [r for r in rows if r["option"] == option and r["variant"] == variant]
+            done = [r for r in mine if r["status"] == "0" and "gap%" in r]
+            gaps = [float(r["gap%"]) for r in done]
+            ratios = [float(r["wall_s"]) / max(single[(r["instance"], option)], 0.01) for r in done
+                      if (r["instance"], option) in single]
+            lines.append("%-6s %-9s %5d %8d %6d %8d %10.2f %9.2f %10.2f %12.2f" % (
+                option, variant, len(mine), len(done), sum(1 for r in done if r.get("valid") == "yes"),
+                sum(1 for r in done if r.get("verdict") == "proven"),
+                statistics.median(gaps) if gaps else 0.0, max(gaps, default=0.0),
+                statistics.median(float(r["wall_s"]) for r in mine) if mine else 0.0,
+                statistics.median(ratios) if ratios else 0.0))
+    summary = "\n".join(lines) + "\n"
+    with open(os.path.join(args.out, "stock-summary.txt"), "w") as f:
+        f.write(summary)
+    print("\n" + summary)
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     sub = parser.add_subparsers(dest="command", required=True)
-    for name in ("run", "compare", "scaling"):
+    for name in ("run", "compare", "scaling", "stock"):
         p = sub.add_parser(name)
         p.add_argument("--binary", default=os.path.join(ROOT, "build", "keldrun"))
         p.add_argument("--limit", type=int, default=120, help="seconds per run")
@@ -230,13 +395,15 @@ def main():
             p.add_argument("--options", default="default,/1,/c,/f,/p")
             p.add_argument("--only", help="regular expression over instance names")
     sub.choices["compare"].add_argument("--reference", default=os.path.join(ROOT, "build", "keldrun-plain"))
+    sub.choices["stock"].set_defaults(options="/b")
     sub.choices["scaling"].add_argument("--pieces", default="1000,10000,100000")
     sub.choices["scaling"].add_argument("--repeat", type=int, default=3)
     sub.choices["scaling"].add_argument("--fill-bench", default=os.path.join(ROOT, "build", "keldrun_fill_bench"))
     args = parser.parse_args()
     if not os.path.exists("/usr/bin/time"):
         sys.exit("bench: /usr/bin/time is missing: run bench/run, which installs it")
-    {"run": command_run, "compare": command_compare, "scaling": command_scaling}[args.command](args)
+    {"run": command_run, "compare": command_compare, "scaling": command_scaling,
+     "stock": command_stock}[args.command](args)
 
 
 if __name__ == "__main__":

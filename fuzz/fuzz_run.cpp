@@ -1,7 +1,8 @@
 // Fuzz target: whole runs (every starting model, with and without "/1", and "/b"; the report, or the
 // JSON or the diagram in its place) on small instances decoded from the bytes: a few item types,
 // demands small or up to 2*10^9, widths down to 10^-9 and a hair above a whole fraction of the roll,
-// a kerf. Every plan printed is checked from the outside.
+// a kerf, and up to three more roll types ("/r:") of other widths, costs and counts. Every plan
+// printed is checked from the outside.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -62,11 +63,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const std::string& path = write_input_file(text.data(), text.size());
 
+    // Roll types of half to one and a half times the roll, their cost left out, whole or not, their
+    // count left out or 0..4; sometimes the file's own width.
+    std::vector<std::string> stock;
+    const unsigned roll_types = next() % 4;
+    for (unsigned k = 0; k < roll_types; ++k) {
+        const unsigned w = next(), c = next(), n = next();
+        const unsigned width = w % 5 == 0 ? roll : roll / 2 + w % (roll + 1);
+        std::string option = "/r:" + std::to_string(width > 0 ? width : 1);
+        char cost[32] = "";
+        if (c % 3 == 1) std::snprintf(cost, sizeof cost, "%u", c % 4);
+        if (c % 3 == 2) std::snprintf(cost, sizeof cost, "%.3g", 0.1 + (c % 97) / 37.0);
+        if (*cost || n % 2) option += std::string(":") + cost;
+        if (n % 2) option += ":" + std::to_string(n / 2 % 5);
+        stock.push_back(option);
+    }
+
     std::vector<const char*> argv{"keldrun", path.c_str()};
     if (*generator) argv.push_back(generator);
     if (stop_after_one) argv.push_back("/1");
     if (best_plan) argv.push_back("/b");
     if (*export_option) argv.push_back(export_option);
+    for (const std::string& option : stock) argv.push_back(option.c_str());
     char* printed = nullptr;
     std::size_t printed_size = 0;
     std::FILE* out = open_memstream(&printed, &printed_size);
@@ -86,7 +104,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (status == 0 && !whole) fault = "the export is not a whole document";
         if (status != 0 && !report.empty()) fault = "a failed run printed something";
     } else if (status == 0) {
-        fault = check_plan(path, report);
+        fault = stock.empty() ? check_plan(path, report) : check_stock_plan(path, stock, report);
     }
     if (!fault.empty() || (status == 2 && !report.empty()) || (status != 0 && status != 2 && status != 3)) {
         std::fprintf(stderr, "status %d, %s\ninput:\n%s\noptions:", status, fault.c_str(), text.c_str());

@@ -117,6 +117,19 @@ void write_header(std::FILE* out, const plan& p, const plan_summary& summary, co
                  "%s pieces beyond the demand</p>\n",
                  count_text(summary.rolls).c_str(), summary.patterns.size(), width_text(summary.trim).c_str(),
                  100.0 * summary.trim_share, count_text(summary.pieces_over).c_str());
+    if (stock_of(context)) {
+        // Several roll types: the plan is weighed by its cost, and so is the bound.
+        std::fprintf(out, "<p>Cost %s; relaxation %s; no plan costs less than %s (bound from the %s).</p>\n",
+                     width_text(summary.cost).c_str(), number_text(p.relaxation).c_str(),
+                     width_text(summary.bound).c_str(), summary.bound_from_relaxation ? "relaxation" : "material");
+        if (context.cost_proven)
+            std::fputs("<p class=\"verdict proven\">Proven optimal: no plan costs less.</p>\n", out);
+        else
+            std::fputs("<p class=\"verdict unproven\">Not proven optimal: a plan that costs less may exist.</p>\n",
+                       out);
+        std::fputs("</header>\n", out);
+        return;
+    }
     std::fprintf(out, "<p>Relaxation %s; no plan uses fewer than %s rolls (bound from the %s).</p>\n",
                  number_text(p.relaxation).c_str(), count_text(summary.bound).c_str(),
                  summary.bound_from_relaxation ? "relaxation" : "material");
@@ -221,7 +234,7 @@ void write_items(std::FILE* out, const plan_summary& summary, const palette& col
 }  // namespace
 
 void write_plan_html(std::FILE* out, const problem_data& problem, const plan& p, const export_context& context) {
-    const plan_summary summary = summarize_plan(problem, context.input, p);
+    const plan_summary summary = summarize_plan(problem, context.input, p, stock_of(context));
     const palette colours(summary);
     write_head(out, base_name(context.input_path));
     std::fputs("<body>\n", out);

@@ -117,7 +117,7 @@ json totals_json(const plan_summary& summary) {
 }  // namespace
 
 void write_plan_json(std::FILE* out, const problem_data& problem, const plan& p, const export_context& context) {
-    const plan_summary summary = summarize_plan(problem, context.input, p);
+    const plan_summary summary = summarize_plan(problem, context.input, p, stock_of(context));
     json doc;
     doc["format"] = "keldrun-plan";
     doc["version"] = 1;
@@ -130,9 +130,10 @@ void write_plan_json(std::FILE* out, const problem_data& problem, const plan& p,
     doc["relaxation"] = {{"value", p.relaxation},
                          {"proven", relaxation_proven(p)},
                          {"pricing_end", pricing_end_name(p.ended)}};
-    doc["bound"] = {{"value", number(summary.bound)},
+    // With several roll types the bound is on the cost, not a count.
+    doc["bound"] = {{"value", stock_of(context) ? derived(summary.bound) : number(summary.bound)},
                     {"from", summary.bound_from_relaxation ? "relaxation" : "material"}};
-    doc["proven_optimal"] = plan_proven_optimal(p);
+    doc["proven_optimal"] = export_proven_optimal(p, context);
     doc["passes"] = p.passes;
     doc["seconds"] = context.seconds;
     // A file name need not be UTF-8: its stray bytes become U+FFFD rather than an exception.

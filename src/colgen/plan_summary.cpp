@@ -51,10 +51,13 @@ double width_used(const std::vector<piece_line>& pieces, double kerf) {
     return count > 0 ? used + (count - 1) * kerf : 0.0;
 }
 
-plan_summary summarize_plan(const problem_data& problem, const instance_as_read& input, const plan& p) {
+plan_summary summarize_plan(const problem_data& problem, const instance_as_read& input, const plan& p,
+                            const std::vector<roll_type_info>* stock) {
     plan_summary summary;
-    // One stock for now: the file's roll.
-    summary.roll_types.push_back({input.roll_width, 1.0, -1});
+    if (stock)
+        summary.roll_types = *stock;
+    else
+        summary.roll_types.push_back({input.roll_width, 1.0, -1});
 
     const std::vector<int> item = items_as_read(problem, input);
     for (std::size_t k = 0; k < input.widths.size(); ++k)
@@ -90,6 +93,16 @@ plan_summary summarize_plan(const problem_data& problem, const instance_as_read&
     summary.trim_share = summary.stock_width > 0 ? summary.trim / summary.stock_width : 0.0;
 
     summary.bound_from_relaxation = relaxation_proven(p);
-    summary.bound = summary.bound_from_relaxation ? p.bound : material_bound(input);
+    // With several roll types the plan's bound is on the cost already, the material's where the
+    // relaxation is not proven.
+    summary.bound = summary.bound_from_relaxation || stock ? p.bound : material_bound(input);
     return summary;
+}
+
+bool export_proven_optimal(const plan& p, const export_context& context) {
+    return context.roll_types.empty() ? plan_proven_optimal(p) : context.cost_proven;
+}
+
+const std::vector<roll_type_info>* stock_of(const export_context& context) {
+    return context.roll_types.empty() ? nullptr : &context.roll_types;
 }

@@ -15,6 +15,12 @@ struct instance_as_read {
     std::vector<int> demands;
 };
 
+// A stock the plan can cut from; available below 0 means unlimited.
+struct roll_type_info {
+    double width = 0.0;  // as written, without the kerf
+    double cost = 1.0;
+    long long available = -1;
+};
 // How the run was asked for, as the exports state it.
 struct export_context {
     std::string input_path;
@@ -24,14 +30,12 @@ struct export_context {
     bool best_plan = false;
     double time_limit = 0.0;  // "/t:" seconds; 0 for none
     double seconds = 0.0;     // wall time of the run until the plan was complete
+    // With "/r:": every roll type of the run (the file's roll first), and whether the plan's cost is
+    // proven minimal; empty for a run with the file's roll alone.
+    std::vector<roll_type_info> roll_types;
+    bool cost_proven = false;
 };
 
-// A stock the plan can cut from; available below 0 means unlimited.
-struct roll_type_info {
-    double width = 0.0;  // as written, without the kerf
-    double cost = 1.0;
-    long long available = -1;
-};
 
 struct piece_line {
     int item = 0;  // 1-based, in the file's order
@@ -67,7 +71,7 @@ struct plan_summary {
     double trim = 0.0;         // the trim of all rolls cut
     double trim_share = 0.0;   // trim / stock_width; 0 when nothing is cut
     double pieces_over = 0.0;  // pieces cut beyond the demand, all types together (the positive overs)
-    double bound = 0.0;        // no plan uses fewer rolls
+    double bound = 0.0;        // no plan uses fewer rolls (with several roll types: costs less)
     bool bound_from_relaxation = false;  // else the bound is the material's
 };
 
@@ -83,4 +87,13 @@ double width_used(const std::vector<piece_line>& pieces, double kerf);
 
 // The plan in the file's units: used patterns with their pieces, trim and rolls, what each item type
 // got, the totals and the bound. problem is the instance as solved (kerf added, maybe reordered).
-plan_summary summarize_plan(const problem_data& problem, const instance_as_read& input, const plan& p);
+// With several roll types (stock, the context's), each pattern's roll_type indexes them and the
+// bound is the plan's own, on the cost.
+plan_summary summarize_plan(const problem_data& problem, const instance_as_read& input, const plan& p,
+                            const std::vector<roll_type_info>* stock = nullptr);
+
+// The exports' verdict: the report's, with several roll types the one on the cost.
+bool export_proven_optimal(const plan& p, const export_context& context);
+
+// The roll types the context gives, or none for a run with the file's roll alone.
+const std::vector<roll_type_info>* stock_of(const export_context& context);

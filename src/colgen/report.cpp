@@ -114,3 +114,55 @@ void report_plan(std::FILE* out, const plan& p, bool stop_after_one) {
         if (p.rolls[j] != 0) std::fprintf(out, "pat_%zu: %s\n", j + 1, count_text(p.rolls[j]).c_str());
     std::fprintf(out, "\n");
 }
+
+void print_stock_pattern(std::FILE* out, const problem_data& problem, int number, const pattern& p, double roll_width) {
+    std::fprintf(out, "pat_%d [%s]:", number, width_text(roll_width).c_str());
+    print_pieces(out, problem, p);
+    std::fprintf(out, "\n");
+}
+
+void report_stock_starting_model(std::FILE* out, const problem_data& problem, const pattern_set& patterns,
+                                 double roll_width) {
+    for (std::size_t j = 0; j < patterns.patterns.size(); ++j)
+        print_stock_pattern(out, problem, static_cast<int>(j) + 1, patterns.patterns[j], roll_width);
+    std::fprintf(out, "\n");
+}
+
+void report_stock_columns(std::FILE* out, const problem_data& problem, const std::vector<pattern>& patterns,
+                          int first_number, const std::vector<double>& roll_widths) {
+    if (patterns.empty()) return;
+    for (std::size_t j = 0; j < patterns.size(); ++j)
+        print_stock_pattern(out, problem, first_number + static_cast<int>(j), patterns[j],
+                            roll_widths[patterns[j].roll_type]);
+    std::fprintf(out, "\n");
+}
+
+void report_priced_stock_pattern(std::FILE* out, const problem_data& problem, int number, const pattern& p,
+                                 double roll_width, int status_length) {
+    std::fputs("\r", out);
+    int s = status_length;
+    s -= std::fprintf(out, "pat_%d [%s]:", number, width_text(roll_width).c_str());
+    s -= print_pieces(out, problem, p);
+    if (s < 0) s = 0;
+    std::fprintf(out, "%*.*s\n", s, s, "");
+}
+
+void report_stock_plan(std::FILE* out, const plan& p, double total_cost, const std::vector<double>& rolls_by_type,
+                       const std::vector<double>& roll_widths, bool proven, bool stop_after_one) {
+    // The single-width summary as it is, then the cost and the rolls by width after a semicolon, so
+    // that a reader of the one keeps reading the other.
+    std::fprintf(out, "%ssolution: %s rolls, %zu patterns, %d used, %d passes; cost %s; rolls by width",
+                 stop_after_one ? "" : "optimal ", count_text(p.total_rolls).c_str(), p.patterns.size(),
+                 used_patterns(p), p.passes, width_text(total_cost).c_str());
+    for (std::size_t k = 0; k < roll_widths.size(); ++k)
+        std::fprintf(out, " %s:%s", width_text(roll_widths[k]).c_str(), count_text(rolls_by_type[k]).c_str());
+    std::fprintf(out, "\n");
+    if (proven)
+        std::fprintf(out, "This should be the most optimal solution\n");
+    else
+        std::fprintf(out, "This may not be the most optimal solution\n");
+    std::fprintf(out, "Rolls per used pattern:\n");
+    for (std::size_t j = 0; j < p.rolls.size(); ++j)
+        if (p.rolls[j] != 0) std::fprintf(out, "pat_%zu: %s\n", j + 1, count_text(p.rolls[j]).c_str());
+    std::fprintf(out, "\n");
+}

@@ -56,3 +56,27 @@ void report_integer_time(std::FILE* out, double seconds);
 
 // The summary, the verdict and the rolls per used pattern.
 void report_plan(std::FILE* out, const plan& p, bool stop_after_one);
+
+// --- several roll types ("/r:") ---
+
+// A pattern line that names its roll width: "pat_N [WIDTH]:" then " WIDTH:COUNT" per type.
+void print_stock_pattern(std::FILE* out, const problem_data& problem, int number, const pattern& p, double roll_width);
+
+// A starting model's listing, every pattern cut from a roll of roll_width, and the empty line after it.
+void report_stock_starting_model(std::FILE* out, const problem_data& problem, const pattern_set& patterns,
+                                 double roll_width);
+
+// Starting columns added for the other roll types, numbered on from first_number, and an empty line;
+// nothing where there are none. roll_widths[k] is roll type k's width as printed.
+void report_stock_columns(std::FILE* out, const problem_data& problem, const std::vector<pattern>& patterns,
+                          int first_number, const std::vector<double>& roll_widths);
+
+// A priced pattern with its roll width, after a carriage return and padded to the status line's
+// length as report_priced_pattern does.
+void report_priced_stock_pattern(std::FILE* out, const problem_data& problem, int number, const pattern& p,
+                                 double roll_width, int status_length);
+
+// The summary with the cost and the rolls of each roll width, the verdict and the rolls per used
+// pattern; rolls_by_type[k] and roll_widths[k] are roll type k's.
+void report_stock_plan(std::FILE* out, const plan& p, double total_cost, const std::vector<double>& rolls_by_type,
+                       const std::vector<double>& roll_widths, bool proven, bool stop_after_one);

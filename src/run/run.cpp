@@ -1,6 +1,7 @@
 // The run sequence: read, check, build the starting model chosen by the options, generate columns.
 #include "run/run.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
@@ -14,10 +15,12 @@
 #include "colgen/plan_json.h"
 #include "colgen/plan_summary.h"
 #include "colgen/report.h"
+#include "colgen/multi_stock.h"
 #include "heuristics/random_fill.h"
 #include "problem/problem.h"
 #include "run/output_file.h"
 #include "run/starting_model.h"
+#include "run/stock_options.h"
 
 namespace {
 
@@ -26,15 +29,16 @@ struct run_state {
     draw_state draws;
     std::FILE* out = nullptr;
     const std::chrono::steady_clock::time_point* deadline = nullptr;  // "/t:" of a best-plan run
+    double roll_label = -1;  // with several roll types, the roll width the listing names
 };
 
 using model_builder = lp_handle (*)(run_state&);
 
-lp_handle build_one_cut(run_state& run) { return one_cut_model(run.out, run.problem); }
-lp_handle build_ffd(run_state& run) { return ffd_model(run.out, run.problem); }
-lp_handle build_chvatal(run_state& run) { return chvatal_model(run.out, run.problem); }
+lp_handle build_one_cut(run_state& run) { return one_cut_model_labelled(run.out, run.problem, run.roll_label); }
+lp_handle build_ffd(run_state& run) { return ffd_model_labelled(run.out, run.problem, run.roll_label); }
+lp_handle build_chvatal(run_state& run) { return chvatal_model_labelled(run.out, run.problem, run.roll_label); }
 lp_handle build_random_fill(run_state& run) {
-    return random_fill_model(run.out, run.problem, run.draws, run.deadline);
+    return random_fill_model_labelled(run.out, run.problem, run.draws, run.deadline, run.roll_label);
 }
 
 struct generator_option {
@@ -150,6 +154,50 @@ int unbuilt_model(std::FILE* out, std::FILE* err, const char* path) {
     return run_solver_failure;
 }
 
+// --- several roll types ("/r:") ---
+
+struct stock_run {
+    std::vector<roll_option> options;
+    std::vector<roll_type> types;
+    std::vector<pattern> covering;  // columns that cover the demand within the stock, where it is limited
+    int start_type = 0;             // the roll type the starting model is built for
+    std::vector<double> widths_before;
+};
+
+// An item wider than the file's roll is fine where a roll type holds it: validated against the
+// widest roll, named in the message.
+std::string validate_with_stock(const problem_data& problem, const problem_texts& texts, const stock_run& stock) {
+    const std::string error = validate_problem(problem, texts);
+    if (stock.options.empty() || !std::isfinite(problem.roll_width) || !(problem.roll_width > 0)) return error;
+    // Against the widest roll too where the file's passes: a wider roll type can hold more pieces
+    // of a type than keldrun resolves.
+    problem_data widened = problem;
+    problem_texts widened_texts = texts;
+    widened.roll_width = widest_roll(problem, stock.options, widened_texts.roll.text);
+    return validate_problem(widened, widened_texts);
+}
+
+// Type numbers of the covering columns follow the instance's order once a builder has reordered
+// it; its sort is stable, so equal widths keep their order among themselves.
+void follow_reorder(const problem_data& problem, stock_run& stock) {
+    const int n = problem.item_count;
+    std::vector<int> moved(n + 1, 0);
+    for (int i = 1; i <= n; ++i) {
+        int rank = 0;
+        for (int j = 1; j < i; ++j) rank += stock.widths_before[j] == stock.widths_before[i];
+        for (int j = 1; j <= n; ++j)
+            if (problem.widths[j] == stock.widths_before[i] && rank-- == 0) {
+                moved[i] = j;
+                break;
+            }
+    }
+    for (pattern& p : stock.covering) {
+        for (piece_count& c : p.pieces) c.type = moved[c.type];
+        std::sort(p.pieces.begin(), p.pieces.end(),
+                  [](const piece_count& a, const piece_count& b) { return a.type < b.type; });
+    }
+}
+
 }  // namespace
 
 int run_keldrun(int argc, const char* const* argv, std::FILE* out, std::FILE* err, pricing_method pricing) {
@@ -219,19 +267,48 @@ int run_keldrun(int argc, const char* const* argv, std::FILE* out, std::FILE* er
     for (int a = 2; a < argc; ++a)
         if (std::strcmp(argv[a], "/b") == 0 && options.has_deadline) run.deadline = &options.deadline;
 
+    stock_run stock;
+    for (int a = 2; a < argc; ++a) {
+        if (!is_roll_option(argv[a])) continue;
+        roll_option option;
+        const std::string bad = parse_roll_option(argv[a], option);
+        if (!bad.empty()) {
+            std::fprintf(err, "%s\n", bad.c_str());
+            return run_bad_input;
+        }
+        stock.options.push_back(option);
+    }
+
     std::string error;
     problem_texts texts;  // the numbers as written, for validation's message only
     if (!read_problem(path, run.problem, texts, error)) {
         std::fprintf(err, "keldrun: %s\n", error.c_str());
         return run_bad_input;
     }
-    error = validate_problem(run.problem, texts);
+    error = validate_with_stock(run.problem, texts, stock);
     if (!error.empty()) {
         std::fprintf(err, "keldrun: %s: %s\n", path, error.c_str());
         return run_bad_input;
     }
     context.input = copy_as_read(run.problem);
     apply_kerf(run.problem);
+
+    const double file_roll = run.problem.roll_width;
+    if (!stock.options.empty()) {
+        stock.types = resolve_roll_types(run.problem, stock.options);
+        error = stock_shortage(run.problem, stock.types, stock.covering);
+        if (!error.empty()) {
+            std::fprintf(err, "keldrun: %s: %s\n", path, error.c_str());
+            return run_bad_input;
+        }
+        // The starting model is the file roll's, unless an item is wider than it: then the narrowest
+        // roll type that holds every item's.
+        if (narrowest_roll_for_all(run.problem, {stock.types[0]}) < 0)
+            stock.start_type = narrowest_roll_for_all(run.problem, stock.types);
+        run.problem.roll_width = stock.types[stock.start_type].width;
+        run.roll_label = roll_type_label(run.problem, stock.types[stock.start_type]);
+        stock.widths_before = run.problem.widths;
+    }
 
     if (!open_export(json, error) || !open_export(html, error)) {
         std::fprintf(err, "keldrun: %s\n", error.c_str());
@@ -287,7 +364,18 @@ int run_keldrun(int argc, const char* const* argv, std::FILE* out, std::FILE* er
     }
 
     plan result_plan;
-    const colgen_result result = column_generation(run.out, run.problem, model.get(), options, result_plan);
+    stock_plan several;
+    colgen_result result;
+    if (stock.options.empty()) {
+        result = column_generation(run.out, run.problem, model.get(), options, result_plan);
+    } else {
+        run.problem.roll_width = file_roll;
+        follow_reorder(run.problem, stock);
+        std::vector<pattern> start;
+        if (!master_patterns(run.problem, model.get(), start)) return unbuilt_model(run.out, err, path);
+        result = multi_stock_generation(run.out, run.problem, stock.types, start, stock.start_type, stock.covering,
+                                        options, several);
+    }
     if (!result.fault.empty()) {
         std::fflush(run.out);
         std::fprintf(err, "keldrun: %s: %s\n", path, result.fault.c_str());
@@ -305,10 +393,16 @@ int run_keldrun(int argc, const char* const* argv, std::FILE* out, std::FILE* er
                      path, count_text(result_plan.added_rolls).c_str(), result_plan.added_rolls == 1 ? "roll" : "rolls");
     }
     context.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (!stock.options.empty()) {
+        for (const roll_type& type : stock.types)
+            context.roll_types.push_back({roll_type_label(run.problem, type), type.cost, type.count});
+        context.cost_proven = stock_plan_proven(several);
+    }
+    const plan& exported = stock.options.empty() ? result_plan : several.result;
     // Both are tried, so that one file that cannot be written does not cost the other.
-    const bool json_written = write_export(json, write_plan_json, out, run.problem, result_plan, context, error);
+    const bool json_written = write_export(json, write_plan_json, out, run.problem, exported, context, error);
     if (!json_written) std::fprintf(err, "keldrun: %s\n", error.c_str());
-    const bool html_written = write_export(html, write_plan_html, out, run.problem, result_plan, context, error);
+    const bool html_written = write_export(html, write_plan_html, out, run.problem, exported, context, error);
     if (!html_written) std::fprintf(err, "keldrun: %s\n", error.c_str());
     return json_written && html_written ? run_success : run_bad_input;
 }

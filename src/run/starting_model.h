@@ -23,3 +23,11 @@ lp_handle ffd_model(std::FILE* out, problem_data& problem);
 // deadline is given and passes), whose roll count becomes the model's early-stop value.
 lp_handle random_fill_model(std::FILE* out, problem_data& problem, draw_state& draws,
                             const std::chrono::steady_clock::time_point* deadline = nullptr);
+
+// The same four, their listing naming roll_label as the roll width of every pattern, as a run with
+// several roll types ("/r:") prints it.
+lp_handle one_cut_model_labelled(std::FILE* out, const problem_data& problem, double roll_label);
+lp_handle chvatal_model_labelled(std::FILE* out, problem_data& problem, double roll_label);
+lp_handle ffd_model_labelled(std::FILE* out, problem_data& problem, double roll_label);
+lp_handle random_fill_model_labelled(std::FILE* out, problem_data& problem, draw_state& draws,
+                                     const std::chrono::steady_clock::time_point* deadline, double roll_label);

@@ -217,6 +217,88 @@ TEST(Export, JsonOfTheWorkedExample) {
     EXPECT_EQ(j.dump(2) + "\n", read_file(fixture("expected/worked.json")));
 }
 
+// With several roll types the JSON carries them: every roll type with its cost and count, each
+// pattern's own roll type and width, the cost, the bound on it and the report's verdict.
+TEST(Export, JsonCarriesTheRollTypes) {
+    struct stock_case {
+        run_case run;
+        std::vector<json> roll_types;  // width, cost, available
+    };
+    const stock_case cases[] = {
+        {{"stock/coil.txt", {"/r:1250:1.1:4", "/r:800:0.75", "/b"}},
+         {{1000, 1, nullptr}, {1250, 1.1, 4}, {800, 0.75, nullptr}}},
+        {{"stock/coil.txt", {"/r:1000:1:2", "/r:1250", "/f"}}, {{1000, 1, 2}, {1250, 1.25, nullptr}}},
+        {{"stock/wider_than_file_roll.txt", {"/r:150:1.2", "/1"}}, {{100, 1, nullptr}, {150, 1.2, nullptr}}},
+    };
+    for (const stock_case& c : cases) {
+        const std::string json_path = make_scratch_folder() + "/plan.json";
+        const binary_run run = run_binary(args_of(c.run, {"/j:" + json_path}));
+        ASSERT_EQ(run.status, 0) << label(c.run) << "\n" << run.err;
+        EXPECT_EQ(mask_timings(run.out), mask_timings(run_binary(args_of(c.run)).out)) << label(c.run);
+        const json j = json::parse(read_file(json_path));
+        ASSERT_EQ(j["roll_types"].size(), c.roll_types.size()) << label(c.run);
+        for (std::size_t t = 0; t < c.roll_types.size(); ++t) {
+            EXPECT_EQ(j["roll_types"][t]["roll_type"], t + 1) << label(c.run);
+            EXPECT_EQ(j["roll_types"][t]["width"], c.roll_types[t][0]) << label(c.run);
+            EXPECT_DOUBLE_EQ(j["roll_types"][t]["cost"].get<double>(), c.roll_types[t][1].get<double>()) << label(c.run);
+            EXPECT_EQ(j["roll_types"][t]["available"], c.roll_types[t][2]) << label(c.run);
+        }
+        // Each used pattern as the report lists it: its roll width and its rolls.
+        std::smatch m;
+        const std::regex summary(R"(solution: (\d+) rolls, .*; cost (\S+); rolls by width)");
+        ASSERT_TRUE(std::regex_search(run.out, m, summary)) << run.out;
+        EXPECT_EQ(j["totals"]["rolls"], std::stoll(m[1]));
+        EXPECT_NEAR(j["totals"]["cost"].get<double>(), std::stod(m[2]), 1e-9) << label(c.run);
+        std::vector<long long> used(c.roll_types.size(), 0);
+        for (const json& pattern : j["patterns"]) {
+            const int type = pattern["roll_type"].get<int>();
+            ASSERT_GE(type, 1);
+            ASSERT_LE(type, static_cast<int>(c.roll_types.size()));
+            EXPECT_EQ(pattern["roll_width"], c.roll_types[type - 1][0]) << label(c.run);
+            const std::string number = std::to_string(pattern["pattern"].get<int>());
+            EXPECT_TRUE(std::regex_search(
+                run.out, std::regex("[\n\r]pat_" + number + " \\[" + printed(pattern["roll_width"].get<double>()) + "\\]:")))
+                << label(c.run) << " pat_" << number;
+            EXPECT_NE(run.out.find("\npat_" + number + ": " + std::to_string(pattern["rolls"].get<long long>()) + "\n"),
+                      std::string::npos)
+                << label(c.run) << " pat_" << number;
+            used[type - 1] += pattern["rolls"].get<long long>();
+        }
+        for (std::size_t t = 0; t < c.roll_types.size(); ++t)
+            if (!c.roll_types[t][2].is_null()) {
+                EXPECT_LE(used[t], c.roll_types[t][2].get<long long>()) << label(c.run);
+            }
+        EXPECT_LE(j["bound"]["value"].get<double>(), j["totals"]["cost"].get<double>() + 1e-9) << label(c.run);
+        EXPECT_EQ(j["proven_optimal"].get<bool>(),
+                  run.out.find("This should be the most optimal solution") != std::string::npos)
+            << label(c.run);
+        const tool_result check = validate_plan_schema(json_path);
+        if (check.available) {
+            EXPECT_TRUE(check.passed) << label(c.run) << "\n" << check.output;
+        } else {
+            ASSERT_FALSE(outside_tools_required()) << check.why;
+        }
+    }
+    // The plan of the first case is proven at the relaxation's cost, 18.9 (checked by hand).
+    const binary_run run = run_binary({fixture("stock/coil.txt"), "/r:1250:1.1:4", "/r:800:0.75", "/b", "/j:-"});
+    const json j = json::parse(run.out);
+    EXPECT_EQ(j["bound"]["value"], 18.9);
+    EXPECT_EQ(j["bound"]["from"], "relaxation");
+    EXPECT_EQ(j["totals"]["cost"], 18.9);
+    EXPECT_TRUE(j["proven_optimal"].get<bool>());
+}
+
+// The diagram of a run with several roll types weighs the plan by its cost.
+TEST(Export, DiagramWithSeveralRollTypes) {
+    const binary_run run = run_binary({fixture("stock/coil.txt"), "/r:1250:1.1:4", "/r:800:0.75", "/b", "/h:-"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("<p>Cost 18.9; relaxation 18.9; no plan costs less than 18.9 (bound from the relaxation).</p>"),
+              std::string::npos)
+        << run.out.substr(0, 2000);
+    EXPECT_NE(run.out.find("Proven optimal: no plan costs less."), std::string::npos);
+    EXPECT_EQ(run.out.find("rolls (bound from"), std::string::npos);
+}
+
 TEST(Export, OptionMistakesStopTheRunBeforeItStarts) {
     const std::string folder = make_scratch_folder();
     struct mistake_case {

@@ -13,9 +13,20 @@
 namespace {
 
 struct width_group {
-    double width = 0.0;  // the widest input width printing as this key
+    double width = 0.0;  // an input width (equal widths in one group)
     long long demand = 0;
 };
+
+// The group a printed width stands for: the nearest input width, within 10^-9 of it with the kerf
+// on (widths print without the kerf, taken off a width that carries it); -1 where none is.
+int group_of(const std::vector<width_group>& groups, double kerf, const std::string& text) {
+    const double x = std::atof(text.c_str());
+    int best = -1;
+    for (std::size_t g = 0; g < groups.size(); ++g)
+        if (best < 0 || std::fabs(groups[g].width - x) < std::fabs(groups[best].width - x)) best = static_cast<int>(g);
+    if (best < 0 || !(std::fabs(groups[best].width - x) <= 1e-9 * (std::fabs(groups[best].width) + kerf))) return -1;
+    return best;
+}
 
 std::string printed(double width) {
     char text[64];
@@ -46,22 +57,49 @@ std::vector<std::string> split_lines(const std::string& text) {
     return lines;
 }
 
-}  // namespace
+// A roll type as the checker reads it from the "/r:" arguments, independently of keldrun's parser.
+struct stock_type {
+    double width = 0.0;  // as written, without the kerf
+    double cost = 1.0;
+    long long count = -1;
+};
 
-std::string check_plan(const std::string& input_path, const std::string& output) {
+// The run's roll types keyed by their printed width; the file's roll first.
+std::map<std::string, stock_type> read_stock(double roll, const std::vector<std::string>& args) {
+    std::map<std::string, stock_type> types;
+    types[printed(roll)] = {roll, 1.0, -1};
+    for (const std::string& arg : args) {
+        if (arg.rfind("/r:", 0) != 0) continue;
+        std::vector<std::string> fields;
+        std::stringstream in(arg.substr(3));
+        for (std::string field; std::getline(in, field, ':');) fields.push_back(field);
+        stock_type t;
+        t.width = std::atof(fields[0].c_str());
+        t.cost = fields.size() > 1 && !fields[1].empty() ? std::atof(fields[1].c_str()) : t.width / roll;
+        if (fields.size() > 2) t.count = std::atoll(fields[2].c_str());
+        types[printed(t.width)] = t;
+    }
+    return types;
+}
+
+std::string check(const std::string& input_path, const std::string& output,
+                  const std::map<std::string, stock_type>* stock) {
     std::vector<std::string> in = split_lines(read_file(input_path));
     if (in.size() < 4) return "input has fewer than four lines";
     const double roll = std::atof(in[0].c_str());
     const double kerf = std::atof(in[1].c_str());
-    std::map<std::string, width_group> groups;
+    std::vector<width_group> groups;
     for (std::size_t i = 2; i + 1 < in.size(); i += 2) {
         const double w = std::atof(in[i].c_str());
-        width_group& g = groups[printed(w)];
-        g.width = std::max(g.width, w);
-        g.demand += std::atoll(in[i + 1].c_str());
+        std::size_t g = 0;
+        while (g < groups.size() && groups[g].width != w) ++g;
+        if (g == groups.size()) groups.push_back({w, 0});
+        groups[g].demand += std::atoll(in[i + 1].c_str());
     }
 
-    std::map<int, std::map<std::string, int>> patterns;  // pattern number -> printed width -> count
+    std::map<int, std::map<int, int>> patterns;  // pattern number -> width group -> count
+    std::map<int, std::string> roll_of;                  // pattern number -> its roll width as printed
+    std::string cost_and_widths;                         // the summary after its passes
     std::map<int, double> rolls;
     double summary_rolls = -1;
     int summary_patterns = -1, summary_used = -1;
@@ -74,9 +112,11 @@ std::string check_plan(const std::string& input_path, const std::string& output)
         const std::size_t solution = line.find("solution: ");
         if (line.find(" rolls, ") != std::string::npos && solution != std::string::npos) {
             int passes = 0;
-            if (std::sscanf(line.c_str() + solution, "solution: %lf rolls, %d patterns, %d used, %d passes",
-                            &summary_rolls, &summary_patterns, &summary_used, &passes) != 4)
+            int read = 0;
+            if (std::sscanf(line.c_str() + solution, "solution: %lf rolls, %d patterns, %d used, %d passes%n",
+                            &summary_rolls, &summary_patterns, &summary_used, &passes, &read) != 4)
                 return "unreadable summary: " + line;
+            cost_and_widths = line.substr(solution + read);
             continue;
         }
         if (line.rfind("pat_", 0) != 0) continue;
@@ -90,15 +130,21 @@ std::string check_plan(const std::string& input_path, const std::string& output)
             continue;
         }
         if (patterns.count(number)) return "pattern printed twice: " + line;
-        std::map<std::string, int>& pattern = patterns[number];
+        if (stock) {
+            const std::size_t open = line.find(" ["), close = line.find("]:");
+            if (open == std::string::npos || close == std::string::npos || close > colon)
+                return "pattern line without its roll width: " + line;
+            roll_of[number] = line.substr(open + 2, close - open - 2);
+            if (!stock->count(roll_of[number])) return "pattern cut from a roll width not in stock: " + line;
+        }
+        std::map<int, int>& pattern = patterns[number];
         std::string entry;
         while (rest >> entry) {
             const std::size_t sep = entry.rfind(':');
             if (sep == std::string::npos) return "unreadable pattern entry: " + line;
-            std::string key = entry.substr(0, sep);
-            // A width printed with more digits than %g shows belongs to the group of its %g text.
-            if (!groups.count(key)) key = printed(std::atof(key.c_str()));
-            pattern[key] += std::atoi(entry.c_str() + sep + 1);
+            const int g = group_of(groups, kerf, entry.substr(0, sep));
+            if (g < 0) return "pattern " + std::to_string(number) + " cuts unknown width " + entry.substr(0, sep);
+            pattern[g] += std::atoi(entry.c_str() + sep + 1);
         }
     }
 
@@ -109,26 +155,62 @@ std::string check_plan(const std::string& input_path, const std::string& output)
     for (const auto& [number, pattern] : patterns) {
         if (number < 1 || number > summary_patterns) return "pattern number out of range: " + std::to_string(number);
         double used = 0;
-        for (const auto& [key, count] : pattern) {
-            auto g = groups.find(key);
-            if (g == groups.end()) return "pattern " + std::to_string(number) + " cuts unknown width " + key;
-            used += count * (g->second.width + kerf);
-        }
-        // The program's own rule: at most the roll plus 1e-9 of it.
-        if (used > (roll + kerf) * (1 + 1e-9)) return "pattern " + std::to_string(number) + " does not fit the roll";
+        for (const auto& [g, count] : pattern) used += count * (groups[g].width + kerf);
+        // The program's own rule: at most the roll (of the pattern's roll type) plus 1e-9 of it.
+        const double width = stock ? stock->at(roll_of[number]).width : roll;
+        if (used > (width + kerf) * (1 + 1e-9)) return "pattern " + std::to_string(number) + " does not fit the roll";
     }
 
     double total = 0;
-    std::map<std::string, double> cut;
+    std::map<int, double> cut;
     for (const auto& [number, x] : rolls) {
         if (x != std::floor(x) || x < 0) return "pattern " + std::to_string(number) + " is cut a fractional number of times";
         if (!patterns.count(number)) return "rolls given for an unprinted pattern " + std::to_string(number);
         total += x;
-        for (const auto& [key, count] : patterns[number]) cut[key] += x * count;
+        for (const auto& [g, count] : patterns[number]) cut[g] += x * count;
     }
     if (static_cast<int>(rolls.size()) != summary_used) return "used-pattern count differs from the rolls listed";
     if (std::fabs(total - summary_rolls) > 1e-9) return "rolls listed do not add up to the summary";
-    for (const auto& [key, g] : groups)
-        if (cut[key] < g.demand) return "demand of width " + key + " is not covered";
+    for (std::size_t g = 0; g < groups.size(); ++g)
+        if (cut[static_cast<int>(g)] < groups[g].demand)
+            return "demand of width " + printed(groups[g].width) + " is not covered";
+    if (!stock) return "";
+
+    std::map<std::string, double> by_width;
+    double cost = 0;
+    for (const auto& [number, x] : rolls) {
+        by_width[roll_of[number]] += x;
+        cost += x * stock->at(roll_of[number]).cost;
+    }
+    for (const auto& [key, t] : *stock)
+        if (t.count >= 0 && by_width[key] > t.count) return "more rolls of width " + key + " than the stock holds";
+    double printed_cost = -1;
+    int read = 0;
+    if (std::sscanf(cost_and_widths.c_str(), "; cost %lf; rolls by width%n", &printed_cost, &read) != 1 || read == 0)
+        return "summary without cost and rolls by width: " + cost_and_widths;
+    if (std::fabs(printed_cost - cost) > 1e-6 * std::max(1.0, cost)) return "cost differs from the rolls listed";
+    std::istringstream widths(cost_and_widths.substr(read));
+    std::size_t listed = 0;
+    for (std::string entry; widths >> entry; ++listed) {
+        const std::size_t sep = entry.rfind(':');
+        const std::string key = entry.substr(0, sep);
+        if (!stock->count(key)) return "rolls by width name a width not in stock: " + entry;
+        if (std::atof(entry.c_str() + sep + 1) != by_width[key]) return "rolls by width differ for " + key;
+    }
+    if (listed != stock->size()) return "rolls by width do not list every roll width";
     return "";
+}
+
+}  // namespace
+
+std::string check_plan(const std::string& input_path, const std::string& output) {
+    return check(input_path, output, nullptr);
+}
+
+std::string check_stock_plan(const std::string& input_path, const std::vector<std::string>& args,
+                             const std::string& output) {
+    std::vector<std::string> in = split_lines(read_file(input_path));
+    if (in.empty()) return "input is empty";
+    const std::map<std::string, stock_type> stock = read_stock(std::atof(in[0].c_str()), args);
+    return check(input_path, output, &stock);
 }

@@ -1,0 +1,45 @@
+// The best-plan search of "/b" with several roll types: residual rounding that respects the stock
+// counts, a first-fit finish on the cheapest stock, then a bounded branch and bound.
+#pragma once
+
+#include <chrono>
+#include <cstdio>
+#include <vector>
+
+#include "colgen/multi_stock.h"
+#include "colgen/stock_model.h"
+
+struct stock_search_settings {
+    double bound = 0.0;  // no plan costs less
+    double unit = 0.0;   // every plan's cost is a multiple of it; 0 for none
+    bool price = true;   // may add patterns (not after "/1")
+    bool has_deadline = false;
+    std::chrono::steady_clock::time_point deadline;
+    int backtrack_limit = 100;           // undone dive steps in each dive, where the cost unit is coarse
+    double one_roll_gap = 0.005;         // the one-roll dive runs where the first is this far above the bound
+    long long one_roll_step_limit = 1000;  // its steps of one roll, after which it fixes whole parts
+    long long node_limit = 1000;         // branch-and-bound nodes, so that results do not depend on speed
+    long long enumerated_node_limit = 20000;  // the same over every maximal pattern, a small model
+    std::size_t enumeration_limit = 300;  // maximal patterns over all roll types, past which none are added
+};
+
+// Appends every maximal pattern of roll type k (no further piece of a type still below its demand
+// fits, and no type cut beyond its demand) while patterns holds at most `limit`; false past that.
+bool maximal_patterns(const problem_data& problem, const std::vector<roll_type>& types, int k, std::size_t limit,
+                      std::vector<pattern>& patterns);
+
+// Packs demand[i] pieces of type i (1..n) first fit, widest first, opening a roll of the cheapest
+// stock per width that holds the piece and has rolls left (remaining[k], below 0 unlimited).
+// Returns the rolls grouped into patterns with their counts; false where the stock runs out.
+bool first_fit_stock(const problem_data& problem, const std::vector<roll_type>& types,
+                     const std::vector<long long>& demand, std::vector<long long> remaining,
+                     std::vector<std::pair<pattern, long long>>& rolls);
+
+// From the master's columns (result.result.patterns): dives that fix rolls of the columns the
+// residual relaxation uses, within the stock left, and solve again until every demand is covered
+// (first fit for the rest); where small enough, every maximal pattern is added; then, above the
+// bound, lp_solve's branch and bound over all columns with the best dive as cutoff. Patterns it
+// adds are printed and added to the master. Fills the rolls, search_complete and search_exhaustive.
+void search_stock_plan(std::FILE* out, const problem_data& problem, const std::vector<roll_type>& types,
+                       stock_master& master, const std::vector<double>& labels, const stock_search_settings& settings,
+                       stock_plan& result);
