@@ -44,20 +44,6 @@ double material_bound(const problem_data& problem) {
     return std::ceil(material / problem.roll_width - 1e-6);
 }
 
-colgen_result solve_failed(int status, const char* phase) {
-    colgen_result failed;
-    failed.status = status;
-    failed.phase = phase;
-    return failed;
-}
-
-// A call lp_solve refused: short of memory, in practice.
-colgen_result solver_fault(const char* call) {
-    colgen_result failed;
-    failed.fault = std::string("lp_solve's ") + call + " failed";
-    return failed;
-}
-
 double value_of(const std::vector<int>& counts, const std::vector<double>& duals) {
     double value = 0;
     for (std::size_t i = 0; i < counts.size(); ++i) value += counts[i] * duals[i + 1];
@@ -284,4 +270,17 @@ colgen_result column_generation(std::FILE* out, const problem_data& problem, lpr
     if (!checked.fault.empty()) return checked;
     report_plan(out, result, options.stop_after_one);
     return {};
+}
+
+colgen_result solve_failed(int status, const char* phase) {
+    colgen_result failed;
+    failed.status = status;
+    failed.phase = phase;
+    return failed;
+}
+
+colgen_result solver_fault(const char* call) {
+    colgen_result failed;
+    failed.fault = std::string("lp_solve's ") + call + " failed";
+    return failed;
 }

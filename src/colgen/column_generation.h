@@ -43,6 +43,12 @@ struct colgen_result {
     std::string fault;            // what is wrong with the solver's plan, checked before it is printed
 };
 
+// A solve that failed, with lp_solve's status and the phase it failed in.
+colgen_result solve_failed(int status, const char* phase);
+
+// A call lp_solve refused: short of memory, in practice.
+colgen_result solver_fault(const char* call);
+
 // Prices and adds patterns until none is worth 1.000001 or more, then solves the patterns as an
 // integer program (or searches for the best plan), printing the progress and the plan as it goes.
 // The plan is left in result, the model stays the caller's. On a failed solve it stops at once and

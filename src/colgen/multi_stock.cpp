@@ -12,19 +12,6 @@
 
 namespace {
 
-colgen_result solve_failed(int status, const char* phase) {
-    colgen_result failed;
-    failed.status = status;
-    failed.phase = phase;
-    return failed;
-}
-
-colgen_result solver_fault(const char* call) {
-    colgen_result failed;
-    failed.fault = std::string("lp_solve's ") + call + " failed";
-    return failed;
-}
-
 bool holds(const roll_type& type, double width) { return width <= type.width + 1e-9 * type.width; }
 
 // A width or an amount of it as the messages print it: the number as the report prints widths.
