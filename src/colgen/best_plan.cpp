@@ -180,7 +180,7 @@ void search_best_plan(std::FILE* out, const problem_data& problem, lprec* lp, bo
     }
     best.resize(s.dense.size(), 0.0);
 
-    report_integer_start(out);
+    if (settings.announce) report_integer_start(out);
     if (settings.branch_and_bound && total > settings.bound + 0.5 && !past_deadline(settings)) {
         std::vector<double> better = improve_by_branch_and_bound(s, settings, total);
         if (!better.empty()) {

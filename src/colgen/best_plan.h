@@ -18,6 +18,7 @@ struct best_plan_settings {
     long long node_limit = 1000;  // branch-and-bound nodes, so that results do not depend on speed
     int backtrack_limit = 100;    // undone dive steps in each dive
     bool branch_and_bound = true; // after the dives, lp_solve's branch and bound for a better plan
+    bool announce = true;         // print "Solving for integer..." after the dives
 };
 
 // Whether the settings' deadline has passed.
@@ -29,7 +30,7 @@ bool past_deadline(const best_plan_settings& settings);
 // covers any more); then, if the best dive is above the bound (and settings allow), lets lp_solve's branch and bound over
 // all patterns look for a better plan within the node limit, its report going to the model's
 // stream. Patterns it creates are added to the model and to result.patterns and printed; it prints
-// "Solving for integer..." before the branch and bound. Fills result.rolls and result.total_rolls.
+// "Solving for integer..." before the branch and bound, where settings announce it. Fills result.rolls and result.total_rolls.
 // Every solve is bounded, so it always ends with a plan.
 void search_best_plan(std::FILE* out, const problem_data& problem, lprec* lp, bounded_workspace& workspace,
                       const best_plan_settings& settings, plan& result);

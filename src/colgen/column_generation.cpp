@@ -59,12 +59,13 @@ struct master_model {
     lprec* lp;
     lp_handle rebuilt;
     std::vector<double> upper_bounds;  // of every column, as the model was given them; below 0: none
+    double break_at;                   // the integer phase's early stop, as the run set it
 
     pattern_set columns(const plan& result) const { return {result.patterns, upper_bounds}; }
-    void adopt(lp_handle fresh, std::FILE* out, const colgen_options& options) {
+    void adopt(lp_handle fresh, std::FILE* out) {
         rebuilt = std::move(fresh);
         lp = rebuilt.get();
-        if (!options.stop_after_one) set_break_at_value(lp, get_infinite(lp));
+        set_break_at_value(lp, break_at);
         route_solver_report(lp, out);
     }
 };
@@ -86,7 +87,7 @@ int solve_pass_master(std::FILE* out, const problem_data& problem, master_model&
     const long long recovery_budget =
         master_iteration_budget(lp, options.recovery_iterations_per_size, options.recovery_iterations_base);
     master_solve solved = solve_master(problem, lp, model.columns(result), budget, recovery_budget);
-    if (solved.rebuilt) model.adopt(std::move(solved.rebuilt), out, options);
+    if (solved.rebuilt) model.adopt(std::move(solved.rebuilt), out);
     result.stalled_solves += solved.stalled ? 1 : 0;
     result.recovered_solves += solved.recovered ? 1 : 0;
     if (!solved.stalled || solved.recovered) return solved.status;
@@ -94,7 +95,7 @@ int solve_pass_master(std::FILE* out, const problem_data& problem, master_model&
     // The last try may have stopped the fresh model anywhere: the integer phase gets another one.
     lp_handle fresh = build_master_model(problem, model.columns(result));
     if (!fresh) return NOMEMORY;
-    model.adopt(std::move(fresh), out, options);
+    model.adopt(std::move(fresh), out);
     stalled = true;
     return solved.status;
 }
@@ -187,6 +188,7 @@ void search_over_patterns(std::FILE* out, const problem_data& problem, lprec* lp
                           bool branch_and_bound, plan& result) {
     best_plan_settings settings;
     settings.branch_and_bound = branch_and_bound;
+    settings.announce = branch_and_bound;  // else "Solving for integer..." has been printed
     settings.price = !options.stop_after_one;
     settings.bound = relaxation_proven(result) ? result.bound : material_bound(problem);
     settings.has_deadline = options.has_deadline;
@@ -215,12 +217,13 @@ colgen_result integer_phase(std::FILE* out, const problem_data& problem, master_
     const int status = solve_within(lp, iterations, options.integer_nodes, cut_short);
     if (!solve_succeeded(status) && !cut_short) return solve_failed(status, "integer");
     if (!solve_succeeded(status)) {
+        const double seconds = time_elapsed(lp);
         lp_handle fresh = build_master_model(problem, model.columns(result));
         if (!fresh) return solver_fault("make_lp");
-        model.adopt(std::move(fresh), out, options);
+        model.adopt(std::move(fresh), out);
         // Its dives only: its branch and bound would be the one that was just cut short.
         search_over_patterns(out, problem, model.lp, options, false, result);
-        report_integer_time(out, time_elapsed(model.lp));
+        report_integer_time(out, seconds);
         result.search_complete = false;
         return {};
     }
@@ -243,7 +246,7 @@ colgen_result column_generation(std::FILE* out, const problem_data& problem, lpr
     // builder set (the random fill's roll count) stays in force.
     if (!options.stop_after_one) set_break_at_value(lp, get_infinite(lp));
     route_solver_report(lp, out);
-    master_model model{lp, nullptr, {}};
+    master_model model{lp, nullptr, {}, get_break_at_value(lp)};
     for (int j = 1; j <= get_Ncolumns(lp); ++j) {
         const double bound = get_upbo(lp, j);
         model.upper_bounds.push_back(bound >= get_infinite(lp) ? -1.0 : bound);

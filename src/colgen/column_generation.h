@@ -51,7 +51,8 @@ colgen_result solver_fault(const char* call);
 
 // Prices and adds patterns until none is worth 1.000001 or more, then solves the patterns as an
 // integer program (or searches for the best plan), printing the progress and the plan as it goes.
-// The plan is left in result, the model stays the caller's. On a failed solve it stops at once and
+// The plan is left in result, the model stays the caller's (once a stalled solve has the run go on
+// with a model built anew, the caller's is left as that solve stopped it). On a failed solve it stops at once and
 // says which one failed. A master solve that stalls is recovered on the model built anew, which then
 // carries the run; where no recovery solves it, pricing ends unproven and the integer phase runs over
 // the patterns found so far. An integer phase over its budget gives its best plan or, without one,

@@ -313,15 +313,21 @@ colgen_result generate_stock_columns(std::FILE* out, const problem_data& problem
     }
 }
 
-colgen_result stock_integer_phase(std::FILE* out, lprec* lp, plan& result) {
+// The plain integer phase over every column, bounded as with one width; cut short, its best plan
+// stands unproven, and without one it fails with USERABORT for the search to take over.
+colgen_result stock_integer_phase(std::FILE* out, lprec* lp, const colgen_options& options, plan& result) {
     report_integer_start(out);
     const int ncol = get_Ncolumns(lp);
     for (int j = 1; j <= ncol; ++j)
         if (!set_int(lp, j, TRUE)) return solver_fault("set_int");
     set_verbose(lp, 4);
     std::fflush(out);
-    const int status = solve(lp);
-    if (!solve_succeeded(status)) return solve_failed(status, "integer");
+    const long long iterations =
+        options.integer_iterations_per_size * (get_Nrows(lp) + ncol) + options.integer_iterations_base;
+    bool cut_short = false;
+    const int status = solve_within(lp, iterations, options.integer_nodes, cut_short);
+    result.search_complete = !cut_short;
+    if (!solve_succeeded(status)) return solve_failed(cut_short ? USERABORT : status, "integer");
     report_integer_time(out, time_elapsed(lp));
     double* x = nullptr;
     if (!get_ptr_variables(lp, &x) || !x) return solver_fault("get_ptr_variables");
@@ -378,11 +384,12 @@ colgen_result multi_stock_generation(std::FILE* out, const problem_data& problem
 
     bool search = options.best_plan;
     if (!search) {
-        const colgen_result integer = stock_integer_phase(out, lp, r);
-        // Limited stock can leave the patterns found without a whole-roll plan where one exists:
-        // then the search looks for one, with patterns of its own.
+        const colgen_result integer = stock_integer_phase(out, lp, options, r);
+        // Limited stock can leave the patterns found without a whole-roll plan where one exists, and
+        // a branch and bound cut short by its budget may have found none yet: then the search looks
+        // for one, with patterns of its own.
         const bool any_limited = std::any_of(types.begin(), types.end(), limited);
-        if (integer.phase && integer.status == INFEASIBLE && any_limited)
+        if (integer.phase && ((integer.status == INFEASIBLE && any_limited) || integer.status == USERABORT))
             search = true;
         else if (integer.phase || !integer.fault.empty())
             return integer;

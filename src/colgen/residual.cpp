@@ -92,11 +92,12 @@ int solve_residual(search_state& s, const best_plan_settings& settings, bounded_
         const int status = solve_within(model.get(), 50LL * (n + get_Ncolumns(model.get())) + 10000, 0);
         if (!solve_succeeded(status)) return status;
         bool priced_one = false;
-        if (settings.price && !past_deadline(settings)) {
+        if (settings.price && s.pricing && !past_deadline(settings)) {
             double* duals = nullptr;
             if (!get_ptr_dual_solution(model.get(), &duals) || !duals) return NOMEMORY;
             pricing_result priced = price_bounded_pattern(s.problem, duals, s.residual, counts, workspace);
             if (!solve_succeeded(priced.status)) return priced.status;
+            if (!priced.exact) s.pricing = false;
             // Cut down to the roll where the solver's tolerance let the pattern exceed it; here the
             // relaxation only guides, so what the cut-down pattern is worth decides alone.
             if (fit_counts_to_roll(s.problem, duals, counts)) {

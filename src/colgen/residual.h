@@ -20,6 +20,9 @@ struct search_state {
     std::vector<std::vector<int>> dense;  // the same as counts, entry i-1 the pieces of type i
     std::vector<long long> fixed;         // rolls of each column in the plan under construction
     std::vector<long long> residual;      // 1..n, the demand the fixed rolls leave open
+    // Cleared once lp_solve's knapsack ran out of its nodes on a residual problem: pricing the later
+    // ones would pay that search again and again for patterns the relaxation only guides.
+    bool pricing = true;
 };
 
 // Adds a pattern of counts to the master, to the plan's patterns and to the search, and prints it

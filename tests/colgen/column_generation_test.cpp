@@ -193,6 +193,9 @@ TEST(ColumnGeneration, SolvesOverTheirBudgetsStillGiveSoundPlans) {
         EXPECT_EQ(plan_fault(p, run.result), "") << c.name;
         EXPECT_EQ(plan_proven_optimal(run.result), c.proven) << c.name;
         EXPECT_NE(run.out.find(c.relaxed_line), std::string::npos) << c.name << "\n" << run.out;
+        const std::size_t header = run.out.find("Solving for integer...\n");
+        EXPECT_NE(header, std::string::npos) << c.name;
+        EXPECT_EQ(run.out.find("Solving for integer...\n", header + 1), std::string::npos) << c.name;
         EXPECT_NE(run.out.find(c.proven ? "This should be the most optimal solution\n"
                                         : "This may not be the most optimal solution\n"),
                   std::string::npos)

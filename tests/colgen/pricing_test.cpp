@@ -109,22 +109,27 @@ TEST(Pricing, EveryKnapsackFindsTheOptimum) {
 // Out of its nodes, lp_solve's search says its answer proves nothing; what it hands back is still a
 // pattern of the roll worth what it claims, or nothing at all.
 TEST(Pricing, KnapsackSearchOutOfNodesIsNotExact) {
+    int with_pattern = 0;  // searches cut short after finding a pattern, not before
     for (const knapsack_case& c : cases) {
         const problem_data p = instance_of(c);
         const std::vector<double> duals = duals_of(c);
         std::vector<int> counts;
         const pricing_result full = price_pattern_lp(p, duals.data(), counts, nullptr, nullptr);
         EXPECT_TRUE(full.exact) << c.roll;
-        const pricing_result cut = price_pattern_lp(p, duals.data(), counts, nullptr, nullptr, 1);
-        EXPECT_TRUE(solve_succeeded(cut.status)) << c.roll;
-        if (cut.exact) {
-            EXPECT_NEAR(cut.value, full.value, 1e-9) << c.roll;  // one node was all it took
-        } else {
-            EXPECT_NEAR(value_of(counts, duals), cut.value, 1e-9) << c.roll;
-            EXPECT_LE(cut.value, full.value + 1e-9) << c.roll;
+        for (long long nodes : {1, 3, 10, 30, 100}) {
+            const pricing_result cut = price_pattern_lp(p, duals.data(), counts, nullptr, nullptr, nodes);
+            EXPECT_TRUE(solve_succeeded(cut.status)) << c.roll << " " << nodes;
+            if (cut.exact) {
+                EXPECT_NEAR(cut.value, full.value, 1e-9) << c.roll << " " << nodes;  // it took no more
+            } else {
+                EXPECT_NEAR(value_of(counts, duals), cut.value, 1e-9) << c.roll << " " << nodes;
+                EXPECT_LE(cut.value, full.value + 1e-9) << c.roll << " " << nodes;
+                if (cut.value > 0) ++with_pattern;
+            }
+            EXPECT_LE(width_of(counts, p), p.roll_width + 1e-9) << c.roll << " " << nodes;
         }
-        EXPECT_LE(width_of(counts, p), p.roll_width + 1e-9) << c.roll;
     }
+    EXPECT_GT(with_pattern, 0);
 }
 
 // The guided table must give lp_solve's own answer, ties and all, so the fast binary prints the same.
