@@ -16,18 +16,20 @@ namespace {
 struct pricer {
     pricing_method method;
     bool table_only;
+    long long knapsack_nodes;
     guided_workspace guided;
     table_workspace table;
 
     pricing_result price(const problem_data& problem, const double* duals, std::vector<int>& counts) {
-        if (method == pricing_method::plain) return price_pattern(problem, duals, counts);
+        if (method == pricing_method::plain || (table_only && !table.scaled.usable))
+            return price_pattern(problem, duals, counts, knapsack_nodes);
         if (table_only) return price_pattern_table(problem, duals, counts, table);
-        return price_pattern_fast(problem, duals, counts, guided);
+        return price_pattern_fast(problem, duals, counts, guided, knapsack_nodes);
     }
 };
 
 pricer make_pricer(const problem_data& problem, const colgen_options& options) {
-    pricer p{options.pricing, options.best_plan, {}, {}};
+    pricer p{options.pricing, options.best_plan, options.knapsack_nodes, {}, {}};
     if (options.pricing == pricing_method::fast && !options.stop_after_one) {
         if (options.best_plan)
             p.table = make_table_workspace(problem);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "colgen/plan.h"
+#include "colgen/pricing.h"
 #include "master/solver.h"
 #include "problem/problem.h"
 
@@ -22,17 +23,22 @@ struct colgen_options {
     bool has_deadline = false;  // a wall-time bound for a best-plan run ("/t:SECONDS")
     std::chrono::steady_clock::time_point deadline;
     // Outside a best-plan run, a master solve may take this many simplex iterations per row and
-    // column of the model, plus a base, before it counts as stalled and is recovered.
-    long long master_iterations_per_size = 100;
-    long long master_iterations_base = 10000;
+    // column of the model, plus a base, before it counts as stalled and is recovered: five times
+    // the longest solve of the benchmark instances that ends (181 per row and column).
+    long long master_iterations_per_size = 1000;
+    long long master_iterations_base = 100000;
     // Each solve of the recovery, from scratch on the model built anew, gets as many in its turn.
-    long long recovery_iterations_per_size = 100;
-    long long recovery_iterations_base = 10000;
+    long long recovery_iterations_per_size = 1000;
+    long long recovery_iterations_base = 100000;
     // The plain integer phase's branch and bound: nodes, and simplex iterations over all of them per
-    // row and column plus a base. Counts, unlike a clock, give the same run on any machine.
-    long long integer_nodes = 5000;
-    long long integer_iterations_per_size = 100;
-    long long integer_iterations_base = 10000;
+    // row and column plus a base. Counts, unlike a clock, give the same run on any machine. On the
+    // benchmark instances one node's relaxation can take 5,133 iterations per row and column and
+    // still end, while a whole phase visits at most 264 nodes.
+    long long integer_nodes = 50000;
+    long long integer_iterations_per_size = 20000;
+    long long integer_iterations_base = 1000000;
+    // The nodes lp_solve's pricing knapsack may search.
+    long long knapsack_nodes = lp_knapsack_nodes;
 };
 
 // A solve that ended in neither OPTIMAL nor SUBOPTIMAL (which one, and what lp_solve returned), or

@@ -84,6 +84,7 @@ pricing_result price_pattern_lp(const problem_data& problem, const double* duals
     return result;
 }
 
-pricing_result price_pattern(const problem_data& problem, const double* duals, std::vector<int>& counts) {
-    return price_pattern_lp(problem, duals, counts, nullptr, nullptr);
+pricing_result price_pattern(const problem_data& problem, const double* duals, std::vector<int>& counts,
+                             long long node_budget) {
+    return price_pattern_lp(problem, duals, counts, nullptr, nullptr, node_budget);
 }

@@ -147,8 +147,8 @@ double knapsack_optimum(const double* duals, int n, guided_workspace& ws) {
 }
 
 pricing_result price_pattern_fast(const problem_data& problem, const double* duals, std::vector<int>& counts,
-                                  guided_workspace& ws) {
-    if (!ws.scaled.usable) return price_pattern(problem, duals, counts);
+                                  guided_workspace& ws, long long node_budget) {
+    if (!ws.scaled.usable) return price_pattern(problem, duals, counts, node_budget);
     const auto start = std::chrono::steady_clock::now();
     const int n = problem.item_count;
     const long long C = ws.scaled.capacity;
@@ -169,7 +169,7 @@ pricing_result price_pattern_fast(const problem_data& problem, const double* dua
     }
 
     const double stop_at = optimum - break_hair * scale;
-    pricing_result result = price_pattern_lp(problem, duals, counts, nullptr, &stop_at);
+    pricing_result result = price_pattern_lp(problem, duals, counts, nullptr, &stop_at, node_budget);
     // An early stop is lp_solve's SUBOPTIMAL; here it is the optimum, as the table proves.
     if (result.status == SUBOPTIMAL && result.exact) result.status = OPTIMAL;
     if (result.status != OPTIMAL) {

@@ -18,15 +18,20 @@ struct pricing_result {
 
 // --- lp_solve's knapsack (knapsack_lp.cpp) ---
 
-// Builds, solves and deletes an integer knapsack over one roll whose objective row is duals (entry 0
-// unused, entry i the dual of row i). Fills counts[0..n-1] with the pieces of each type.
-pricing_result price_pattern(const problem_data& problem, const double* duals, std::vector<int>& counts);
-
 // lp_solve's branch and bound can wander without end on a knapsack whose relaxation lies a hair off
 // a whole count (a width a hair above a whole fraction of the roll, with an item worth nothing beside
-// it), so its search is bounded by a count of nodes. The slowest knapsacks that end, on the benchmark
-// instances, take about 1.4 million.
-constexpr long long lp_knapsack_nodes = 2000000;
+// it), so its search is bounded by a count of nodes. The slowest knapsack that ends, on the
+// benchmark instances, takes about 6 million (Schwerin2_BPP100, a knapsack of 46 types).
+#ifndef KELDRUN_KNAPSACK_NODES
+#define KELDRUN_KNAPSACK_NODES 20000000
+#endif
+constexpr long long lp_knapsack_nodes = KELDRUN_KNAPSACK_NODES;
+
+// Builds, solves and deletes an integer knapsack over one roll whose objective row is duals (entry 0
+// unused, entry i the dual of row i). Fills counts[0..n-1] with the pieces of each type.
+pricing_result price_pattern(const problem_data& problem, const double* duals, std::vector<int>& counts,
+                             long long node_budget = lp_knapsack_nodes);
+
 
 // The same with counts[i-1] at most bounds[i]; and, with stop_at given, told to stop as soon as it
 // reaches that value. Where the search runs out of its nodes, it is solved again without the types
@@ -62,7 +67,7 @@ guided_workspace make_guided_workspace(const problem_data& problem);
 // optimum. Same counts and value as price_pattern; falls back to it where the table is not usable.
 // Where lp_solve's search runs out of its node budget, the table's optimal pattern is the answer.
 pricing_result price_pattern_fast(const problem_data& problem, const double* duals, std::vector<int>& counts,
-                                  guided_workspace& workspace);
+                                  guided_workspace& workspace, long long node_budget = lp_knapsack_nodes);
 
 // The knapsack optimum by the table alone (the workspace must be usable).
 double knapsack_optimum(const double* duals, int n, guided_workspace& workspace);

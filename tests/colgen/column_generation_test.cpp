@@ -203,6 +203,43 @@ TEST(ColumnGeneration, SolvesOverTheirBudgetsStillGiveSoundPlans) {
     }
 }
 
+// lp_solve's knapsack out of its nodes, with its budget lowered so that the wander it takes on these
+// instances shows in a moment.
+TEST(ColumnGeneration, KnapsackOutOfNodesStillGivesASoundPlan) {
+    struct wander_case {
+        const char* name;
+        double roll, kerf;
+        std::vector<double> widths;
+        std::vector<int> demands;
+        bool best_plan;
+        pricing_end ended;
+    };
+    const wander_case cases[] = {
+        // A width a hair above a quarter of the roll beside a type worth nothing: lp_solve wandered
+        // without end; solved again without that type, it settles at once.
+        {"beside a type worth nothing", 65, 0, {16.250001, 61}, {10, 0}, false, pricing_end::converged},
+        // No table for a width of 1.1e-08, and out of nodes even without the types worth nothing:
+        // pricing ends unproven.
+        {"no table to fall back on", 56, 1, {55.5, 49, 1.1e-08, 52.5, 1.5}, {8, 0, 2, 0, 0}, true,
+         pricing_end::inexact},
+    };
+    for (const wander_case& c : cases) {
+        problem_data p = make_instance(c.roll, c.kerf, c.widths, c.demands);
+        lp_handle lp = build_master_model(p, one_cut_patterns(p));
+        colgen_options options;
+        options.best_plan = c.best_plan;
+        options.knapsack_nodes = 20000;
+        const colgen_run run = run_colgen(p, lp.get(), options);
+        ASSERT_EQ(run.status.phase, nullptr) << c.name << ": " << run.status.phase;
+        EXPECT_EQ(run.status.fault, "") << c.name;
+        EXPECT_EQ(run.result.ended, c.ended) << c.name;
+        EXPECT_EQ(plan_fault(p, run.result), "") << c.name;
+        if (c.ended != pricing_end::converged) {
+            EXPECT_FALSE(plan_proven_optimal(run.result)) << c.name;
+        }
+    }
+}
+
 // A stall on the very first solve leaves no relaxation to report or round: an error, not a plan.
 TEST(ColumnGeneration, FirstMasterSolveThatNoRecoverySolvesIsAnError) {
     problem_data p = make_instance(100, 0, {45, 36, 31, 14}, {3, 4, 2, 6});

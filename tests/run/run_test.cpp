@@ -313,21 +313,6 @@ TEST(Binary, SolverFaultsGiveSoundPlansOrAnError) {
     EXPECT_NE(third.out.find("optimal solution: 5 rolls"), std::string::npos) << third.out;
     EXPECT_NE(third.out.find("This may not be the most optimal solution\n"), std::string::npos);
 
-    // lp_solve's knapsack wandered without end beside a type worth nothing: past its node budget the
-    // knapsack is solved again without that type.
-    const binary_run wander = run_binary({fixture("wandering_knapsack.txt")});
-    EXPECT_EQ(wander.status, 0);
-    EXPECT_EQ(check_plan(fixture("wandering_knapsack.txt"), wander.out), "");
-    EXPECT_NE(wander.out.find("optimal solution: 4 rolls"), std::string::npos) << wander.out;
-
-    // No table for a width of 1.1e-08 and lp_solve's knapsack out of its nodes even without the
-    // types worth nothing: pricing ends unproven, with a plan.
-    const binary_run out_of_nodes = run_binary({fixture("knapsack_out_of_nodes.txt"), "/b"});
-    EXPECT_EQ(out_of_nodes.status, 0) << out_of_nodes.err;
-    EXPECT_EQ(check_plan(fixture("knapsack_out_of_nodes.txt"), out_of_nodes.out), "");
-    EXPECT_NE(out_of_nodes.out.find("\n\nrelaxed solution = "), std::string::npos) << out_of_nodes.out;
-    EXPECT_NE(out_of_nodes.out.find("This may not be the most optimal solution\n"), std::string::npos);
-
     // Demands in the billions: lp_solve's integer answer cut a piece or two short of them, now made up
     // with whole rolls (and said so on standard error) under every starting model.
     for (const char* option : {"/1", "/c", "/f", "/b"}) {
