@@ -321,12 +321,20 @@ TEST(Binary, SolverFaultsGiveSoundPlansOrAnError) {
     EXPECT_NE(wander.out.find("optimal solution: 4 rolls"), std::string::npos) << wander.out;
 
     // No table for a width of 1.1e-08 and lp_solve's knapsack out of its nodes even without the
-    // types worth nothing: pricing ends unproven, with a plan.
-    const binary_run out_of_nodes = run_binary({fixture("knapsack_out_of_nodes.txt"), "/b"});
+    // types worth nothing: where it prices (the plain pricing), pricing ends unproven, with a plan.
+    const binary_run out_of_nodes = run_binary({fixture("knapsack_out_of_nodes.txt"), "/b"}, KELDRUN_PLAIN_BINARY);
     EXPECT_EQ(out_of_nodes.status, 0) << out_of_nodes.err;
     EXPECT_EQ(check_plan(fixture("knapsack_out_of_nodes.txt"), out_of_nodes.out), "");
     EXPECT_NE(out_of_nodes.out.find("\n\nrelaxed solution = "), std::string::npos) << out_of_nodes.out;
     EXPECT_NE(out_of_nodes.out.find("This may not be the most optimal solution\n"), std::string::npos);
+    // The branch-and-bound search prices the same knapsacks exactly: the relaxation converges and
+    // the plan of 9 rolls (eight rolls of one 55.5 each, the rest on one more) is proven optimal.
+    const binary_run searched = run_binary({fixture("knapsack_out_of_nodes.txt"), "/b"});
+    EXPECT_EQ(searched.status, 0) << searched.err;
+    EXPECT_EQ(check_plan(fixture("knapsack_out_of_nodes.txt"), searched.out), "");
+    EXPECT_NE(searched.out.find("\n\noptimal relaxed solution = "), std::string::npos) << searched.out;
+    EXPECT_NE(searched.out.find("optimal solution: 9 rolls"), std::string::npos) << searched.out;
+    EXPECT_NE(searched.out.find("This should be the most optimal solution\n"), std::string::npos);
 
     // Demands in the billions: lp_solve's integer answer cut a piece or two short of them, now made up
     // with whole rolls (and said so on standard error) under every starting model.
