@@ -11,6 +11,11 @@
                      70-130% of its roll, costs proportional to width, unlimited and with limited
                      counts, generated reproducibly from the instance's name; cost against the
                      relaxation's bound, every plan checked, time against the single-width run
+  bench.py profile   each chosen run once with its output timed line by line: how long the starting
+                     model, the master solves, the pricing, the search's dives and its branch and
+                     bound took (--from a run.tsv and --top N picks the N slowest runs of that table)
+
+--set small or large picks ../shared/instances or ../shared/instances-large (--instances any folder).
 
 Each writes a TSV table and a readable summary under --out. Wall time and peak memory come from
 /usr/bin/time; every run has a time limit and runs in parallel with --jobs others.
@@ -31,6 +36,7 @@ import zlib
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
 DEFAULT_INSTANCES = os.path.join(ROOT, "..", "shared", "instances")
+SETS = {"small": DEFAULT_INSTANCES, "large": os.path.join(ROOT, "..", "shared", "instances-large")}
 OPTIONS = {"default": [], "/1": ["/1"], "/c": ["/c"], "/f": ["/f"], "/p": ["/p"], "/b": ["/b"],
            "/p/b": ["/p", "/b"], "/f/b": ["/f", "/b"]}
 
@@ -121,14 +127,14 @@ def command_run(args):
     os.makedirs(args.out, exist_ok=True)
     write_table(os.path.join(args.out, "run.tsv"), header, rows)
 
-    lines = ["%-8s %8s %8s %8s %10s %10s %10s %10s" % ("option", "runs", "finished", "at_opt", "mean_over%",
-                                                      "max_over", "median_s", "peak_MiB")]
+    lines = ["%-8s %8s %8s %8s %8s %10s %10s %10s %10s" % ("option", "runs", "finished", "at_opt", "within_1",
+                                                           "mean_over%", "max_over", "median_s", "peak_MiB")]
     for name in args.options.split(","):
         mine = [r for r in rows if r["option"] == name]
         done = [r for r in mine if r.get("rolls")]
         over = [100.0 * r["over"] / int(r["optimum"]) for r in done]
-        lines.append("%-8s %8d %8d %8d %10.1f %10s %10.2f %10.1f" % (
-            name, len(mine), len(done), sum(1 for r in done if r["over"] == 0),
+        lines.append("%-8s %8d %8d %8d %8d %10.1f %10s %10.2f %10.1f" % (
+            name, len(mine), len(done), sum(1 for r in done if r["over"] == 0), sum(1 for r in done if r["over"] <= 1),
             statistics.mean(over) if over else 0.0, max((r["over"] for r in done), default="-"),
             statistics.median(float(r["wall_s"]) for r in mine) if mine else 0.0,
             max((r["peak_kib"] for r in mine), default=0) / 1024.0))
@@ -381,10 +387,69 @@ def command_stock(args):
     print("\n" + summary)
 
 
+def timed_lines(command, limit):
+    """Runs command with its standard output line-buffered; returns (seconds, line) per line."""
+    start = time.monotonic()
+    lines = []
+    with subprocess.Popen(["timeout", str(limit), "stdbuf", "-oL"] + command, stdout=subprocess.PIPE,
+                          stderr=subprocess.DEVNULL, stdin=subprocess.DEVNULL) as proc:
+        # Binary reads: a priced pattern starts with a carriage return that must not end a line.
+        for raw in proc.stdout:
+            lines.append((time.monotonic() - start, raw.decode(errors="replace").replace("\r", "")))
+    return time.monotonic() - start, lines
+
+
+def phases(lines, wall):
+    """Seconds per phase, from when the lines that open and close it were printed."""
+    status = re.compile(r"^(sub)?optimal solution: ")
+    out = {"start": 0.0, "master": 0.0, "pricing": 0.0, "dives": 0.0, "branch": 0.0, "report": 0.0}
+    phase, last, passes = "start", 0.0, 0
+    for t, line in lines:
+        if phase in ("start", "master") and status.match(line):
+            out[phase] += t - last
+            phase, last = "pricing", t
+        elif phase == "pricing" and line.startswith("knapsack solving time"):
+            out["pricing"] += t - last
+            phase, last = "master", t
+            passes += 1
+        elif phase in ("master", "pricing") and "relaxed solution = " in line:
+            out[phase] += t - last
+            phase, last = "dives", t
+        elif phase == "dives" and line.startswith("Solving for integer"):
+            out["dives"] += t - last
+            phase, last = "branch", t
+        elif phase == "branch" and re.match(r"^(optimal )?solution: ", line):
+            out["branch"] += t - last
+            phase, last = "report", t
+    out[phase] += wall - last
+    out["passes"] = passes
+    return out
+
+
+def command_profile(args):
+    if args.source:
+        with open(args.source) as table:
+            header = table.readline().rstrip("\n").split("\t")
+            rows = [dict(zip(header, line.rstrip("\n").split("\t"))) for line in table if line.strip()]
+        rows.sort(key=lambda r: -float(r["wall_s"]))
+        picked = [(r["instance"], r["option"]) for r in rows[:args.top]]
+    else:
+        index = [r for r in read_index(args.instances) if not args.only or re.search(args.only, r["name"])]
+        picked = [(r["name"], name) for r in index for name in args.options.split(",")]
+    fields = ["start", "master", "pricing", "dives", "branch", "report"]
+    print("%-32s %-6s %8s %7s" % ("instance", "option", "wall_s", "passes") + "".join(" %8s" % f for f in fields))
+    tasks = [(timed_lines, [args.binary, os.path.join(args.instances, name + ".txt")] + OPTIONS[option], args.limit)
+             for name, option in picked]
+    for i, (wall, lines) in parallel(args.jobs, tasks):
+        p = phases(lines, wall)
+        print("%-32s %-6s %8.2f %7d" % (picked[i][0], picked[i][1], wall, p["passes"]) +
+              "".join(" %8.2f" % p[f] for f in fields), flush=True)
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     sub = parser.add_subparsers(dest="command", required=True)
-    for name in ("run", "compare", "scaling", "stock"):
+    for name in ("run", "compare", "scaling", "stock", "profile"):
         p = sub.add_parser(name)
         p.add_argument("--binary", default=os.path.join(ROOT, "build", "keldrun"))
         p.add_argument("--limit", type=int, default=120, help="seconds per run")
@@ -392,18 +457,23 @@ def main():
         p.add_argument("--out", default=os.path.join(HERE, "results"))
         if name != "scaling":
             p.add_argument("--instances", default=DEFAULT_INSTANCES)
+            p.add_argument("--set", choices=sorted(SETS), help="a shared instance set, in place of --instances")
             p.add_argument("--options", default="default,/1,/c,/f,/p")
             p.add_argument("--only", help="regular expression over instance names")
     sub.choices["compare"].add_argument("--reference", default=os.path.join(ROOT, "build", "keldrun-plain"))
     sub.choices["stock"].set_defaults(options="/b")
+    sub.choices["profile"].add_argument("--from", dest="source", help="a run.tsv whose slowest runs to profile")
+    sub.choices["profile"].add_argument("--top", type=int, default=3)
     sub.choices["scaling"].add_argument("--pieces", default="1000,10000,100000")
     sub.choices["scaling"].add_argument("--repeat", type=int, default=3)
     sub.choices["scaling"].add_argument("--fill-bench", default=os.path.join(ROOT, "build", "keldrun_fill_bench"))
     args = parser.parse_args()
     if not os.path.exists("/usr/bin/time"):
         sys.exit("bench: /usr/bin/time is missing: run bench/run, which installs it")
+    if getattr(args, "set", None):
+        args.instances = SETS[args.set]
     {"run": command_run, "compare": command_compare, "scaling": command_scaling,
-     "stock": command_stock}[args.command](args)
+     "stock": command_stock, "profile": command_profile}[args.command](args)
 
 
 if __name__ == "__main__":

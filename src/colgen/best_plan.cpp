@@ -50,7 +50,8 @@ std::vector<double> improve_by_branch_and_bound(search_state& s, const best_plan
     }
     set_verbose(lp, 4);
     std::fflush(s.out);
-    const long long iterations = 100LL * (get_Nrows(lp) + get_Ncolumns(lp)) + 10000;
+    const long long size = get_Nrows(lp) + get_Ncolumns(lp);
+    const long long iterations = std::min(100LL * size + 10000, std::max(10000LL, settings.branch_work / size));
     const int status = solve_within(lp, iterations, settings.node_limit);
     set_verbose(lp, 0);
     if (!solve_succeeded(status)) return {};
@@ -93,7 +94,9 @@ void dive(search_state& s, const best_plan_settings& settings, bounded_workspace
     std::fill(s.fixed.begin(), s.fixed.end(), 0);
     update_residual(s);
     std::vector<double> x;
-    while (residual_left(s) && !past_deadline(settings)) {
+    // Past the dives' work what is left is packed first fit: the whole parts the last step fixed
+    // leave it small.
+    while (residual_left(s) && !past_deadline(settings) && !dive_work_spent(s, settings)) {
         double value = 0;
         // A residual solve that fails (its simplex over its iteration budget) ends the dive: what
         // is left is packed first fit.
@@ -158,7 +161,7 @@ bool past_deadline(const best_plan_settings& settings) {
 void search_best_plan(std::FILE* out, const problem_data& problem, lprec* lp, bounded_workspace& workspace,
                       const best_plan_settings& settings, plan& result) {
     const int n = problem.item_count;
-    search_state s{out, problem, lp, result.patterns, {}, {}, {}};
+    search_state s{out, problem, lp, result.patterns, {}, {}, {}, true, 0};
     for (const pattern& p : result.patterns) {
         std::vector<int> counts(n, 0);
         for (const piece_count& c : p.pieces) counts[c.type - 1] = c.count;
@@ -167,16 +170,18 @@ void search_best_plan(std::FILE* out, const problem_data& problem, lprec* lp, bo
     s.fixed.assign(s.dense.size(), 0);
     s.residual.assign(n + 1, 0);
 
-    std::vector<double> best;
-    double total = 0;
+    // The plan in hand, if any, is the one to beat; at the bound no dive is needed.
+    std::vector<double> best = settings.incumbent;
+    double total = std::accumulate(best.begin(), best.end(), 0.0);
     for (rounding rule : {rounding::whole_parts, rounding::one_roll}) {
+        if (!best.empty() && (total <= settings.bound + 0.5 || past_deadline(settings))) break;
         dive(s, settings, workspace, rule, settings.backtrack_limit);
         const double dived = plan_total(s.fixed);
         if (best.empty() || dived < total) {
             total = dived;
             best.assign(s.fixed.begin(), s.fixed.end());
         }
-        if (total <= settings.bound + 0.5 || past_deadline(settings)) break;
+        if (total <= settings.bound + 0.5 || past_deadline(settings) || dive_work_spent(s, settings)) break;
     }
     best.resize(s.dense.size(), 0.0);
 

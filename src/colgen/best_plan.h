@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <vector>
 
 #include "colgen/plan.h"
 #include "colgen/pricing.h"
@@ -16,16 +17,21 @@ struct best_plan_settings {
     bool has_deadline = false;
     std::chrono::steady_clock::time_point deadline;
     long long node_limit = 1000;  // branch-and-bound nodes, so that results do not depend on speed
-    int backtrack_limit = 100;    // undone dive steps in each dive
+    int backtrack_limit = 300;    // undone dive steps in each dive
     bool branch_and_bound = true; // after the dives, lp_solve's branch and bound for a better plan
     bool announce = true;         // print "Solving for integer..." after the dives
+    // Simplex work, in iterations times the model's rows plus columns (what an iteration costs):
+    // over every residual solve of the dives, and in the branch and bound.
+    long long dive_work = 0;
+    long long branch_work = 0;
+    std::vector<double> incumbent;  // rolls per column of a whole-roll plan in hand; empty for none
 };
 
 // Whether the settings' deadline has passed.
 bool past_deadline(const best_plan_settings& settings);
 
-// Starting from the master model's patterns as column generation left them (result.patterns),
-// dives: fixes rolls of the patterns the residual relaxation uses and solves the residual problem
+// Starting from the master model's patterns as column generation left them (result.patterns) and
+// the settings' incumbent, if any (kept unless something beats it), dives: fixes rolls of the patterns the residual relaxation uses and solves the residual problem
 // again, with patterns priced for it, until every demand is covered (first fit for what no pattern
 // covers any more); then, if the best dive is above the bound (and settings allow), lets lp_solve's branch and bound over
 // all patterns look for a better plan within the node limit, its report going to the model's

@@ -1,12 +1,14 @@
 // Delayed column generation, then the integer phase or the best-plan search.
 #include "colgen/column_generation.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
 #include "colgen/best_plan.h"
 #include "colgen/pricing.h"
 #include "colgen/report.h"
+#include "heuristics/first_fit.h"
 #include "master/master_solve.h"
 
 namespace {
@@ -21,9 +23,8 @@ struct pricer {
     table_workspace table;
 
     pricing_result price(const problem_data& problem, const double* duals, std::vector<int>& counts) {
-        if (method == pricing_method::plain || (table_only && !table.scaled.usable))
-            return price_pattern(problem, duals, counts, knapsack_nodes);
-        if (table_only) return price_pattern_table(problem, duals, counts, table);
+        if (method == pricing_method::plain) return price_pattern(problem, duals, counts, knapsack_nodes);
+        if (table_only) return price_pattern_table(problem, duals, counts, table, knapsack_nodes);
         return price_pattern_fast(problem, duals, counts, guided, knapsack_nodes);
     }
 };
@@ -52,6 +53,32 @@ double value_of(const std::vector<int>& counts, const std::vector<double>& duals
     return value;
 }
 
+// A best-plan run needs the relaxation's bound, and with pricing as cheap as the search makes it,
+// instances of hundreds of types reach it only past the plain run's limit: it may price a number of
+// columns proportional to the types.
+int column_limit(const problem_data& problem, const colgen_options& options) {
+    if (!options.best_plan) return options.column_limit;
+    return std::max(options.column_limit, options.best_plan_columns_per_type * problem.item_count);
+}
+
+// The duals whose bound on the rolls is the best so far: for any duals y >= 0 whose knapsack optimum
+// is v, no plan needs fewer than (demands . y) / v rolls.
+struct bounding_duals {
+    std::vector<double> duals;  // 1..n, empty until the first pricing
+    double bound = -HUGE_VAL;
+
+    void offer(const problem_data& problem, const double* y, double v) {
+        if (!(v > 0)) return;
+        double demanded = 0;
+        for (int i = 1; i <= problem.item_count; ++i) demanded += problem.demands[i] * std::max(0.0, y[i]);
+        const double b = demanded / v;
+        if (b > bound) {
+            bound = b;
+            duals.assign(y, y + problem.item_count + 1);
+        }
+    }
+};
+
 bool past(const colgen_options& options) {
     return options.has_deadline && std::chrono::steady_clock::now() >= options.deadline;
 }
@@ -76,11 +103,31 @@ struct master_model {
 // just bounds the solve; the plain run recovers a solve that stalls, and where that fails too, goes
 // on to the integer phase over a model built anew. Sets stalled when pricing must end there.
 int solve_pass_master(std::FILE* out, const problem_data& problem, master_model& model,
-                      const colgen_options& options, plan& result, bool& stalled) {
+                      const colgen_options& options, plan& result, long long& master_work, bool& stalled) {
     stalled = false;
     lprec* lp = model.lp;
     if (options.best_plan) {
-        const int status = solve_within(lp, 50LL * (get_Nrows(lp) + get_Ncolumns(lp)) + 10000, 0);
+        // A pass's solve starts from the last basis and mostly needs a handful of iterations; one
+        // that takes many more is stalling, and the primal retry below is the cheaper way on. The
+        // work of every solve counts against the run's budget.
+        const long long size = get_Nrows(lp) + get_Ncolumns(lp);
+        const long long budget = 50LL * size + 10000;
+        int status = solve_within(lp, 5 * size + 10000, 0);
+        master_work += static_cast<long long>(get_total_iter(lp)) * size;
+        if (!solve_succeeded(status) && result.passes > 0) {
+            // The dual simplex stalls on the degenerate masters of some large instances, and does so
+            // again from the slack basis. The primal simplex from there gets through; the dual one
+            // then only confirms its basis, so the duals priced are those every other pass prices.
+            default_basis(lp);
+            set_simplextype(lp, SIMPLEX_PRIMAL_PRIMAL);
+            status = solve_within(lp, budget, 0);
+            master_work += static_cast<long long>(get_total_iter(lp)) * size;
+            set_simplextype(lp, SIMPLEX_DUAL_PRIMAL);
+            if (solve_succeeded(status)) {
+                status = solve_within(lp, budget, 0);
+                master_work += static_cast<long long>(get_total_iter(lp)) * size;
+            }
+        }
         stalled = !solve_succeeded(status) && result.passes > 0;
         return status;
     }
@@ -107,14 +154,19 @@ int solve_pass_master(std::FILE* out, const problem_data& problem, master_model&
 colgen_result generate_columns(std::FILE* out, const problem_data& problem, master_model& model,
                                const colgen_options& options, plan& result) {
     pricer pricing = make_pricer(problem, options);
-    std::vector<int> counts(problem.item_count, 0);
+    const int n = problem.item_count;
+    std::vector<int> counts(n, 0);
     std::vector<double> duals;
+    const int limit = column_limit(problem, options);
+    bounding_duals center;
+    std::vector<double> smoothed(n + 1, 0.0);
+    long long master_work = 0;
     for (;;) {
         // lp_solve's simplex can cycle on the degenerate masters of some instances, so every solve
         // is bounded by a count of iterations, which (unlike a clock) gives the same run on any
         // machine.
         bool stalled = false;
-        const int status = solve_pass_master(out, problem, model, options, result, stalled);
+        const int status = solve_pass_master(out, problem, model, options, result, master_work, stalled);
         if (stalled) {
             result.ended = pricing_end::solve_limit;
             return {};
@@ -135,34 +187,65 @@ colgen_result generate_columns(std::FILE* out, const problem_data& problem, mast
         for (int i = 1; i <= problem.item_count; ++i)
             if (problem.demands[i] == 0) duals[i] = 0.0;
 
-        const pricing_result priced = pricing.price(problem, duals.data(), counts);
+        const double z = result.relaxation;
+        pricing_result priced;
+        bool exact = true;  // priced at the master's own duals, so v is the pricing optimum
+        if (options.best_plan) {
+            // Smoothed duals first: three quarters those of the best bound so far, one the master's.
+            // Column generation's tail crawls because the master's duals jump from pass to pass; a
+            // pattern priced nearer the best-bounding duals that still pays at the master's is a
+            // column that moves the bound, and the pass needs no second pricing.
+            if (!center.duals.empty()) {
+                for (int i = 1; i <= n; ++i) smoothed[i] = 0.75 * center.duals[i] + 0.25 * duals[i];
+                const pricing_result at_smoothed = pricing.price(problem, smoothed.data(), counts);
+                if (!solve_succeeded(at_smoothed.status)) return solve_failed(at_smoothed.status, "pricing knapsack");
+                if (at_smoothed.exact) center.offer(problem, smoothed.data(), at_smoothed.value);
+                fit_counts_to_roll(problem, smoothed.data(), counts);
+                priced = at_smoothed;
+                priced.value = value_of(counts, duals);
+                exact = false;
+            }
+            if (exact || priced.value < 1.000001) {
+                const double seconds = priced.seconds;
+                priced = pricing.price(problem, duals.data(), counts);
+                priced.seconds += seconds;
+                exact = true;
+            }
+        } else {
+            priced = pricing.price(problem, duals.data(), counts);
+        }
         report_knapsack_time(out, priced.seconds);
         if (!solve_succeeded(priced.status)) return solve_failed(priced.status, "pricing knapsack");
-        const double z = result.relaxation, v = priced.value;
+        const double v = priced.value;
         result.pricing_value = v;
         // A knapsack search cut short by its budget bounds nothing: its pattern is added where it is
         // worth it, but pricing cannot end proven on it.
-        if (!priced.exact && v < 1.000001) {
+        if (exact && !priced.exact && v < 1.000001) {
             result.ended = pricing_end::inexact;
             return {};
         }
-        if (v < 1.000001) {
+        if (exact && v < 1.000001) {
             result.ended = pricing_end::converged;
             return {};
         }
         // A pattern within the solver's tolerance of the roll but wider than it is cut down to fit.
         // v still bounds every pattern's value; what the cut-down one is worth says nothing of the
         // others, so where it is not worth adding, the relaxation stays unproven.
-        if (fit_counts_to_roll(problem, duals.data(), counts) && value_of(counts, duals) < 1.000001) {
+        if (exact && fit_counts_to_roll(problem, duals.data(), counts) && value_of(counts, duals) < 1.000001) {
             result.ended = pricing_end::inexact;
             return {};
         }
-        // No plan needs fewer rolls than z / v (the pricing optimum bounds every reduced cost). Once
-        // that rounds up to what z does, the bound is proven and further patterns, which mostly crawl
-        // along a flat relaxation, cannot change it: a best-plan run stops there.
-        if (options.best_plan && priced.exact && std::ceil(z / v - 1e-6) >= std::ceil(z - 1e-6)) {
-            result.ended = pricing_end::bound_proven;
-            return {};
+        // No plan needs fewer rolls than z / v (the pricing optimum bounds every reduced cost), nor
+        // than the same bound of any duals priced before. Once the best of them rounds up to what z
+        // does, the bound is proven and further patterns, which mostly crawl along a flat
+        // relaxation, cannot change it: a best-plan run stops there.
+        if (options.best_plan) {
+            if (exact && priced.exact) center.offer(problem, duals.data(), v);
+            result.dual_bound = std::max(0.0, center.bound);
+            if (std::ceil(center.bound - 1e-6) >= std::ceil(z - 1e-6)) {
+                result.ended = pricing_end::bound_proven;
+                return {};
+            }
         }
         pattern p = pattern_of_counts(counts);
         const int column = static_cast<int>(result.patterns.size()) + 1;
@@ -173,7 +256,7 @@ colgen_result generate_columns(std::FILE* out, const problem_data& problem, mast
         ++result.passes;
         // Past the limit the relaxation is unproven: the plan is still made whole, but neither the
         // relaxed value nor the verdict may claim optimality.
-        if (result.passes >= options.column_limit) {
+        if (result.passes >= limit) {
             result.ended = pricing_end::column_limit;
             return {};
         }
@@ -181,23 +264,60 @@ colgen_result generate_columns(std::FILE* out, const problem_data& problem, mast
             result.ended = pricing_end::deadline;
             return {};
         }
+        if (options.best_plan && master_work >= options.best_plan_master_work) {
+            result.ended = pricing_end::work_limit;
+            return {};
+        }
     }
 }
 
 // The best-plan search over the patterns found, within its own bounds: from the proven relaxation's
-// bound, or else the material's.
+// bound, or else the material's or the best bound of the duals priced, which holds whether pricing
+// converged or not; incumbent is a plan in hand the search must beat, or empty.
 void search_over_patterns(std::FILE* out, const problem_data& problem, lprec* lp, const colgen_options& options,
-                          bool branch_and_bound, plan& result) {
+                          bool branch_and_bound, std::vector<double> incumbent, plan& result) {
     best_plan_settings settings;
     settings.branch_and_bound = branch_and_bound;
     settings.announce = branch_and_bound;  // else "Solving for integer..." has been printed
     settings.price = !options.stop_after_one;
-    settings.bound = relaxation_proven(result) ? result.bound : material_bound(problem);
+    settings.bound = relaxation_proven(result)
+                         ? result.bound
+                         : std::max(material_bound(problem), std::ceil(result.dual_bound - 1e-6));
     settings.has_deadline = options.has_deadline;
     settings.deadline = options.deadline;
+    settings.dive_work = options.best_plan_dive_work;
+    settings.branch_work = options.best_plan_branch_work;
+    settings.incumbent = std::move(incumbent);
     bounded_workspace workspace;
     if (settings.price && options.pricing == pricing_method::fast) workspace = make_bounded_workspace(problem);
     search_best_plan(out, problem, lp, workspace, settings, result);
+}
+
+// A best-plan run's first whole-roll plan: first fit decreasing over the whole demand, its rolls
+// added to the master as columns (printed as the search prints its own). It is the plan the run
+// falls back on, and its columns, each a full roll of the widest pieces, spare column generation
+// the hundreds of passes a one-cut start needs before its relaxation means anything. Returns the
+// rolls per column, or nothing where lp_solve cannot add a column.
+std::vector<double> seed_first_fit(std::FILE* out, const problem_data& problem, master_model& model, plan& result) {
+    lprec* lp = model.lp;
+    std::vector<long long> demand(problem.item_count + 1, 0);
+    for (int i = 1; i <= problem.item_count; ++i) demand[i] = problem.demands[i];
+    std::vector<double> rolls(result.patterns.size(), 0.0);
+    for (const roll_group& group : first_fit_rolls(problem, demand)) {
+        pattern p = pattern_of_counts(group.counts);
+        auto same = std::find(result.patterns.begin(), result.patterns.end(), p);
+        if (same == result.patterns.end()) {
+            const int column = static_cast<int>(result.patterns.size()) + 1;
+            if (!add_pattern_column(problem, lp, column, p)) return {};
+            model.upper_bounds.push_back(get_upbo(lp, column));
+            report_search_pattern(out, problem, column, p);
+            result.patterns.push_back(std::move(p));
+            rolls.push_back(0.0);
+            same = result.patterns.end() - 1;
+        }
+        rolls[same - result.patterns.begin()] += static_cast<double>(group.rolls);
+    }
+    return rolls;
 }
 
 // The plain integer phase: every pattern integer, lp_solve's branch and bound to its own end (or to
@@ -224,7 +344,7 @@ colgen_result integer_phase(std::FILE* out, const problem_data& problem, master_
         if (!fresh) return solver_fault("make_lp");
         model.adopt(std::move(fresh), out);
         // Its dives only: its branch and bound would be the one that was just cut short.
-        search_over_patterns(out, problem, model.lp, options, false, result);
+        search_over_patterns(out, problem, model.lp, options, false, {}, result);
         report_integer_time(out, seconds);
         result.search_complete = false;
         return {};
@@ -254,6 +374,11 @@ colgen_result column_generation(std::FILE* out, const problem_data& problem, lpr
         model.upper_bounds.push_back(bound >= get_infinite(lp) ? -1.0 : bound);
     }
 
+    std::vector<double> first_fit;
+    if (options.best_plan && !options.stop_after_one) {
+        first_fit = seed_first_fit(out, problem, model, result);
+        if (first_fit.empty()) return solver_fault("add_columnex");
+    }
     const colgen_result failure = generate_columns(out, problem, model, options, result);
     if (failure.phase) return failure;
     report_relaxation(out, result, options.stop_after_one);
@@ -263,7 +388,7 @@ colgen_result column_generation(std::FILE* out, const problem_data& problem, lpr
         const colgen_result integer = integer_phase(out, problem, model, options, result);
         if (integer.phase) return integer;
     } else {
-        search_over_patterns(out, problem, lp, options, true, result);
+        search_over_patterns(out, problem, lp, options, true, std::move(first_fit), result);
         report_integer_time(out, time_elapsed(lp));
     }
     // lp_solve's tolerances are absolute: on instances at the edge of what it resolves its integer

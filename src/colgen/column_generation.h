@@ -18,6 +18,12 @@ enum class pricing_method {
 struct colgen_options {
     bool stop_after_one = false;  // solve the starting model once, price nothing
     int column_limit = 1000;      // priced columns after which pricing ends unproven
+    int best_plan_columns_per_type = 10;  // a best-plan run's limit is this times the types, if larger
+    // A best-plan run's master solves end pricing past this much simplex work, in iterations times
+    // the model's rows plus columns: a count, unlike a clock, so the run is the same on any machine.
+    long long best_plan_master_work = 300000000;
+    long long best_plan_dive_work = 100000000;    // the same over the best-plan search's dives
+    long long best_plan_branch_work = 100000000;  // and over its branch and bound
     pricing_method pricing = pricing_method::fast;
     bool best_plan = false;     // search for the best plan instead of the plain integer phase
     bool has_deadline = false;  // a wall-time bound for a best-plan run ("/t:SECONDS")

@@ -1,13 +1,17 @@
 // The bounded knapsack of the best-plan search: no more pieces of a type than the residual needs.
 #include <algorithm>
 
+#include "colgen/knapsack_search.h"
 #include "colgen/pricing.h"
 #include "master/solver.h"
 
 namespace {
 
-// Above this the chunked table costs more than lp_solve's branch and bound.
+// Above this the chunked table costs more than the branch and bound.
 constexpr long long max_chunk_work = 60000000;  // chunks times capacity
+
+// Past it the branch and bound hands over the best pattern it met.
+constexpr long long bounded_search_nodes = 5000000;
 
 // Each bound split into chunks of 1, 2, 4, ... pieces: a 0/1 knapsack over the chunks.
 struct chunk {
@@ -40,8 +44,21 @@ pricing_result price_bounded_pattern(const problem_data& problem, const double* 
     counts.assign(n, 0);
     const std::vector<chunk> chunks = split_bounds(duals, bounds, n, ws.scaled);
     const long long C = ws.scaled.capacity;
-    if (!ws.scaled.usable || static_cast<long long>(chunks.size()) * (C + 1) > max_chunk_work)
-        return price_pattern_lp(problem, duals, counts, &bounds, nullptr);
+    const long long rows = static_cast<long long>(chunks.size());
+    const bool table = ws.scaled.usable && rows * (C + 1) <= max_chunk_work;
+    if (!table || search_goes_first(ws.scaled, rows)) {
+        const knapsack_search_result found = search_knapsack(
+            duals, problem.widths, problem.roll_width, &bounds, false,
+            table ? search_budget(ws.scaled, rows, bounded_search_nodes) : bounded_search_nodes);
+        if (found.complete || !table) {
+            counts = found.counts;
+            pricing_result result;
+            result.status = OPTIMAL;
+            result.value = found.best;
+            result.exact = found.complete;
+            return result;
+        }
+    }
 
     std::vector<double>& value = ws.value;
     std::fill(value.begin(), value.end(), 0.0);

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 
+#include "colgen/knapsack_search.h"
 #include "colgen/pricing.h"
 #include "master/solver.h"
 
@@ -22,6 +23,20 @@ constexpr double unique_margin = 1e-6;
 // The early stop a hair below the optimum: below the rounding of either sum, far inside lp_solve's
 // improvement tolerance, so it stops at the same first optimal solution it would otherwise keep.
 constexpr double break_hair = 1e-11;
+
+// Where the roll is too wide for the table, the branch and bound's budget: on the passes of the
+// large benchmark instances it needs up to about 10^5 nodes, a few milliseconds, where lp_solve
+// takes most of a second; past the budget lp_solve alone costs no more than it would have.
+constexpr long long guided_search_nodes = 5000000;
+// Where the search prices alone it replaces lp_solve altogether, so it may take longer.
+constexpr long long search_only_nodes = 50000000;
+
+// Above this many cells a table costs more than the search mostly does, so the search goes first,
+// its budget keeping its worst case near the table's cost: a node costs about as much as this many
+// cells.
+constexpr long long search_first_cells = 4000000;
+constexpr long long cells_per_node = 16;
+constexpr long long search_least_nodes = 100000;
 
 double seconds_since(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -148,19 +163,37 @@ double knapsack_optimum(const double* duals, int n, guided_workspace& ws) {
 
 pricing_result price_pattern_fast(const problem_data& problem, const double* duals, std::vector<int>& counts,
                                   guided_workspace& ws, long long node_budget) {
-    if (!ws.scaled.usable) return price_pattern(problem, duals, counts, node_budget);
     const auto start = std::chrono::steady_clock::now();
     const int n = problem.item_count;
-    const long long C = ws.scaled.capacity;
-    run_guided_table(duals, n, ws);
-    const double optimum = ws.value[C];
+    double optimum = 0, gap = 0;  // gap: how far the best distinct pattern after the optimum falls short
+    std::vector<int> candidate;
+    bool known = false;
+    if (search_goes_first(ws.scaled, n)) {
+        const knapsack_search_result found = search_knapsack(duals, problem.widths, problem.roll_width, nullptr,
+                                                             true, search_budget(ws.scaled, n, guided_search_nodes));
+        // Past its budget the table decides, or where there is none lp_solve alone, as the reference.
+        if (!found.complete && !ws.scaled.usable) return price_pattern(problem, duals, counts, node_budget);
+        if (found.complete) {
+            known = true;
+            optimum = found.best;
+            gap = found.best - found.second;
+            candidate = found.counts;
+        }
+    }
+    if (!known) {
+        const long long C = ws.scaled.capacity;
+        run_guided_table(duals, n, ws);
+        optimum = ws.value[C];
+        gap = ws.best[C] - ws.second[C];
+        table_pattern(ws.scaled, ws.choice, n, candidate);
+    }
     const double scale = std::max(1.0, std::fabs(optimum));
 
     // The value is printed only when pricing ends (as the marginal cost), so near the threshold it
     // must be lp_solve's own.
-    const bool unique = ws.best[C] - ws.second[C] > unique_margin * scale;
+    const bool unique = gap > unique_margin * scale;
     if (unique && optimum > 1.000001 + unique_margin * scale) {
-        table_pattern(ws.scaled, ws.choice, n, counts);
+        counts = std::move(candidate);
         pricing_result result;
         result.status = OPTIMAL;
         result.value = optimum;
@@ -170,30 +203,53 @@ pricing_result price_pattern_fast(const problem_data& problem, const double* dua
 
     const double stop_at = optimum - break_hair * scale;
     pricing_result result = price_pattern_lp(problem, duals, counts, nullptr, &stop_at, node_budget);
-    // An early stop is lp_solve's SUBOPTIMAL; here it is the optimum, as the table proves.
+    // An early stop is lp_solve's SUBOPTIMAL; here it is the optimum, as the table or the search proves.
     if (result.status == SUBOPTIMAL && result.exact) result.status = OPTIMAL;
     if (result.status != OPTIMAL) {
-        // lp_solve's search wandered past its budget without reaching the optimum the table knows:
-        // the table's own pattern is as good, where lp_solve's would never have come.
-        table_pattern(ws.scaled, ws.choice, n, counts);
+        // lp_solve's search wandered past its budget without reaching the optimum the table or the
+        // search knows: the pattern in hand is as good, where lp_solve's would never have come.
+        counts = std::move(candidate);
         result.status = OPTIMAL;
         result.value = optimum;
         result.exact = true;
+        result.seconds = seconds_since(start);
     }
     return result;
 }
 
 pricing_result price_pattern_table(const problem_data& problem, const double* duals, std::vector<int>& counts,
-                                   table_workspace& ws) {
-    if (!ws.scaled.usable) return price_pattern(problem, duals, counts);
+                                   table_workspace& ws, long long node_budget) {
     const auto start = std::chrono::steady_clock::now();
-    run_value_table(duals, problem.item_count, ws.scaled, ws.value, ws.choice);
-    table_pattern(ws.scaled, ws.choice, problem.item_count, counts);
+    const int n = problem.item_count;
     pricing_result result;
     result.status = OPTIMAL;
+    if (search_goes_first(ws.scaled, n)) {
+        const knapsack_search_result found = search_knapsack(duals, problem.widths, problem.roll_width, nullptr,
+                                                             false, search_budget(ws.scaled, n, search_only_nodes));
+        // The value must be the optimum, since it proves the bound: past the budget the table decides,
+        // or where there is none lp_solve.
+        if (!found.complete && !ws.scaled.usable) return price_pattern(problem, duals, counts, node_budget);
+        if (found.complete) {
+            counts = found.counts;
+            result.value = found.best;
+            result.seconds = seconds_since(start);
+            return result;
+        }
+    }
+    run_value_table(duals, n, ws.scaled, ws.value, ws.choice);
+    table_pattern(ws.scaled, ws.choice, n, counts);
     result.value = ws.value[ws.scaled.capacity];
     result.seconds = seconds_since(start);
     return result;
+}
+
+bool search_goes_first(const scaled_widths& s, long long table_rows) {
+    return !s.usable || table_rows * (s.capacity + 1) > search_first_cells;
+}
+
+long long search_budget(const scaled_widths& s, long long table_rows, long long otherwise) {
+    if (!s.usable) return otherwise;
+    return std::max(search_least_nodes, table_rows * (s.capacity + 1) / cells_per_node);
 }
 
 bounded_workspace make_bounded_workspace(const problem_data& problem) {

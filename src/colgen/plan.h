@@ -16,6 +16,7 @@ enum class pricing_end {
     solve_limit,        // a master solve ran out of its iteration budget, the relaxation unproven
     inexact,            // the knapsack's answer proved nothing: its search ran out of nodes, or its
                         // pattern did not fit the roll and, cut down, was not worth adding
+    work_limit,         // a best-plan run's master solves used up their simplex work, the relaxation unproven
 };
 
 struct plan {
@@ -26,6 +27,7 @@ struct plan {
     double pricing_value = 0.0;     // v, the last pricing value (the report's marginal cost is v - 1)
     pricing_end ended = pricing_end::converged;
     double bound = 0.0;             // the rounded relaxation: no plan uses fewer rolls
+    double dual_bound = 0.0;        // a best-plan run's best bound from priced duals, proven or not
     bool search_complete = true;    // the integer phase was not cut short by a budget or a deadline
     int passes = 0;                 // priced columns added by column generation
     double added_rolls = 0.0;       // rolls added where the solver's answer cut less than a demand

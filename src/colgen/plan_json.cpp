@@ -45,6 +45,7 @@ const char* pricing_end_name(pricing_end ended) {
         case pricing_end::stopped_after_one: return "stopped_after_one";
         case pricing_end::solve_limit: return "solve_limit";
         case pricing_end::inexact: return "inexact";
+        case pricing_end::work_limit: return "work_limit";
     }
     return "unknown";
 }

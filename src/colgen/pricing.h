@@ -52,6 +52,14 @@ struct scaled_widths {
 };
 scaled_widths scale_widths(const problem_data& problem, long long max_work);
 
+// Whether the branch-and-bound search (knapsack_search.h) prices before the table: where there is
+// no table, or where it has more cells (rows times capacity) than the search mostly needs.
+bool search_goes_first(const scaled_widths& s, long long table_rows);
+
+// The search's node budget where it goes first: about the table's cost, or `otherwise` where there
+// is no table.
+long long search_budget(const scaled_widths& s, long long table_rows, long long otherwise);
+
 // The table that guides lp_solve: best value by capacity, and the best and second-best value over
 // distinct patterns, so that a unique optimum needs no model at all.
 struct guided_workspace {
@@ -61,11 +69,13 @@ struct guided_workspace {
 };
 guided_workspace make_guided_workspace(const problem_data& problem);
 
-// The knapsack optimum computed exactly by the table. Where that optimum is unique by a clear margin
-// and not near the pricing threshold, it is lp_solve's answer and no model is solved; otherwise
-// lp_solve solves the knapsack as price_pattern does, told to stop as soon as it reaches the known
-// optimum. Same counts and value as price_pattern; falls back to it where the table is not usable.
-// Where lp_solve's search runs out of its node budget, the table's optimal pattern is the answer.
+// The knapsack optimum computed exactly by the table or by the branch-and-bound search, as
+// search_goes_first says. Where that optimum is unique by a
+// clear margin and not near the pricing threshold, it is lp_solve's answer and no model is solved;
+// otherwise lp_solve solves the knapsack as price_pattern does, told to stop as soon as it reaches
+// the known optimum. Same counts and value as price_pattern; falls back to it where the search runs
+// out of nodes and there is no table. Where lp_solve's search runs out of its node budget, the
+// known optimal pattern is the answer.
 pricing_result price_pattern_fast(const problem_data& problem, const double* duals, std::vector<int>& counts,
                                   guided_workspace& workspace, long long node_budget = lp_knapsack_nodes);
 
@@ -81,10 +91,10 @@ struct table_workspace {
 };
 table_workspace make_table_workspace(const problem_data& problem);
 
-// An optimal pattern, ties broken by the table rather than as lp_solve's branch and bound would.
-// Falls back to price_pattern where the table is not usable.
+// An optimal pattern, ties broken by the table or the search rather than as lp_solve's branch and
+// bound would; by price_pattern only where the search runs out of nodes and there is no table.
 pricing_result price_pattern_table(const problem_data& problem, const double* duals, std::vector<int>& counts,
-                                   table_workspace& workspace);
+                                   table_workspace& workspace, long long node_budget = lp_knapsack_nodes);
 
 // --- the bounded knapsack (knapsack_bounded.cpp) ---
 
@@ -97,8 +107,9 @@ struct bounded_workspace {
 bounded_workspace make_bounded_workspace(const problem_data& problem);
 
 // The most valuable pattern that cuts at most bounds[i] pieces of type i (bounds 1..n), for the
-// residual problems of the best-plan search: a dynamic program where the workspace allows, else
-// lp_solve's knapsack with those bounds.
+// residual problems of the best-plan search: a dynamic program where the workspace allows, else the
+// branch-and-bound search (the best pattern it met, should it run out of nodes: this pricing only
+// guides the search's relaxations).
 pricing_result price_bounded_pattern(const problem_data& problem, const double* duals,
                                      const std::vector<long long>& bounds, std::vector<int>& counts,
                                      bounded_workspace& workspace);

@@ -30,7 +30,15 @@ bool add_model_column(lprec* model, const std::vector<int>& counts) {
 
 int column_count(const search_state& s) { return static_cast<int>(s.dense.size()); }
 
+// Patterns one residual solve may price: enough for a residual of a few types to converge, few
+// enough that hundreds of types do not re-run the whole column generation in every dive step.
+int residual_column_limit(const search_state& s) { return 20 + s.problem.item_count / 10; }
+
 }  // namespace
+
+bool dive_work_spent(const search_state& s, const best_plan_settings& settings) {
+    return s.work >= settings.dive_work;
+}
 
 bool add_search_column(search_state& s, const std::vector<int>& counts) {
     pattern p = pattern_of_counts(counts);
@@ -88,11 +96,14 @@ int solve_residual(search_state& s, const best_plan_settings& settings, bounded_
         columns.push_back(j);
     }
     std::vector<int> counts;
+    int priced_here = 0;
     for (;;) {
-        const int status = solve_within(model.get(), 50LL * (n + get_Ncolumns(model.get())) + 10000, 0);
+        const long long size = n + get_Ncolumns(model.get());
+        const int status = solve_within(model.get(), 50LL * size + 10000, 0);
+        s.work += static_cast<long long>(get_total_iter(model.get())) * size;
         if (!solve_succeeded(status)) return status;
         bool priced_one = false;
-        if (settings.price && s.pricing && !past_deadline(settings)) {
+        if (settings.price && s.pricing && !past_deadline(settings) && !dive_work_spent(s, settings)) {
             double* duals = nullptr;
             if (!get_ptr_dual_solution(model.get(), &duals) || !duals) return NOMEMORY;
             pricing_result priced = price_bounded_pattern(s.problem, duals, s.residual, counts, workspace);
@@ -107,7 +118,13 @@ int solve_residual(search_state& s, const best_plan_settings& settings, bounded_
             // An excluded pattern priced again ends the pricing: the relaxation is only a guide here.
             bool known_excluded = false;
             for (int j : excluded) known_excluded = known_excluded || s.dense[j] == counts;
-            if (priced.value >= 1.000001 && !known_excluded) {
+            // As in the master: once z / v rounds up to what z does, the residual's rounded bound is
+            // proven and further patterns only crawl along it. And a count bounds the patterns one
+            // residual solve may price, so that a dive's cost does not grow with the tail.
+            const double z = get_objective(model.get());
+            const bool proven = std::ceil(z / priced.value - 1e-6) >= std::ceil(z - 1e-6);
+            if (priced.value >= 1.000001 && !known_excluded && !proven && priced_here < residual_column_limit(s)) {
+                ++priced_here;
                 if (!add_search_column(s, counts) || !add_model_column(model.get(), counts)) return NOMEMORY;
                 columns.push_back(column_count(s) - 1);
                 priced_one = true;

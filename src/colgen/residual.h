@@ -23,7 +23,11 @@ struct search_state {
     // Cleared once lp_solve's knapsack ran out of its nodes on a residual problem: pricing the later
     // ones would pay that search again and again for patterns the relaxation only guides.
     bool pricing = true;
+    long long work = 0;                   // simplex work of the residual solves so far
 };
+
+// Whether the residual solves have used up the dives' simplex work.
+bool dive_work_spent(const search_state& s, const best_plan_settings& settings);
 
 // Adds a pattern of counts to the master, to the plan's patterns and to the search, and prints it
 // as the search's "pat_N:" line. False when lp_solve cannot add it to the master.
@@ -35,6 +39,6 @@ void update_residual(search_state& s);
 // Solves the residual problem in a model of its own: its rows the open demand, its columns the
 // patterns that cut no more of any type than is open (never those in excluded), with patterns priced
 // and added until none pays. Fills x with the relaxation's rolls per column and value with its
-// objective; returns the status of its last solve.
+// objective; returns the status of its last solve. Prices nothing once the dives' work is spent.
 int solve_residual(search_state& s, const best_plan_settings& settings, bounded_workspace& workspace,
                    const std::vector<int>& excluded, std::vector<double>& x, double& value);

@@ -40,16 +40,47 @@ TEST(BestPlan, ReachesTheOptimumWhereThePlainPhaseStopsAbove) {
     }
 }
 
+// The same instances with every width, the roll and the kerf 10^5 times larger: no pricing
+// table fits such rolls, so the branch-and-bound knapsack prices every pass, and the plan must use as
+// many rolls as the original's optimum.
+TEST(BestPlan, SameOptimumOnRollsAHundredThousandTimesWider) {
+    struct optimum_case {
+        const char* file;
+        double optimum;
+    };
+    const optimum_case cases[] = {
+        {"mixed.txt", 5}, {"worked.txt", 2}, {"equal_widths.txt", 4}, {"kerf_zero_demand.txt", 11},
+        {"many_small.txt", 1}, {"fractional_widths.txt", 17},
+    };
+    for (const optimum_case& c : cases) {
+        std::ifstream in(fixture(c.file));
+        std::string line, scaled;
+        // Lines 1 and 2 are the roll and the kerf, then each width is followed by its demand.
+        for (int number = 1; std::getline(in, line); ++number) {
+            const bool width_line = number <= 2 || number % 2 == 1;
+            scaled += (width_line ? std::to_string(std::stod(line) * 100000) : line) + "\n";
+        }
+        const std::string path = write_temp_file(scaled);
+        const binary_run best = run_binary({path, "/b"});
+        EXPECT_EQ(best.status, 0) << c.file;
+        EXPECT_EQ(rolls_of(best.out), c.optimum) << c.file;
+        EXPECT_NE(best.out.find(proven), std::string::npos) << c.file;
+        EXPECT_EQ(check_plan(path, best.out), "") << c.file;
+    }
+}
+
 TEST(BestPlan, KeepsTheReportsShape) {
     const std::string plain = mask_timings(run_binary({fixture("mixed.txt")}).out);
     const std::string best = mask_timings(run_binary({fixture("mixed.txt"), "/b"}).out);
-    // The starting model and the first pass print as without "/b"; pricing may stop earlier, once
-    // z / v proves the bound. The search's patterns come after the relaxed solution and before
-    // "Solving for integer...", and the summary keeps its form.
+    // The starting model prints as without "/b", then the first-fit plan's columns, then the
+    // passes; pricing may stop earlier, once z / v proves the bound. The search's patterns come
+    // after the relaxed solution and before "Solving for integer...", and the summary keeps its form.
     const std::string first_pass = "suboptimal solution: 5.02381, time: #\nknapsack solving time: #\n";
     const std::size_t cut = plain.find(first_pass);
     ASSERT_NE(cut, std::string::npos);
-    EXPECT_EQ(best.substr(0, cut + first_pass.size()), plain.substr(0, cut + first_pass.size()));
+    EXPECT_EQ(best.substr(0, cut), plain.substr(0, cut));
+    EXPECT_TRUE(std::regex_search(best.substr(cut), std::regex(R"(^(pat_\d+:( \S+:\d+)+\n)+(sub)?optimal solution: )")))
+        << best;
     const std::regex shape(
         R"(\n\n(optimal )?relaxed solution = \S+\. marginal cost = \S+\n(pat_\d+:( \S+:\d+)+\n)*)"
         R"(Solving for integer\.\.\.\n(.*\n)*time: #\noptimal solution: 5 rolls, \d+ patterns, \d+ used, \d+ passes\n)"

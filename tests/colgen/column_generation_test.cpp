@@ -82,6 +82,43 @@ TEST(ColumnGeneration, PlansFromOneCutMasters) {
     }
 }
 
+// A best-plan run whose work budgets are all spent at once: pricing ends after its first pass,
+// unproven, the dives pack everything first fit, and the plan still covers every demand, its bound
+// the duals' and never above the optimum.
+TEST(ColumnGeneration, BestPlanWithItsWorkSpentStillPlans) {
+    struct budget_case {
+        const char* name;
+        double roll;
+        std::vector<double> widths;
+        std::vector<int> demands;
+        double optimum;
+    };
+    const budget_case cases[] = {
+        {"five types", 100, {48, 35, 27, 21, 13}, {5, 7, 4, 9, 3}, 9},
+        {"wide roll", 1000000, {450001, 360002, 310003, 140004}, {30, 40, 20, 60}, 45},
+    };
+    for (const budget_case& c : cases) {
+        problem_data p = make_instance(c.roll, 0, c.widths, c.demands);
+        lp_handle lp = build_master_model(p, one_cut_patterns(p));
+        colgen_options options;
+        options.best_plan = true;
+        options.best_plan_master_work = 0;
+        options.best_plan_dive_work = 0;
+        options.best_plan_branch_work = 0;
+        const colgen_run run = run_colgen(p, lp.get(), options);
+        EXPECT_EQ(run.status.status, OPTIMAL) << c.name;
+        EXPECT_TRUE(run.status.fault.empty()) << c.name << ": " << run.status.fault;
+        EXPECT_EQ(run.result.ended, pricing_end::work_limit) << c.name;
+        EXPECT_EQ(run.result.passes, 1) << c.name;
+        EXPECT_FALSE(plan_proven_optimal(run.result)) << c.name;
+        EXPECT_GT(run.result.dual_bound, 0) << c.name;
+        EXPECT_LE(run.result.dual_bound, c.optimum + 1e-9) << c.name;
+        EXPECT_GE(run.result.total_rolls, c.optimum) << c.name;
+        for (int i = 1; i <= p.item_count; ++i) EXPECT_GE(rolls_covering(run.result, i), p.demands[i]) << c.name;
+        EXPECT_NE(run.out.find("This may not be the most optimal solution\n"), std::string::npos) << c.name;
+    }
+}
+
 TEST(ColumnGeneration, PricedPatternsArePaddedToTheStatusLine) {
     problem_data p = make_instance(100, 0, {45, 36, 31, 14}, {3, 4, 2, 6});
     lp_handle lp = build_master_model(p, one_cut_patterns(p));
@@ -212,22 +249,27 @@ TEST(ColumnGeneration, KnapsackOutOfNodesStillGivesASoundPlan) {
         std::vector<double> widths;
         std::vector<int> demands;
         bool best_plan;
+        pricing_method pricing;
         pricing_end ended;
     };
     const wander_case cases[] = {
         // A width a hair above a quarter of the roll beside a type worth nothing: lp_solve wandered
         // without end; solved again without that type, it settles at once.
-        {"beside a type worth nothing", 65, 0, {16.250001, 61}, {10, 0}, false, pricing_end::converged},
+        {"beside a type worth nothing", 65, 0, {16.250001, 61}, {10, 0}, false, pricing_method::plain,
+         pricing_end::converged},
+        {"beside a type worth nothing, guided", 65, 0, {16.250001, 61}, {10, 0}, false, pricing_method::fast,
+         pricing_end::converged},
         // No table for a width of 1.1e-08, and out of nodes even without the types worth nothing:
-        // pricing ends unproven.
+        // pricing ends unproven where lp_solve prices alone.
         {"no table to fall back on", 56, 1, {55.5, 49, 1.1e-08, 52.5, 1.5}, {8, 0, 2, 0, 0}, true,
-         pricing_end::inexact},
+         pricing_method::plain, pricing_end::inexact},
     };
     for (const wander_case& c : cases) {
         problem_data p = make_instance(c.roll, c.kerf, c.widths, c.demands);
         lp_handle lp = build_master_model(p, one_cut_patterns(p));
         colgen_options options;
         options.best_plan = c.best_plan;
+        options.pricing = c.pricing;
         options.knapsack_nodes = 20000;
         const colgen_run run = run_colgen(p, lp.get(), options);
         ASSERT_EQ(run.status.phase, nullptr) << c.name << ": " << run.status.phase;

@@ -158,7 +158,7 @@ TEST(Pricing, BoundedKnapsackRespectsItsBounds) {
             bounds[n] = cap + 1;
             const double optimum = brute_force(p, duals.data(), bounds);
             bounded_workspace table = make_bounded_workspace(p);
-            bounded_workspace none;  // not usable: lp_solve's bounded model
+            bounded_workspace none;  // no table: the branch-and-bound search
             for (bounded_workspace* ws : {&table, &none}) {
                 std::vector<int> counts;
                 const pricing_result r = price_bounded_pattern(p, duals.data(), bounds, counts, *ws);
@@ -190,7 +190,7 @@ TEST(Pricing, TableNotUsableWhereWidthsAreNotWholeOrItIsTooLarge) {
     EXPECT_EQ(scaled.capacity, 1050);
     EXPECT_EQ(scaled.weights, (std::vector<long long>{0, 300, 175}));
 
-    // Not usable: every way falls back to lp_solve's own knapsack.
+    // Not usable: every way prices by the branch-and-bound search, which finds lp_solve's pattern.
     const problem_data thirds = make_instance(100, 0, {100.0 / 3, 20}, {1, 1});
     guided_workspace guided = make_guided_workspace(thirds);
     table_workspace table = make_table_workspace(thirds);
@@ -199,6 +199,69 @@ TEST(Pricing, TableNotUsableWhereWidthsAreNotWholeOrItIsTooLarge) {
     EXPECT_NEAR(price_pattern_fast(thirds, duals, counts, guided).value, 1.02, 1e-12);
     EXPECT_EQ(counts, (std::vector<int>{3, 0}));
     EXPECT_NEAR(price_pattern_table(thirds, duals, counts, table).value, 1.02, 1e-12);
+}
+
+// The same knapsacks on rolls a million times wider, too wide for any table: the branch-and-bound
+// search prices, and the guided pricing must still give lp_solve's own pattern.
+TEST(Pricing, WithoutATableTheSearchPricesAsLpSolveDoes) {
+    for (const knapsack_case& c : cases) {
+        std::vector<double> widths;
+        for (double w : c.widths) widths.push_back(w * 1e6);
+        const problem_data p =
+            make_instance(c.roll * 1e6, c.kerf * 1e6, widths, std::vector<int>(widths.size(), 1));
+        const int n = p.item_count;
+        const std::vector<double> duals = duals_of(c);
+        guided_workspace guided = make_guided_workspace(p);
+        table_workspace table = make_table_workspace(p);
+        bounded_workspace bounded = make_bounded_workspace(p);
+        ASSERT_FALSE(guided.scaled.usable || table.scaled.usable || bounded.scaled.usable) << c.roll;
+        const double optimum = brute_force(p, duals.data(), unbounded(n));
+
+        std::vector<int> plain_counts, counts;
+        const pricing_result plain = price_pattern(p, duals.data(), plain_counts);
+        const pricing_result fast = price_pattern_fast(p, duals.data(), counts, guided);
+        EXPECT_EQ(counts, plain_counts) << c.roll;
+        EXPECT_NEAR(fast.value, plain.value, 1e-12) << c.roll;
+        EXPECT_NEAR(fast.value, optimum, 1e-9) << c.roll;
+
+        const pricing_result alone = price_pattern_table(p, duals.data(), counts, table);
+        EXPECT_NEAR(alone.value, optimum, 1e-9) << c.roll;
+        EXPECT_NEAR(value_of(counts, duals), optimum, 1e-9) << c.roll;
+        EXPECT_LE(width_of(counts, p), p.roll_width * (1 + 1e-9)) << c.roll;
+
+        std::vector<long long> bounds(n + 1, 1);
+        const pricing_result bound = price_bounded_pattern(p, duals.data(), bounds, counts, bounded);
+        EXPECT_NEAR(bound.value, brute_force(p, duals.data(), bounds), 1e-9) << c.roll;
+        for (int i = 1; i <= n; ++i) EXPECT_LE(counts[i - 1], 1);
+    }
+}
+
+// A table large enough that the search goes first, on duals whose patterns hold a hundred pieces
+// and more: whether the search finishes within its budget or the table takes over, the optimum and
+// the pattern are exact (the guided table computes it alone as the reference).
+TEST(Pricing, LargeTableAndSearchAgree) {
+    std::vector<double> widths;
+    for (int w = 1003; widths.size() < 40; w += 97) widths.push_back(w);
+    const problem_data p = make_instance(200000, 0, widths, std::vector<int>(widths.size(), 1));
+    const int n = p.item_count;
+    table_workspace table = make_table_workspace(p);
+    guided_workspace guided = make_guided_workspace(p);
+    bounded_workspace bounded = make_bounded_workspace(p);
+    ASSERT_TRUE(table.scaled.usable && guided.scaled.usable);
+    ASSERT_TRUE(search_goes_first(table.scaled, n));
+    for (double spread : {0.0, 1e-3, 0.05}) {
+        std::vector<double> duals{0.0};
+        for (int i = 1; i <= n; ++i) duals.push_back(p.widths[i] / p.roll_width * (1 + spread * ((i * 7) % 5)));
+        const double optimum = knapsack_optimum(duals.data(), n, guided);
+        std::vector<int> counts;
+        const pricing_result alone = price_pattern_table(p, duals.data(), counts, table);
+        EXPECT_NEAR(alone.value, optimum, 1e-9) << spread;
+        EXPECT_NEAR(value_of(counts, duals), optimum, 1e-9) << spread;
+        EXPECT_LE(width_of(counts, p), p.roll_width * (1 + 1e-9)) << spread;
+        const pricing_result bound = price_bounded_pattern(p, duals.data(), unbounded(n), counts, bounded);
+        EXPECT_NEAR(bound.value, optimum, 1e-9) << spread;
+        EXPECT_NEAR(value_of(counts, duals), optimum, 1e-9) << spread;
+    }
 }
 
 // The fast and the reference binary print the same, byte for byte but for timings, on every fixture

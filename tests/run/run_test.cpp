@@ -313,6 +313,16 @@ TEST(Binary, SolverFaultsGiveSoundPlansOrAnError) {
     EXPECT_NE(third.out.find("optimal solution: 5 rolls"), std::string::npos) << third.out;
     EXPECT_NE(third.out.find("This may not be the most optimal solution\n"), std::string::npos);
 
+    // No table for a width of 1.1e-08, where lp_solve's knapsack runs out of its nodes (see the
+    // in-process test): the branch-and-bound search prices the same knapsacks exactly, the relaxation
+    // converges and the plan of 9 rolls (eight rolls of one 55.5 each, the rest on one more) is proven.
+    const binary_run searched = run_binary({fixture("knapsack_out_of_nodes.txt"), "/b"});
+    EXPECT_EQ(searched.status, 0) << searched.err;
+    EXPECT_EQ(check_plan(fixture("knapsack_out_of_nodes.txt"), searched.out), "");
+    EXPECT_NE(searched.out.find("\n\noptimal relaxed solution = "), std::string::npos) << searched.out;
+    EXPECT_NE(searched.out.find("optimal solution: 9 rolls"), std::string::npos) << searched.out;
+    EXPECT_NE(searched.out.find("This should be the most optimal solution\n"), std::string::npos);
+
     // Demands in the billions: lp_solve's integer answer cut a piece or two short of them, now made up
     // with whole rolls (and said so on standard error) under every starting model.
     for (const char* option : {"/1", "/c", "/f", "/b"}) {
