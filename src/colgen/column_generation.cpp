@@ -135,7 +135,7 @@ int solve_pass_master(std::FILE* out, const problem_data& problem, master_model&
         master_iteration_budget(lp, options.master_iterations_per_size, options.master_iterations_base);
     const long long recovery_budget =
         master_iteration_budget(lp, options.recovery_iterations_per_size, options.recovery_iterations_base);
-    master_solve solved = solve_master(problem, lp, model.columns(result), budget, recovery_budget);
+    master_solve solved = solve_master(problem, lp, result.patterns, model.upper_bounds, budget, recovery_budget);
     if (solved.rebuilt) model.adopt(std::move(solved.rebuilt), out);
     result.stalled_solves += solved.stalled ? 1 : 0;
     result.recovered_solves += solved.recovered ? 1 : 0;
@@ -327,16 +327,11 @@ std::vector<double> seed_first_fit(std::FILE* out, const problem_data& problem, 
 colgen_result integer_phase(std::FILE* out, const problem_data& problem, master_model& model,
                             const colgen_options& options, plan& result) {
     lprec* lp = model.lp;
-    report_integer_start(out);
     const int ncol = get_Ncolumns(lp);
-    for (int j = 1; j <= ncol; ++j)
-        if (!set_int(lp, j, TRUE)) return solver_fault("set_int");
-    set_verbose(lp, 4);
-    std::fflush(out);
-    const long long iterations =
-        options.integer_iterations_per_size * (get_Nrows(lp) + ncol) + options.integer_iterations_base;
+    int status = NOTRUN;
     bool cut_short = false;
-    const int status = solve_within(lp, iterations, options.integer_nodes, cut_short);
+    const colgen_result refused = solve_integer_within_budget(out, lp, options, status, cut_short);
+    if (!refused.fault.empty()) return refused;
     if (!solve_succeeded(status) && !cut_short) return solve_failed(status, "integer");
     if (!solve_succeeded(status)) {
         const double seconds = time_elapsed(lp);
@@ -413,4 +408,18 @@ colgen_result solver_fault(const char* call) {
     colgen_result failed;
     failed.fault = std::string("lp_solve's ") + call + " failed";
     return failed;
+}
+
+colgen_result solve_integer_within_budget(std::FILE* out, lprec* lp, const colgen_options& options, int& status,
+                                          bool& cut_short) {
+    report_integer_start(out);
+    const int ncol = get_Ncolumns(lp);
+    for (int j = 1; j <= ncol; ++j)
+        if (!set_int(lp, j, TRUE)) return solver_fault("set_int");
+    set_verbose(lp, 4);
+    std::fflush(out);
+    const long long iterations =
+        options.integer_iterations_per_size * (get_Nrows(lp) + ncol) + options.integer_iterations_base;
+    status = solve_within(lp, iterations, options.integer_nodes, cut_short);
+    return {};
 }

@@ -61,6 +61,12 @@ colgen_result solve_failed(int status, const char* phase);
 // A call lp_solve refused: short of memory, in practice.
 colgen_result solver_fault(const char* call);
 
+// The integer phase's solve: "Solving for integer...", every column integer, then lp_solve's branch
+// and bound, its report on out, within the options' node and iteration budget. Sets lp_solve's
+// status, and cut_short where the budget ended it; a fault where lp_solve refused a column.
+colgen_result solve_integer_within_budget(std::FILE* out, lprec* lp, const colgen_options& options, int& status,
+                                          bool& cut_short);
+
 // Prices and adds patterns until none is worth 1.000001 or more, then solves the patterns as an
 // integer program (or searches for the best plan), printing the progress and the plan as it goes.
 // The plan is left in result, the model stays the caller's (once a stalled solve has the run go on

@@ -316,16 +316,11 @@ colgen_result generate_stock_columns(std::FILE* out, const problem_data& problem
 // The plain integer phase over every column, bounded as with one width; cut short, its best plan
 // stands unproven, and without one it fails with USERABORT for the search to take over.
 colgen_result stock_integer_phase(std::FILE* out, lprec* lp, const colgen_options& options, plan& result) {
-    report_integer_start(out);
     const int ncol = get_Ncolumns(lp);
-    for (int j = 1; j <= ncol; ++j)
-        if (!set_int(lp, j, TRUE)) return solver_fault("set_int");
-    set_verbose(lp, 4);
-    std::fflush(out);
-    const long long iterations =
-        options.integer_iterations_per_size * (get_Nrows(lp) + ncol) + options.integer_iterations_base;
+    int status = NOTRUN;
     bool cut_short = false;
-    const int status = solve_within(lp, iterations, options.integer_nodes, cut_short);
+    const colgen_result refused = solve_integer_within_budget(out, lp, options, status, cut_short);
+    if (!refused.fault.empty()) return refused;
     result.search_complete = !cut_short;
     if (!solve_succeeded(status)) return solve_failed(cut_short ? USERABORT : status, "integer");
     report_integer_time(out, time_elapsed(lp));

@@ -102,10 +102,11 @@ void report_integer_start(std::FILE* out) { std::fprintf(out, "Solving for integ
 
 void report_integer_time(std::FILE* out, double seconds) { std::fprintf(out, "time: %.f\n", seconds); }
 
-void report_plan(std::FILE* out, const plan& p, bool stop_after_one) {
-    std::fprintf(out, "%ssolution: %s rolls, %zu patterns, %d used, %d passes\n", stop_after_one ? "" : "optimal ",
-                 count_text(p.total_rolls).c_str(), p.patterns.size(), used_patterns(p), p.passes);
-    if (plan_proven_optimal(p))
+namespace {
+
+// The verdict, then the rolls of each used pattern and the empty line that ends the report.
+void report_verdict_and_rolls(std::FILE* out, const plan& p, bool proven) {
+    if (proven)
         std::fprintf(out, "This should be the most optimal solution\n");
     else
         std::fprintf(out, "This may not be the most optimal solution\n");
@@ -113,6 +114,14 @@ void report_plan(std::FILE* out, const plan& p, bool stop_after_one) {
     for (std::size_t j = 0; j < p.rolls.size(); ++j)
         if (p.rolls[j] != 0) std::fprintf(out, "pat_%zu: %s\n", j + 1, count_text(p.rolls[j]).c_str());
     std::fprintf(out, "\n");
+}
+
+}  // namespace
+
+void report_plan(std::FILE* out, const plan& p, bool stop_after_one) {
+    std::fprintf(out, "%ssolution: %s rolls, %zu patterns, %d used, %d passes\n", stop_after_one ? "" : "optimal ",
+                 count_text(p.total_rolls).c_str(), p.patterns.size(), used_patterns(p), p.passes);
+    report_verdict_and_rolls(out, p, plan_proven_optimal(p));
 }
 
 void print_stock_pattern(std::FILE* out, const problem_data& problem, int number, const pattern& p, double roll_width) {
@@ -157,12 +166,5 @@ void report_stock_plan(std::FILE* out, const plan& p, double total_cost, const s
     for (std::size_t k = 0; k < roll_widths.size(); ++k)
         std::fprintf(out, " %s:%s", width_text(roll_widths[k]).c_str(), count_text(rolls_by_type[k]).c_str());
     std::fprintf(out, "\n");
-    if (proven)
-        std::fprintf(out, "This should be the most optimal solution\n");
-    else
-        std::fprintf(out, "This may not be the most optimal solution\n");
-    std::fprintf(out, "Rolls per used pattern:\n");
-    for (std::size_t j = 0; j < p.rolls.size(); ++j)
-        if (p.rolls[j] != 0) std::fprintf(out, "pat_%zu: %s\n", j + 1, count_text(p.rolls[j]).c_str());
-    std::fprintf(out, "\n");
+    report_verdict_and_rolls(out, p, proven);
 }

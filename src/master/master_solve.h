@@ -16,10 +16,10 @@ struct master_solve {
     lp_handle rebuilt;       // the model built anew, once the first solve stalled; carries on the run
 };
 
-// Solves lp, whose columns are `columns`, within the budget. Where it runs out, builds the model anew
-// from `columns` (a solve cut short may leave lp_solve's copy of the model altered) and solves that
+// Solves lp, whose columns are `patterns` with `upper_bounds` (below 0: none), within the budget.
+// Where it runs out, builds the model anew from them (a solve cut short may leave lp_solve's copy of the model altered) and solves that
 // from the all-slack basis with the primal simplex, first under Devex pricing, then, on another
 // fresh model, under Dantzig's rule, each within recovery_budget. The fresh model of the last try
 // is handed back either way.
-master_solve solve_master(const problem_data& problem, lprec* lp, const pattern_set& columns, long long budget,
-                          long long recovery_budget);
+master_solve solve_master(const problem_data& problem, lprec* lp, const std::vector<pattern>& patterns,
+                          const std::vector<double>& upper_bounds, long long budget, long long recovery_budget);
