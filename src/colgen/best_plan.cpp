@@ -82,9 +82,10 @@ enum class rounding {
 // One dive from an empty plan: fix rolls by the rule, solve the residual problem again, repeat; what
 // no pattern of the relaxation covers any more is packed first fit. Where the rolls fixed plus the
 // residual relaxation rounded up exceed the bound, the last step is undone and its pattern excluded
-// there, up to `backtracks` times in all. Leaves the plan in s.fixed.
+// there, up to `backtracks` times in all, until the dives' work reaches work_cap. Leaves the plan in
+// s.fixed.
 void dive(search_state& s, const best_plan_settings& settings, bounded_workspace& workspace, rounding rule,
-          int backtracks) {
+          int backtracks, long long work_cap) {
     struct step {
         std::vector<std::pair<int, long long>> fixes;
         std::vector<int> excluded;  // patterns tried at this step and undone
@@ -94,9 +95,9 @@ void dive(search_state& s, const best_plan_settings& settings, bounded_workspace
     std::fill(s.fixed.begin(), s.fixed.end(), 0);
     update_residual(s);
     std::vector<double> x;
-    // Past the dives' work what is left is packed first fit: the whole parts the last step fixed
+    // Past the dive's work what is left is packed first fit: the whole parts the last step fixed
     // leave it small.
-    while (residual_left(s) && !past_deadline(settings) && !dive_work_spent(s, settings)) {
+    while (residual_left(s) && !past_deadline(settings) && !dive_work_spent(s, settings) && s.work < work_cap) {
         double value = 0;
         // A residual solve that fails (its simplex over its iteration budget) ends the dive: what
         // is left is packed first fit.
@@ -175,7 +176,16 @@ void search_best_plan(std::FILE* out, const problem_data& problem, lprec* lp, bo
     double total = std::accumulate(best.begin(), best.end(), 0.0);
     for (rounding rule : {rounding::whole_parts, rounding::one_roll}) {
         if (!best.empty() && (total <= settings.bound + 0.5 || past_deadline(settings))) break;
-        dive(s, settings, workspace, rule, settings.backtrack_limit);
+        // A near-perfect packing (the waste the bound leaves is a few units over all its rolls) is
+        // reached one roll at a time: fixing every whole part at once commits to rolls whose
+        // residual no packing completes, and the backtracks then spend the work at the bottom of
+        // the dive. Where the plan is short enough for a one-roll dive, the whole-parts dive gets
+        // only its share of the work.
+        const bool short_plan = settings.bound <= settings.short_plan_rolls;
+        const long long cap = rule == rounding::whole_parts && short_plan
+                                  ? settings.dive_work / 100 * settings.whole_parts_percent
+                                  : settings.dive_work;
+        dive(s, settings, workspace, rule, settings.backtrack_limit, cap);
         const double dived = plan_total(s.fixed);
         if (best.empty() || dived < total) {
             total = dived;

@@ -18,6 +18,10 @@ struct best_plan_settings {
     std::chrono::steady_clock::time_point deadline;
     long long node_limit = 1000;  // branch-and-bound nodes, so that results do not depend on speed
     int backtrack_limit = 300;    // undone dive steps in each dive
+    // Where the bound is at most this many rolls, the first dive (whole parts) may spend only
+    // whole_parts_percent of the dives' work, so that the one-roll dive has the rest.
+    double short_plan_rolls = 200;
+    long long whole_parts_percent = 30;
     bool branch_and_bound = true; // after the dives, lp_solve's branch and bound for a better plan
     bool announce = true;         // print "Solving for integer..." after the dives
     // Simplex work, in iterations times the model's rows plus columns (what an iteration costs):

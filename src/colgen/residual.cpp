@@ -66,10 +66,12 @@ int solve_residual(search_state& s, const best_plan_settings& settings, bounded_
                    const std::vector<int>& excluded, std::vector<double>& x, double& value) {
     const int n = s.problem.item_count;
     std::vector<int> columns;  // master column index (0-based) of each residual column
-    // Every open type needs a fitting column, else the residual model could be infeasible.
+    // Every open type needs a fitting column that is not excluded, else the residual model is
+    // infeasible and the dive ends there.
+    auto is_excluded = [&](int j) { return std::find(excluded.begin(), excluded.end(), j) != excluded.end(); };
     std::vector<bool> held(n + 1, false);
     for (int j = 0; j < column_count(s); ++j) {
-        if (!fits_residual(s, j)) continue;
+        if (!fits_residual(s, j) || is_excluded(j)) continue;
         for (int i = 1; i <= n; ++i)
             if (s.dense[j][i - 1] > 0) held[i] = true;
     }
@@ -89,7 +91,6 @@ int solve_residual(search_state& s, const best_plan_settings& settings, bounded_
     for (int i = 1; i <= n; ++i)
         if (!set_constr_type(model.get(), i, GE) || !set_rh(model.get(), i, static_cast<double>(s.residual[i])))
             return NOMEMORY;
-    auto is_excluded = [&](int j) { return std::find(excluded.begin(), excluded.end(), j) != excluded.end(); };
     for (int j = 0; j < column_count(s); ++j) {
         if (!fits_residual(s, j) || is_excluded(j)) continue;
         if (!add_model_column(model.get(), s.dense[j])) return NOMEMORY;

@@ -6,6 +6,8 @@
 #include <fstream>
 #include <regex>
 
+#include "colgen/residual.h"
+#include "master/master.h"
 #include "support/plan_checker.h"
 #include "support/support.h"
 
@@ -86,6 +88,54 @@ TEST(BestPlan, KeepsTheReportsShape) {
         R"(Solving for integer\.\.\.\n(.*\n)*time: #\noptimal solution: 5 rolls, \d+ patterns, \d+ used, \d+ passes\n)"
         R"(This should be the most optimal solution\nRolls per used pattern:\n(pat_\d+: \d+\n)+\n$)");
     EXPECT_TRUE(std::regex_search(best, shape)) << best;
+}
+
+// A dive that undoes a step excludes its pattern from the residual problem. Where that pattern was
+// the only one holding a type, the residual problem must still get a column for it: without one it
+// was infeasible, and the dive ended there with nothing fixed, its plan all first fit.
+TEST(BestPlan, ResidualProblemStaysSolvableWithoutItsExcludedPatterns) {
+    const problem_data problem = make_instance(100, 0, {45, 36}, {1, 1});
+    pattern_set start;
+    start.patterns.push_back(pattern_of_counts({1, 1}));
+    start.upper_bounds.push_back(-1);
+    lp_handle master = build_master_model(problem, start);
+    ASSERT_TRUE(master);
+    std::vector<pattern> patterns = start.patterns;
+    captured_output out;
+    search_state s{out.file(), problem, master.get(), patterns, {{1, 1}}, {0}, {}, true, 0};
+    s.residual.assign(problem.item_count + 1, 0);
+    update_residual(s);
+    best_plan_settings settings;
+    settings.price = false;
+    settings.dive_work = 1000000;
+    bounded_workspace workspace;
+    std::vector<double> x;
+    double value = 0;
+    const int status = solve_residual(s, settings, workspace, {0}, x, value);
+    ASSERT_TRUE(solve_succeeded(status)) << solve_status_name(status);
+    EXPECT_DOUBLE_EQ(value, 2);  // one roll of each type alone
+    ASSERT_EQ(x.size(), 3u);
+    EXPECT_DOUBLE_EQ(x[0], 0);
+    EXPECT_DOUBLE_EQ(x[1] + x[2], 2);
+}
+
+// Near-perfect packings of the shared set, whose bound leaves a few units of waste over all their
+// rolls: each is reached at its bound only by dives that undo steps (BPP742) and fix one roll at a
+// time (BPP645).
+TEST(BestPlan, ReachesTheBoundOnNearPerfectPackings) {
+    struct packing_case {
+        const char* name;
+        double optimum;
+    };
+    for (const packing_case& c : {packing_case{"Hard28_BPP742", 64}, packing_case{"Hard28_BPP645", 58}}) {
+        const std::string path = std::string(KELDRUN_SHARED_INSTANCES) + "/" + c.name + ".txt";
+        if (!std::ifstream(path)) GTEST_SKIP() << "the shared instance set is not beside the project";
+        const binary_run best = run_binary({path, "/b"});
+        EXPECT_EQ(best.status, 0) << c.name;
+        EXPECT_EQ(rolls_of(best.out), c.optimum) << c.name;
+        EXPECT_NE(best.out.find(proven), std::string::npos) << c.name;
+        EXPECT_EQ(check_plan(path, best.out), "") << c.name;
+    }
 }
 
 TEST(BestPlan, OptimumAboveTheBoundStaysUnproven) {
