@@ -99,12 +99,17 @@ void dive(search_state& s, const best_plan_settings& settings, bounded_workspace
     // leave it small.
     while (residual_left(s) && !past_deadline(settings) && !dive_work_spent(s, settings) && s.work < work_cap) {
         double value = 0;
-        // A residual solve that fails (its simplex over its iteration budget) ends the dive: what
-        // is left is packed first fit.
-        if (!solve_succeeded(solve_residual(s, settings, workspace, excluded, x, value))) break;
+        const int status = solve_residual(s, settings, workspace, excluded, x, value);
         double fixed_rolls = 0;
         for (long long f : s.fixed) fixed_rolls += static_cast<double>(f);
-        if (fixed_rolls + std::ceil(value - 1e-6) > settings.bound + 0.5 && backtracks > 0 && !steps.empty()) {
+        // Without the patterns excluded here no plan may be left (the residual problem is then
+        // infeasible): that step is undone as one whose bound is exceeded. Any other failure (the
+        // simplex over its iteration budget) ends the dive, and what is left is packed first fit.
+        const bool infeasible = status == INFEASIBLE;
+        if (!infeasible && !solve_succeeded(status)) break;
+        const bool over = infeasible || fixed_rolls + std::ceil(value - 1e-6) > settings.bound + 0.5;
+        if (infeasible && (backtracks == 0 || steps.empty())) break;
+        if (over && backtracks > 0 && !steps.empty()) {
             --backtracks;
             step last = std::move(steps.back());
             steps.pop_back();

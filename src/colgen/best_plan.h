@@ -21,7 +21,7 @@ struct best_plan_settings {
     // Where the bound is at most this many rolls, the first dive (whole parts) may spend only
     // whole_parts_percent of the dives' work, so that the one-roll dive has the rest.
     double short_plan_rolls = 200;
-    long long whole_parts_percent = 30;
+    long long whole_parts_percent = 10;
     bool branch_and_bound = true; // after the dives, lp_solve's branch and bound for a better plan
     bool announce = true;         // print "Solving for integer..." after the dives
     // Simplex work, in iterations times the model's rows plus columns (what an iteration costs):

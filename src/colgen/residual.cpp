@@ -67,7 +67,9 @@ int solve_residual(search_state& s, const best_plan_settings& settings, bounded_
     const int n = s.problem.item_count;
     std::vector<int> columns;  // master column index (0-based) of each residual column
     // Every open type needs a fitting column that is not excluded, else the residual model is
-    // infeasible and the dive ends there.
+    // infeasible. The single-type column that gives it one is added unless it is itself excluded:
+    // added again under a new number it would undo the exclusion, and the dive would exclude and
+    // add it again at every undone step.
     auto is_excluded = [&](int j) { return std::find(excluded.begin(), excluded.end(), j) != excluded.end(); };
     std::vector<bool> held(n + 1, false);
     for (int j = 0; j < column_count(s); ++j) {
@@ -80,6 +82,9 @@ int solve_residual(search_state& s, const best_plan_settings& settings, bounded_
         std::vector<int> single(n, 0);
         single[i - 1] = static_cast<int>(
             std::min<double>(s.residual[i], std::floor(s.problem.roll_width / s.problem.widths[i])));
+        bool known = false;
+        for (int j : excluded) known = known || s.dense[j] == single;
+        if (known) return INFEASIBLE;
         if (!add_search_column(s, single)) return NOMEMORY;
     }
 

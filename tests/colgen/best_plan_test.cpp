@@ -5,6 +5,7 @@
 #include <chrono>
 #include <fstream>
 #include <regex>
+#include <set>
 
 #include "colgen/residual.h"
 #include "master/master.h"
@@ -91,32 +92,71 @@ TEST(BestPlan, KeepsTheReportsShape) {
 }
 
 // A dive that undoes a step excludes its pattern from the residual problem. Where that pattern was
-// the only one holding a type, the residual problem must still get a column for it: without one it
-// was infeasible, and the dive ended there with nothing fixed, its plan all first fit.
-TEST(BestPlan, ResidualProblemStaysSolvableWithoutItsExcludedPatterns) {
-    const problem_data problem = make_instance(100, 0, {45, 36}, {1, 1});
-    pattern_set start;
-    start.patterns.push_back(pattern_of_counts({1, 1}));
-    start.upper_bounds.push_back(-1);
-    lp_handle master = build_master_model(problem, start);
-    ASSERT_TRUE(master);
-    std::vector<pattern> patterns = start.patterns;
-    captured_output out;
-    search_state s{out.file(), problem, master.get(), patterns, {{1, 1}}, {0}, {}, true, 0};
-    s.residual.assign(problem.item_count + 1, 0);
-    update_residual(s);
-    best_plan_settings settings;
-    settings.price = false;
-    settings.dive_work = 1000000;
-    bounded_workspace workspace;
-    std::vector<double> x;
-    double value = 0;
-    const int status = solve_residual(s, settings, workspace, {0}, x, value);
-    ASSERT_TRUE(solve_succeeded(status)) << solve_status_name(status);
-    EXPECT_DOUBLE_EQ(value, 2);  // one roll of each type alone
-    ASSERT_EQ(x.size(), 3u);
-    EXPECT_DOUBLE_EQ(x[0], 0);
-    EXPECT_DOUBLE_EQ(x[1] + x[2], 2);
+// the only one holding a type, the residual problem gets a single-type column for it: without one
+// it was infeasible, and the dive ended there with nothing fixed, its plan all first fit. Where the
+// excluded pattern is that single-type column itself, adding it again under a new number would undo
+// the exclusion (a dive then added one copy per undone step): the problem is infeasible instead.
+TEST(BestPlan, ResidualProblemWithoutItsExcludedPatterns) {
+    struct exclusion_case {
+        std::vector<double> widths;
+        std::vector<int> only_pattern;  // the master's one column, excluded
+        bool solvable;
+        double value;  // rolls of the residual relaxation, where solvable
+    };
+    const exclusion_case cases[] = {
+        {{45, 36}, {1, 1}, true, 2},  // one roll of each type alone
+        {{45, 36}, {1, 0}, false, 0},  // 36 is held by no column; 45 only by the excluded single one
+        {{45}, {1}, false, 0},
+    };
+    for (const exclusion_case& c : cases) {
+        const problem_data problem = make_instance(100, 0, c.widths, std::vector<int>(c.widths.size(), 1));
+        pattern_set start;
+        start.patterns.push_back(pattern_of_counts(c.only_pattern));
+        start.upper_bounds.push_back(-1);
+        lp_handle master = build_master_model(problem, start);
+        ASSERT_TRUE(master);
+        std::vector<pattern> patterns = start.patterns;
+        captured_output out;
+        search_state s{out.file(), problem, master.get(), patterns, {c.only_pattern}, {0}, {}, true, 0};
+        s.residual.assign(problem.item_count + 1, 0);
+        update_residual(s);
+        best_plan_settings settings;
+        settings.price = false;
+        settings.dive_work = 1000000;
+        bounded_workspace workspace;
+        std::vector<double> x;
+        double value = 0;
+        const int status = solve_residual(s, settings, workspace, {0}, x, value);
+        const std::string label = std::to_string(c.widths.size()) + " types, pattern of " +
+                                  std::to_string(c.only_pattern[0]) + " of the first";
+        if (!c.solvable) {
+            EXPECT_EQ(status, INFEASIBLE) << label;
+            for (std::size_t j = 1; j < s.dense.size(); ++j) EXPECT_NE(s.dense[j], c.only_pattern) << label;
+            continue;
+        }
+        ASSERT_TRUE(solve_succeeded(status)) << label << ": " << solve_status_name(status);
+        EXPECT_DOUBLE_EQ(value, c.value) << label;
+        ASSERT_EQ(x.size(), s.dense.size()) << label;
+        EXPECT_DOUBLE_EQ(x[0], 0) << label;
+    }
+}
+
+// Two types of which a roll holds one piece each, demands near 10^9, and "/1": every dive step
+// there exceeds the bound and is undone. That excluded each single-type pattern and added it again
+// under a new number at every undone step: hundreds of copies, and minutes of run time.
+TEST(BestPlan, UndoneStepsAddNoPatternTwice) {
+    const std::string path = fixture("huge_demands_two_wide_types.txt");
+    const binary_run run = run_binary({path, "/1", "/b"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(check_plan(path, run.out), "");
+    std::set<std::string> seen;
+    const std::regex line(R"((?:^|\n)pat_\d+:((?: \S+:\d+)+)(?=\n))");
+    int patterns = 0;
+    for (auto it = std::sregex_iterator(run.out.begin(), run.out.end(), line); it != std::sregex_iterator(); ++it) {
+        ++patterns;
+        EXPECT_TRUE(seen.insert((*it)[1]).second) << "printed twice:" << (*it)[1];
+    }
+    EXPECT_GE(patterns, 2);
 }
 
 // Near-perfect packings of the shared set, whose bound leaves a few units of waste over all their
