@@ -73,6 +73,12 @@ std::vector<double> improve_by_branch_and_bound(search_state& s, const best_plan
     return rolls;
 }
 
+double plan_total(const std::vector<long long>& fixed) {
+    double total = 0;
+    for (long long f : fixed) total += static_cast<double>(f);
+    return total;
+}
+
 // How a dive turns the residual relaxation into fixed rolls.
 enum class rounding {
     whole_parts,  // the whole part of every pattern used at least once; else one roll of the most used
@@ -100,16 +106,13 @@ void dive(search_state& s, const best_plan_settings& settings, bounded_workspace
     while (residual_left(s) && !past_deadline(settings) && !dive_work_spent(s, settings) && s.work < work_cap) {
         double value = 0;
         const int status = solve_residual(s, settings, workspace, excluded, x, value);
-        double fixed_rolls = 0;
-        for (long long f : s.fixed) fixed_rolls += static_cast<double>(f);
         // Without the patterns excluded here no plan may be left (the residual problem is then
         // infeasible): that step is undone as one whose bound is exceeded. Any other failure (the
         // simplex over its iteration budget) ends the dive, and what is left is packed first fit.
         const bool infeasible = status == INFEASIBLE;
-        if (!infeasible && !solve_succeeded(status)) break;
-        const bool over = infeasible || fixed_rolls + std::ceil(value - 1e-6) > settings.bound + 0.5;
-        if (infeasible && (backtracks == 0 || steps.empty())) break;
-        if (over && backtracks > 0 && !steps.empty()) {
+        const bool can_undo = backtracks > 0 && !steps.empty();
+        if (!solve_succeeded(status) && !(infeasible && can_undo)) break;
+        if (can_undo && (infeasible || plan_total(s.fixed) + std::ceil(value - 1e-6) > settings.bound + 0.5)) {
             --backtracks;
             step last = std::move(steps.back());
             steps.pop_back();
@@ -150,12 +153,6 @@ void dive(search_state& s, const best_plan_settings& settings, bounded_workspace
         steps.push_back(std::move(taken));
     }
     if (residual_left(s)) first_fit_finish(s);
-}
-
-double plan_total(const std::vector<long long>& fixed) {
-    double total = 0;
-    for (long long f : fixed) total += static_cast<double>(f);
-    return total;
 }
 
 }  // namespace

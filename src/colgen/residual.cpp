@@ -82,9 +82,8 @@ int solve_residual(search_state& s, const best_plan_settings& settings, bounded_
         std::vector<int> single(n, 0);
         single[i - 1] = static_cast<int>(
             std::min<double>(s.residual[i], std::floor(s.problem.roll_width / s.problem.widths[i])));
-        bool known = false;
-        for (int j : excluded) known = known || s.dense[j] == single;
-        if (known) return INFEASIBLE;
+        if (std::any_of(excluded.begin(), excluded.end(), [&](int j) { return s.dense[j] == single; }))
+            return INFEASIBLE;
         if (!add_search_column(s, single)) return NOMEMORY;
     }
 

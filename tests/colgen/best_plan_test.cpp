@@ -98,15 +98,16 @@ TEST(BestPlan, KeepsTheReportsShape) {
 // the exclusion (a dive then added one copy per undone step): the problem is infeasible instead.
 TEST(BestPlan, ResidualProblemWithoutItsExcludedPatterns) {
     struct exclusion_case {
+        const char* name;
         std::vector<double> widths;
         std::vector<int> only_pattern;  // the master's one column, excluded
         bool solvable;
         double value;  // rolls of the residual relaxation, where solvable
     };
     const exclusion_case cases[] = {
-        {{45, 36}, {1, 1}, true, 2},  // one roll of each type alone
-        {{45, 36}, {1, 0}, false, 0},  // 36 is held by no column; 45 only by the excluded single one
-        {{45}, {1}, false, 0},
+        {"both types in the excluded pattern", {45, 36}, {1, 1}, true, 2},  // one roll of each type alone
+        {"the first type's single pattern excluded", {45, 36}, {1, 0}, false, 0},
+        {"the one type's single pattern excluded", {45}, {1}, false, 0},
     };
     for (const exclusion_case& c : cases) {
         const problem_data problem = make_instance(100, 0, c.widths, std::vector<int>(c.widths.size(), 1));
@@ -127,8 +128,7 @@ TEST(BestPlan, ResidualProblemWithoutItsExcludedPatterns) {
         std::vector<double> x;
         double value = 0;
         const int status = solve_residual(s, settings, workspace, {0}, x, value);
-        const std::string label = std::to_string(c.widths.size()) + " types, pattern of " +
-                                  std::to_string(c.only_pattern[0]) + " of the first";
+        const char* const label = c.name;
         if (!c.solvable) {
             EXPECT_EQ(status, INFEASIBLE) << label;
             for (std::size_t j = 1; j < s.dense.size(); ++j) EXPECT_NE(s.dense[j], c.only_pattern) << label;
@@ -141,9 +141,10 @@ TEST(BestPlan, ResidualProblemWithoutItsExcludedPatterns) {
     }
 }
 
-// Two types of which a roll holds one piece each, demands near 10^9, and "/1": every dive step
-// there exceeds the bound and is undone. That excluded each single-type pattern and added it again
-// under a new number at every undone step: hundreds of copies, and minutes of run time.
+// Two types of which a roll holds one piece each, demands near 10^9 (and two tiny types without
+// demand), and "/1": every dive step there exceeds the bound and is undone. That excluded each
+// single-type pattern and added it again under a new number at every undone step: 300 copies, and
+// half a minute of run time.
 TEST(BestPlan, UndoneStepsAddNoPatternTwice) {
     const std::string path = fixture("huge_demands_two_wide_types.txt");
     const binary_run run = run_binary({path, "/1", "/b"});
