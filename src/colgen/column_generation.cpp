@@ -1,4 +1,4 @@
-// Delayed column generation, then the integer phase or the best-plan search.
+// Delayed column generation over every roll type, then the integer phase or the best-plan search.
 #include "colgen/column_generation.h"
 
 #include <algorithm>
@@ -12,40 +12,6 @@
 #include "master/master_solve.h"
 
 namespace {
-
-// The pricing of one run: lp_solve's knapsack alone, or guided by the exact table, or (for the
-// best-plan search, whose patterns need only be optimal) the table alone.
-struct pricer {
-    pricing_method method;
-    bool table_only;
-    long long knapsack_nodes;
-    guided_workspace guided;
-    table_workspace table;
-
-    pricing_result price(const problem_data& problem, const double* duals, std::vector<int>& counts) {
-        if (method == pricing_method::plain) return price_pattern(problem, duals, counts, knapsack_nodes);
-        if (table_only) return price_pattern_table(problem, duals, counts, table, knapsack_nodes);
-        return price_pattern_fast(problem, duals, counts, guided, knapsack_nodes);
-    }
-};
-
-pricer make_pricer(const problem_data& problem, const colgen_options& options) {
-    pricer p{options.pricing, options.best_plan, options.knapsack_nodes, {}, {}};
-    if (options.pricing == pricing_method::fast && !options.stop_after_one) {
-        if (options.best_plan)
-            p.table = make_table_workspace(problem);
-        else
-            p.guided = make_guided_workspace(problem);
-    }
-    return p;
-}
-
-// Lower bound on any plan: the material of all pieces, in rolls.
-double material_bound(const problem_data& problem) {
-    double material = 0;
-    for (int i = 1; i <= problem.item_count; ++i) material += problem.widths[i] * problem.demands[i];
-    return std::ceil(material / problem.roll_width - 1e-6);
-}
 
 double value_of(const std::vector<int>& counts, const std::vector<double>& duals) {
     double value = 0;
@@ -61,20 +27,34 @@ int column_limit(const problem_data& problem, const colgen_options& options) {
     return std::max(options.column_limit, options.best_plan_columns_per_type * problem.item_count);
 }
 
-// The duals whose bound on the rolls is the best so far: for any duals y >= 0 whose knapsack optimum
-// is v, no plan needs fewer than (demands . y) / v rolls.
+// The dual of roll type k's stock row, 0 where it has none.
+double stock_dual(const std::vector<roll_type>& types, int n, int k, const double* duals) {
+    const int row = stock_row(types, n, k);
+    return row ? duals[row] : 0.0;
+}
+
+// The duals whose bound on the cost is the best so far: for any duals y >= 0 on the demand rows and
+// at most 0 on the stock rows whose pricing value is rho, no plan costs less than (demands . y +
+// counts . stock duals) / rho.
 struct bounding_duals {
-    std::vector<double> duals;  // 1..n, empty until the first pricing
+    std::vector<double> duals;  // every row, empty until the first pricing
     double bound = -HUGE_VAL;
 
-    void offer(const problem_data& problem, const double* y, double v) {
-        if (!(v > 0)) return;
+    void offer(const problem_data& problem, const std::vector<roll_type>& types, const double* y, double rho) {
+        if (!(rho > 0)) return;
+        const int n = problem.item_count;
         double demanded = 0;
-        for (int i = 1; i <= problem.item_count; ++i) demanded += problem.demands[i] * std::max(0.0, y[i]);
-        const double b = demanded / v;
+        for (int i = 1; i <= n; ++i) demanded += problem.demands[i] * std::max(0.0, y[i]);
+        int rows = n;
+        for (std::size_t k = 0; k < types.size(); ++k)
+            if (const int row = stock_row(types, n, static_cast<int>(k))) {
+                demanded += static_cast<double>(types[k].count) * std::min(0.0, y[row]);
+                rows = row;
+            }
+        const double b = demanded / rho;
         if (b > bound) {
             bound = b;
-            duals.assign(y, y + problem.item_count + 1);
+            duals.assign(y, y + rows + 1);
         }
     }
 };
@@ -99,14 +79,23 @@ struct master_model {
     }
 };
 
+// What a run holds beside its model and its plan.
+struct engine {
+    std::FILE* out;
+    const problem_data& problem;
+    const std::vector<roll_type>& types;
+    const colgen_options& options;
+    std::vector<double> roll_labels;  // empty where pattern lines name no roll width
+    double unit;                      // the costs' common unit
+};
+
 // Solves the master of a pass. A best-plan run, whose search needs only the patterns found so far,
 // just bounds the solve; the plain run recovers a solve that stalls, and where that fails too, goes
 // on to the integer phase over a model built anew. Sets stalled when pricing must end there.
-int solve_pass_master(std::FILE* out, const problem_data& problem, master_model& model,
-                      const colgen_options& options, plan& result, long long& master_work, bool& stalled) {
+int solve_pass_master(const engine& e, master_model& model, plan& result, long long& master_work, bool& stalled) {
     stalled = false;
     lprec* lp = model.lp;
-    if (options.best_plan) {
+    if (e.options.best_plan) {
         // A pass's solve starts from the last basis and mostly needs a handful of iterations; one
         // that takes many more is stalling, and the primal retry below is the cheaper way on. The
         // work of every solve counts against the run's budget.
@@ -131,42 +120,84 @@ int solve_pass_master(std::FILE* out, const problem_data& problem, master_model&
         stalled = !solve_succeeded(status) && result.passes > 0;
         return status;
     }
+    const colgen_options& options = e.options;
     const long long budget =
         master_iteration_budget(lp, options.master_iterations_per_size, options.master_iterations_base);
     const long long recovery_budget =
         master_iteration_budget(lp, options.recovery_iterations_per_size, options.recovery_iterations_base);
-    master_solve solved = solve_master(problem, lp, result.patterns, model.upper_bounds, budget, recovery_budget);
-    if (solved.rebuilt) model.adopt(std::move(solved.rebuilt), out);
+    master_solve solved =
+        solve_master(e.problem, e.types, lp, result.patterns, model.upper_bounds, budget, recovery_budget);
+    if (solved.rebuilt) model.adopt(std::move(solved.rebuilt), e.out);
     result.stalled_solves += solved.stalled ? 1 : 0;
     result.recovered_solves += solved.recovered ? 1 : 0;
     if (!solved.stalled || solved.recovered) return solved.status;
     if (solved.status == NOMEMORY || result.passes == 0) return solved.status;
     // The last try may have stopped the fresh model anywhere: the integer phase gets another one.
-    lp_handle fresh = build_master_model(problem, model.columns(result));
+    lp_handle fresh = build_master_model(e.problem, model.columns(result), e.types);
     if (!fresh) return NOMEMORY;
-    model.adopt(std::move(fresh), out);
+    model.adopt(std::move(fresh), e.out);
     stalled = true;
     return solved.status;
 }
 
-// The pricing loop: solve the master, price, add the pattern, until pricing ends one way or another.
-// Sets the plan's relaxation, pricing value, passes, patterns and how pricing ended.
-colgen_result generate_columns(std::FILE* out, const problem_data& problem, master_model& model,
-                               const colgen_options& options, plan& result) {
-    pricer pricing = make_pricer(problem, options);
+// One pass's pricing over every roll type: the best pattern of each, its value at the master's
+// duals, and what it is worth per unit of its roll type's cost.
+struct priced_types {
+    std::vector<std::vector<int>> counts;
+    std::vector<double> worth;  // pricing_ratio at the master's duals
+    double seconds = 0.0;
+    bool exact = true;          // every knapsack's answer is its optimum
+    int failed = OPTIMAL;       // the status of a knapsack that failed, OPTIMAL where none did
+
+    double rho() const { return worth.empty() ? 0.0 : *std::max_element(worth.begin(), worth.end()); }
+    bool any_at_least(double threshold) const {
+        return std::any_of(worth.begin(), worth.end(), [&](double w) { return w >= threshold; });
+    }
+};
+
+// Prices every roll type at the duals y, valuing each pattern at the master's duals.
+void price_types(const engine& e, roll_pricer& pricing, const double* y, const std::vector<double>& duals,
+                 priced_types& priced) {
+    const int n = e.problem.item_count;
+    const std::size_t types = e.types.size();
+    priced.counts.resize(types);
+    priced.worth.assign(types, -HUGE_VAL);
+    priced.exact = true;
+    priced.failed = OPTIMAL;
+    for (std::size_t k = 0; k < types; ++k) {
+        const pricing_result r = price_roll(pricing, static_cast<int>(k), y, priced.counts[k]);
+        priced.seconds += r.seconds;
+        if (!solve_succeeded(r.status)) {
+            priced.failed = r.status;
+            return;
+        }
+        priced.exact = priced.exact && r.exact;
+        const double value = y == duals.data() ? r.value : value_of(priced.counts[k], duals);
+        priced.worth[k] = pricing_ratio(e.types[k], value, stock_dual(e.types, n, static_cast<int>(k), duals.data()));
+    }
+}
+
+// The pricing loop: solve the master, price every roll type, add the pattern of each that is worth
+// it, until pricing ends one way or another. Sets the plan's relaxation, pricing value, passes,
+// patterns and how pricing ended.
+colgen_result generate_columns(const engine& e, master_model& model, plan& result) {
+    const problem_data& problem = e.problem;
+    const colgen_options& options = e.options;
+    roll_pricer pricing = make_roll_pricer(problem, e.types, options);
     const int n = problem.item_count;
-    std::vector<int> counts(n, 0);
+    const int types = static_cast<int>(e.types.size());
     std::vector<double> duals;
     const int limit = column_limit(problem, options);
     bounding_duals center;
-    std::vector<double> smoothed(n + 1, 0.0);
+    std::vector<double> smoothed;
     long long master_work = 0;
+    priced_types priced;
     for (;;) {
         // lp_solve's simplex can cycle on the degenerate masters of some instances, so every solve
         // is bounded by a count of iterations, which (unlike a clock) gives the same run on any
         // machine.
         bool stalled = false;
-        const int status = solve_pass_master(out, problem, model, options, result, master_work, stalled);
+        const int status = solve_pass_master(e, model, result, master_work, stalled);
         if (stalled) {
             result.ended = pricing_end::solve_limit;
             return {};
@@ -174,7 +205,7 @@ colgen_result generate_columns(std::FILE* out, const problem_data& problem, mast
         if (!solve_succeeded(status)) return solve_failed(status, "master LP");
         lprec* lp = model.lp;
         result.relaxation = get_objective(lp);
-        const int status_length = report_status_line(out, result.relaxation, time_elapsed(lp));
+        const int status_length = report_status_line(e.out, result.relaxation, time_elapsed(lp));
         if (options.stop_after_one) {
             result.ended = pricing_end::stopped_after_one;
             return {};
@@ -183,77 +214,107 @@ colgen_result generate_columns(std::FILE* out, const problem_data& problem, mast
         if (!get_ptr_dual_solution(lp, &lp_duals) || !lp_duals) return solver_fault("get_ptr_dual_solution");
         // A row without demand is satisfied whatever the plan, so a dual of 0 for it is as optimal as
         // lp_solve's; a positive one would price the same pattern of that type alone for ever.
-        duals.assign(lp_duals, lp_duals + problem.item_count + 1);
-        for (int i = 1; i <= problem.item_count; ++i)
+        duals.assign(lp_duals, lp_duals + get_Nrows(lp) + 1);
+        for (int i = 1; i <= n; ++i)
             if (problem.demands[i] == 0) duals[i] = 0.0;
 
         const double z = result.relaxation;
-        pricing_result priced;
-        bool exact = true;  // priced at the master's own duals, so v is the pricing optimum
-        if (options.best_plan) {
+        bool exact = true;  // priced at the master's own duals, so rho is the pricing optimum
+        priced.seconds = 0;
+        if (options.best_plan && !center.duals.empty()) {
             // Smoothed duals first: three quarters those of the best bound so far, one the master's.
             // Column generation's tail crawls because the master's duals jump from pass to pass; a
             // pattern priced nearer the best-bounding duals that still pays at the master's is a
             // column that moves the bound, and the pass needs no second pricing.
-            if (!center.duals.empty()) {
-                for (int i = 1; i <= n; ++i) smoothed[i] = 0.75 * center.duals[i] + 0.25 * duals[i];
-                const pricing_result at_smoothed = pricing.price(problem, smoothed.data(), counts);
-                if (!solve_succeeded(at_smoothed.status)) return solve_failed(at_smoothed.status, "pricing knapsack");
-                if (at_smoothed.exact) center.offer(problem, smoothed.data(), at_smoothed.value);
-                fit_counts_to_roll(problem, smoothed.data(), counts);
-                priced = at_smoothed;
-                priced.value = value_of(counts, duals);
-                exact = false;
+            smoothed.assign(duals.size(), 0.0);
+            for (std::size_t i = 1; i < duals.size(); ++i) smoothed[i] = 0.75 * center.duals[i] + 0.25 * duals[i];
+            price_types(e, pricing, smoothed.data(), smoothed, priced);
+            if (priced.failed != OPTIMAL) return solve_failed(priced.failed, "pricing knapsack");
+            if (priced.exact) center.offer(problem, e.types, smoothed.data(), priced.rho());
+            for (int k = 0; k < types; ++k) {
+                fit_counts_to_roll(pricing.rolls[k], smoothed.data(), priced.counts[k]);
+                priced.worth[k] = pricing_ratio(e.types[k], value_of(priced.counts[k], duals),
+                                                stock_dual(e.types, n, k, duals.data()));
             }
-            if (exact || priced.value < 1.000001) {
-                const double seconds = priced.seconds;
-                priced = pricing.price(problem, duals.data(), counts);
-                priced.seconds += seconds;
-                exact = true;
-            }
-        } else {
-            priced = pricing.price(problem, duals.data(), counts);
+            exact = false;
         }
-        report_knapsack_time(out, priced.seconds);
-        if (!solve_succeeded(priced.status)) return solve_failed(priced.status, "pricing knapsack");
-        const double v = priced.value;
-        result.pricing_value = v;
+        if (exact || !priced.any_at_least(pricing_threshold)) {
+            price_types(e, pricing, duals.data(), duals, priced);
+            exact = true;
+        }
+        report_knapsack_time(e.out, priced.seconds);
+        if (priced.failed != OPTIMAL) return solve_failed(priced.failed, "pricing knapsack");
+        const double rho = priced.rho();
+        result.pricing_value = rho;
+        std::vector<bool> adding(types, false);
+        for (int k = 0; k < types; ++k) adding[k] = priced.worth[k] >= pricing_threshold;
+        const bool any = std::find(adding.begin(), adding.end(), true) != adding.end();
         // A knapsack search cut short by its budget bounds nothing: its pattern is added where it is
         // worth it, but pricing cannot end proven on it.
-        if (exact && !priced.exact && v < 1.000001) {
+        if (exact && !priced.exact && !any) {
             result.ended = pricing_end::inexact;
             return {};
         }
-        if (exact && v < 1.000001) {
-            result.ended = pricing_end::converged;
-            return {};
+        if (exact && !any) {
+            // The threshold is relative to each roll's cost, and what it leaves unpriced can add up
+            // over many rolls: the relaxation is taken as converged only where z / rho, the bound
+            // every plan respects, rounds up to what z does. Else pricing goes on with every
+            // pattern that lowers the cost at all.
+            bool more = false;
+            if (!bound_proven_at(z, rho, e.unit))
+                for (int k = 0; k < types; ++k) {
+                    pattern p = pattern_of_counts(priced.counts[k]);
+                    p.roll_type = k;
+                    adding[k] = priced.worth[k] > 1 + 1e-12 && !p.pieces.empty() &&
+                                std::find(result.patterns.begin(), result.patterns.end(), p) == result.patterns.end();
+                    more = more || adding[k];
+                }
+            if (!more) {
+                result.ended = pricing_end::converged;
+                return {};
+            }
         }
         // A pattern within the solver's tolerance of the roll but wider than it is cut down to fit.
-        // v still bounds every pattern's value; what the cut-down one is worth says nothing of the
-        // others, so where it is not worth adding, the relaxation stays unproven.
-        if (exact && fit_counts_to_roll(problem, duals.data(), counts) && value_of(counts, duals) < 1.000001) {
-            result.ended = pricing_end::inexact;
-            return {};
+        // rho still bounds every pattern's value; what the cut-down one is worth says nothing of the
+        // others, so where none is still worth adding, the relaxation stays unproven.
+        if (exact) {
+            bool still = false;
+            for (int k = 0; k < types; ++k) {
+                if (!adding[k]) continue;
+                if (fit_counts_to_roll(pricing.rolls[k], duals.data(), priced.counts[k]))
+                    adding[k] = pricing_ratio(e.types[k], value_of(priced.counts[k], duals),
+                                              stock_dual(e.types, n, k, duals.data())) >= pricing_threshold;
+                still = still || adding[k];
+            }
+            if (!still) {
+                result.ended = pricing_end::inexact;
+                return {};
+            }
         }
-        // No plan needs fewer rolls than z / v (the pricing optimum bounds every reduced cost), nor
-        // than the same bound of any duals priced before. Once the best of them rounds up to what z
-        // does, the bound is proven and further patterns, which mostly crawl along a flat
-        // relaxation, cannot change it: a best-plan run stops there.
+        // No plan costs less than z / rho (the pricing optimum bounds every reduced cost), nor than
+        // the same bound of any duals priced before. Once the best of them rounds up to what z does,
+        // the bound is proven and further patterns, which mostly crawl along a flat relaxation,
+        // cannot change it: a best-plan run stops there.
         if (options.best_plan) {
-            if (exact && priced.exact) center.offer(problem, duals.data(), v);
+            if (exact && priced.exact) center.offer(problem, e.types, duals.data(), rho);
             result.dual_bound = std::max(0.0, center.bound);
-            if (std::ceil(center.bound - 1e-6) >= std::ceil(z - 1e-6)) {
+            if (round_up_to_unit(center.bound, e.unit) >= round_up_to_unit(z, e.unit) ||
+                (!(e.unit > 0) && center.bound >= z - cost_tolerance(z))) {
                 result.ended = pricing_end::bound_proven;
                 return {};
             }
         }
-        pattern p = pattern_of_counts(counts);
-        const int column = static_cast<int>(result.patterns.size()) + 1;
-        report_priced_pattern(out, problem, column, p, status_length);
-        if (!add_pattern_column(problem, lp, column, p)) return solver_fault("add_columnex");
-        model.upper_bounds.push_back(get_upbo(lp, column));
-        result.patterns.push_back(std::move(p));
-        ++result.passes;
+        for (int k = 0; k < types; ++k) {
+            if (!adding[k]) continue;
+            pattern p = pattern_of_counts(priced.counts[k]);
+            p.roll_type = k;
+            const int column = static_cast<int>(result.patterns.size()) + 1;
+            report_priced_pattern(e.out, problem, column, p, status_length, e.roll_labels);
+            if (!add_pattern_column(problem, e.types, lp, column, p)) return solver_fault("add_columnex");
+            model.upper_bounds.push_back(get_upbo(lp, column));
+            result.patterns.push_back(std::move(p));
+            ++result.passes;
+        }
         // Past the limit the relaxation is unproven: the plan is still made whole, but neither the
         // relaxed value nor the verdict may claim optimality.
         if (result.passes >= limit) {
@@ -271,80 +332,102 @@ colgen_result generate_columns(std::FILE* out, const problem_data& problem, mast
     }
 }
 
-// The best-plan search over the patterns found, within its own bounds: from the proven relaxation's
-// bound, or else the material's or the best bound of the duals priced, which holds whether pricing
-// converged or not; incumbent is a plan in hand the search must beat, or empty.
-void search_over_patterns(std::FILE* out, const problem_data& problem, lprec* lp, const colgen_options& options,
-                          bool branch_and_bound, std::vector<double> incumbent, plan& result) {
+// The bound on the plan's cost pricing leaves: where the relaxation converged, z / rho (z itself
+// where that proves no less), where a best-plan run proved it, z's, else the material's or the best
+// bound of the duals priced, which holds whether pricing converged or not; rounded up to the cost
+// unit.
+double plan_bound(const engine& e, const plan& result) {
+    const double z = result.relaxation;
+    double lower = 0;
+    if (result.ended == pricing_end::converged)
+        lower = result.pricing_value > 0 ? std::min(z, z / result.pricing_value) : z;
+    else if (result.ended == pricing_end::bound_proven)
+        lower = e.unit > 0 ? z : std::min(z, result.dual_bound);
+    else
+        lower = std::max(material_cost_bound(e.problem, e.types), result.dual_bound);
+    return round_up_to_unit(lower, e.unit);
+}
+
+// The best-plan search over the patterns found, within its own bounds, from the plan's bound;
+// incumbent is a plan in hand the search must beat, or empty.
+void search_over_patterns(const engine& e, lprec* lp, bool branch_and_bound, bool announce,
+                          std::vector<double> incumbent, plan& result) {
+    const colgen_options& options = e.options;
     best_plan_settings settings;
     settings.branch_and_bound = branch_and_bound;
-    settings.announce = branch_and_bound;  // else "Solving for integer..." has been printed
+    settings.announce = announce;
     settings.price = !options.stop_after_one;
-    settings.bound = relaxation_proven(result)
-                         ? result.bound
-                         : std::max(material_bound(problem), std::ceil(result.dual_bound - 1e-6));
+    settings.bound = result.bound;
+    settings.unit = e.unit;
     settings.has_deadline = options.has_deadline;
     settings.deadline = options.deadline;
     settings.dive_work = options.best_plan_dive_work;
     settings.branch_work = options.best_plan_branch_work;
     settings.incumbent = std::move(incumbent);
-    bounded_workspace workspace;
-    if (settings.price && options.pricing == pricing_method::fast) workspace = make_bounded_workspace(problem);
-    search_best_plan(out, problem, lp, workspace, settings, result);
+    const bool fast = settings.price && options.pricing == pricing_method::fast;
+    search_best_plan(e.out, e.problem, e.types, e.roll_labels, lp, fast, settings, result);
 }
 
 // A best-plan run's first whole-roll plan: first fit decreasing over the whole demand, its rolls
 // added to the master as columns (printed as the search prints its own). It is the plan the run
 // falls back on, and its columns, each a full roll of the widest pieces, spare column generation
-// the hundreds of passes a one-cut start needs before its relaxation means anything. Returns the
-// rolls per column, or nothing where lp_solve cannot add a column.
-std::vector<double> seed_first_fit(std::FILE* out, const problem_data& problem, master_model& model, plan& result) {
+// the hundreds of passes a one-cut start needs before its relaxation means anything. Fills the
+// rolls per column, none where the stock runs out first; false where lp_solve cannot add a column.
+bool seed_first_fit(const engine& e, master_model& model, plan& result, std::vector<double>& rolls) {
+    const problem_data& problem = e.problem;
     lprec* lp = model.lp;
-    std::vector<long long> demand(problem.item_count + 1, 0);
+    std::vector<long long> demand(problem.item_count + 1, 0), remaining;
     for (int i = 1; i <= problem.item_count; ++i) demand[i] = problem.demands[i];
-    std::vector<double> rolls(result.patterns.size(), 0.0);
-    for (const roll_group& group : first_fit_rolls(problem, demand)) {
+    for (const roll_type& type : e.types) remaining.push_back(type.count);
+    bool complete = true;
+    const std::vector<roll_group> groups = first_fit_rolls(problem, e.types, demand, remaining, complete);
+    rolls.assign(result.patterns.size(), 0.0);
+    for (const roll_group& group : groups) {
         pattern p = pattern_of_counts(group.counts);
+        p.roll_type = group.roll_type;
         auto same = std::find(result.patterns.begin(), result.patterns.end(), p);
         if (same == result.patterns.end()) {
             const int column = static_cast<int>(result.patterns.size()) + 1;
-            if (!add_pattern_column(problem, lp, column, p)) return {};
+            if (!add_pattern_column(problem, e.types, lp, column, p)) return false;
             model.upper_bounds.push_back(get_upbo(lp, column));
-            report_search_pattern(out, problem, column, p);
+            report_search_pattern(e.out, problem, column, p, e.roll_labels);
             result.patterns.push_back(std::move(p));
             rolls.push_back(0.0);
             same = result.patterns.end() - 1;
         }
         rolls[same - result.patterns.begin()] += static_cast<double>(group.rolls);
     }
-    return rolls;
+    if (!complete) rolls.clear();
+    return true;
 }
 
 // The plain integer phase: every pattern integer, lp_solve's branch and bound to its own end (or to
 // the early-stop value a "/1" run keeps) within a budget of nodes and iterations, its report in line
-// with ours. Cut short, its best plan is the answer; without one, the best-plan search's, on a model
-// built anew.
-colgen_result integer_phase(std::FILE* out, const problem_data& problem, master_model& model,
-                            const colgen_options& options, plan& result) {
+// with ours. Cut short, its best plan is the answer; without one, the best-plan search's dives', on
+// a model built anew. Where limited stock leaves the patterns without a whole-roll plan, the search
+// (dives and branch and bound, with patterns of its own) looks for one.
+colgen_result integer_phase(const engine& e, master_model& model, plan& result) {
     lprec* lp = model.lp;
     const int ncol = get_Ncolumns(lp);
     int status = NOTRUN;
     bool cut_short = false;
-    const colgen_result refused = solve_integer_within_budget(out, lp, options, status, cut_short);
+    const colgen_result refused = solve_integer_within_budget(e.out, lp, e.options, status, cut_short);
     if (!refused.fault.empty()) return refused;
-    if (!solve_succeeded(status) && !cut_short) return solve_failed(status, "integer");
+    const bool short_stock =
+        status == INFEASIBLE && !cut_short && std::any_of(e.types.begin(), e.types.end(), limited);
+    if (!solve_succeeded(status) && !cut_short && !short_stock) return solve_failed(status, "integer");
     if (!solve_succeeded(status)) {
         const double seconds = time_elapsed(lp);
-        lp_handle fresh = build_master_model(problem, model.columns(result));
+        lp_handle fresh = build_master_model(e.problem, model.columns(result), e.types);
         if (!fresh) return solver_fault("make_lp");
-        model.adopt(std::move(fresh), out);
-        // Its dives only: its branch and bound would be the one that was just cut short.
-        search_over_patterns(out, problem, model.lp, options, false, {}, result);
-        report_integer_time(out, seconds);
-        result.search_complete = false;
+        model.adopt(std::move(fresh), e.out);
+        // Cut short, its dives only: its branch and bound would be the one that was just cut short.
+        search_over_patterns(e, model.lp, short_stock, false, {}, result);
+        report_integer_time(e.out, seconds);
+        result.search_complete = short_stock;
         return {};
     }
-    report_integer_time(out, time_elapsed(lp));
+    report_integer_time(e.out, time_elapsed(lp));
     double* x = nullptr;
     if (!get_ptr_variables(lp, &x) || !x) return solver_fault("get_ptr_variables");
     result.rolls.assign(x, x + ncol);
@@ -355,10 +438,68 @@ colgen_result integer_phase(std::FILE* out, const problem_data& problem, master_
 
 }  // namespace
 
-colgen_result column_generation(std::FILE* out, const problem_data& problem, lprec* lp,
-                                const colgen_options& options, plan& result) {
+roll_pricer make_roll_pricer(const problem_data& problem, const std::vector<roll_type>& types,
+                             const colgen_options& options) {
+    roll_pricer p{options.pricing, options.best_plan, options.knapsack_nodes, {}, {}, {}, {}, {}};
+    for (const roll_type& type : types) {
+        p.too_wide.emplace_back();
+        p.rolls.push_back(problem_on_roll(problem, type, &p.too_wide.back()));
+    }
+    p.guided.resize(types.size());
+    p.table.resize(types.size());
+    if (options.pricing == pricing_method::fast && !options.stop_after_one) {
+        for (std::size_t k = 0; k < types.size(); ++k) {
+            if (options.best_plan)
+                p.table[k] = make_table_workspace(p.rolls[k]);
+            else
+                p.guided[k] = make_guided_workspace(p.rolls[k]);
+        }
+    }
+    return p;
+}
+
+pricing_result price_roll(roll_pricer& pricer, int k, const double* duals, std::vector<int>& counts) {
+    const problem_data& on = pricer.rolls[k];
+    if (!pricer.too_wide[k].empty()) {
+        pricer.masked.assign(duals, duals + on.item_count + 1);
+        for (int i : pricer.too_wide[k]) pricer.masked[i] = 0.0;
+        duals = pricer.masked.data();
+    }
+    pricing_result priced;
+    if (pricer.method == pricing_method::plain)
+        priced = price_pattern(on, duals, counts, pricer.knapsack_nodes);
+    else if (pricer.table_only)
+        priced = price_pattern_table(on, duals, counts, pricer.table[k], pricer.knapsack_nodes);
+    else
+        priced = price_pattern_fast(on, duals, counts, pricer.guided[k], pricer.knapsack_nodes);
+    // An item worth nothing may come with a knapsack's answer; one the roll cannot hold must not.
+    for (int i : pricer.too_wide[k]) counts[i - 1] = 0;
+    return priced;
+}
+
+double material_cost_bound(const problem_data& problem, const std::vector<roll_type>& types) {
+    // The material of the pieces whose cheapest roll per width is roll type k, over that roll's
+    // width per unit of cost.
+    std::vector<double> material(types.size(), 0.0);
+    for (int i = 1; i <= problem.item_count; ++i) {
+        int cheapest = -1;
+        for (std::size_t k = 0; k < types.size(); ++k)
+            if (fits_width(problem.widths[i], types[k].width) &&
+                (cheapest < 0 || types[k].cost / types[k].width < types[cheapest].cost / types[cheapest].width))
+                cheapest = static_cast<int>(k);
+        if (cheapest >= 0) material[cheapest] += problem.widths[i] * problem.demands[i];
+    }
+    double bound = 0;
+    for (std::size_t k = 0; k < types.size(); ++k)
+        if (material[k] > 0 && types[k].cost > 0) bound += material[k] / (types[k].width / types[k].cost);
+    return bound;
+}
+
+colgen_result column_generation(std::FILE* out, const problem_data& problem, const std::vector<roll_type>& types,
+                                lprec* lp, const std::vector<pattern>& columns, const colgen_options& options,
+                                plan& result) {
     result = plan{};
-    if (!master_patterns(problem, lp, result.patterns)) return solver_fault("get_column");
+    result.patterns = columns;
     // Without the early stop the integer phase runs to lp_solve's own end; with "/1" the value a
     // builder set (the random fill's roll count) stays in force.
     if (!options.stop_after_one) set_break_at_value(lp, get_infinite(lp));
@@ -368,35 +509,38 @@ colgen_result column_generation(std::FILE* out, const problem_data& problem, lpr
         const double bound = get_upbo(lp, j);
         model.upper_bounds.push_back(bound >= get_infinite(lp) ? -1.0 : bound);
     }
+    engine e{out, problem, types, options, {}, common_cost_unit(types)};
+    result.cost_unit = e.unit;
+    if (options.name_roll_widths)
+        for (const roll_type& type : types) e.roll_labels.push_back(type.width - problem.kerf);
 
     std::vector<double> first_fit;
-    if (options.best_plan && !options.stop_after_one) {
-        first_fit = seed_first_fit(out, problem, model, result);
-        if (first_fit.empty()) return solver_fault("add_columnex");
-    }
-    const colgen_result failure = generate_columns(out, problem, model, options, result);
-    if (failure.phase) return failure;
+    if (options.best_plan && !options.stop_after_one && !seed_first_fit(e, model, result, first_fit))
+        return solver_fault("add_columnex");
+    const colgen_result failure = generate_columns(e, model, result);
+    if (failure.phase || !failure.fault.empty()) return failure;
     report_relaxation(out, result, options.stop_after_one);
-    result.bound = std::ceil(result.relaxation - 1e-6);
+    result.bound = plan_bound(e, result);
 
     if (!options.best_plan) {
-        const colgen_result integer = integer_phase(out, problem, model, options, result);
-        if (integer.phase) return integer;
+        const colgen_result integer = integer_phase(e, model, result);
+        if (integer.phase || !integer.fault.empty()) return integer;
     } else {
-        search_over_patterns(out, problem, lp, options, true, std::move(first_fit), result);
-        report_integer_time(out, time_elapsed(lp));
+        search_over_patterns(e, model.lp, true, true, std::move(first_fit), result);
+        report_integer_time(out, time_elapsed(model.lp));
     }
     // lp_solve's tolerances are absolute: on instances at the edge of what it resolves its integer
     // answer can cut less than the demand. A few pieces short are made up with whole rolls; any other
     // unsound plan is an error, never a result.
-    top_up_plan(problem, result);
+    top_up_plan(problem, types, result);
     colgen_result checked;
-    checked.fault = plan_fault(problem, result);
+    checked.fault = plan_fault(problem, types, result);
     if (!checked.fault.empty()) return checked;
-    report_plan(out, result, options.stop_after_one);
+    // A bound above a sound plan's cost is no bound: the plan is the better one.
+    result.bound = std::min(result.bound, result.total_cost);
+    report_plan(out, result, options.stop_after_one, e.roll_labels);
     return {};
 }
-
 colgen_result solve_failed(int status, const char* phase) {
     colgen_result failed;
     failed.status = status;

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "colgen/plan.h"
 #include "colgen/pricing.h"
@@ -45,7 +46,31 @@ struct colgen_options {
     long long integer_iterations_base = 1000000;
     // The nodes lp_solve's pricing knapsack may search.
     long long knapsack_nodes = lp_knapsack_nodes;
+    // A run with "/r:": every pattern line names its roll width, the summary the cost and the rolls
+    // by width, even where the roll types come down to the file's roll alone.
+    bool name_roll_widths = false;
 };
+
+// The pricing of one run, for every roll type: lp_solve's knapsack alone, or guided by the exact
+// table, or (for the best-plan search, whose patterns need only be optimal) the table alone.
+struct roll_pricer {
+    pricing_method method;
+    bool table_only;
+    long long knapsack_nodes;
+    std::vector<problem_data> rolls;         // the instance on each roll type (problem_on_roll)
+    std::vector<std::vector<int>> too_wide;  // per roll type, the items it cannot hold
+    std::vector<guided_workspace> guided;
+    std::vector<table_workspace> table;
+    std::vector<double> masked;              // duals with the items a roll cannot hold at 0
+};
+
+// The pricing the options ask for, with a workspace for every roll type.
+roll_pricer make_roll_pricer(const problem_data& problem, const std::vector<roll_type>& types,
+                             const colgen_options& options);
+
+// The best pattern of roll type k for the duals (1..n; rows after them unread), as counts of that
+// roll's pieces; items it cannot hold are priced at 0 and cut by none.
+pricing_result price_roll(roll_pricer& pricer, int k, const double* duals, std::vector<int>& counts);
 
 // A solve that ended in neither OPTIMAL nor SUBOPTIMAL (which one, and what lp_solve returned), or
 // an integer answer that is not a sound plan.
@@ -67,13 +92,20 @@ colgen_result solver_fault(const char* call);
 colgen_result solve_integer_within_budget(std::FILE* out, lprec* lp, const colgen_options& options, int& status,
                                           bool& cut_short);
 
-// Prices and adds patterns until none is worth 1.000001 or more, then solves the patterns as an
-// integer program (or searches for the best plan), printing the progress and the plan as it goes.
-// The plan is left in result, the model stays the caller's (once a stalled solve has the run go on
-// with a model built anew, the caller's is left as that solve stopped it). On a failed solve it stops at once and
-// says which one failed. A master solve that stalls is recovered on the model built anew, which then
-// carries the run; where no recovery solves it, pricing ends unproven and the integer phase runs over
-// the patterns found so far. An integer phase over its budget gives its best plan or, without one,
-// the best-plan search's, unproven either way.
-colgen_result column_generation(std::FILE* out, const problem_data& problem, lprec* lp,
-                                const colgen_options& options, plan& result);
+// Prices and adds patterns until none is worth adding (pricing_threshold) on any roll type, then
+// solves the patterns as an integer program (or searches for the best plan), printing the progress
+// and the plan as it goes. lp is the master over the roll types (build_master_model); one width is
+// one roll type of cost 1 with unlimited stock. The plan is left in result, the model stays the
+// caller's, its columns the patterns `columns` in order (once a stalled solve has the run go on with a model built anew, the caller's is left as
+// that solve stopped it). On a failed solve it stops at once and says which one failed. A master
+// solve that stalls is recovered on the model built anew, which then carries the run; where no
+// recovery solves it, pricing ends unproven and the integer phase runs over the patterns found so
+// far. An integer phase over its budget gives its best plan or, without one, the best-plan
+// search's, unproven either way; so does one that limited stock leaves without a whole-roll plan.
+colgen_result column_generation(std::FILE* out, const problem_data& problem, const std::vector<roll_type>& types,
+                                lprec* lp, const std::vector<pattern>& columns, const colgen_options& options,
+                                plan& result);
+
+// The lower bound on any plan's cost whatever became of the relaxation: every piece's material at
+// the lowest cost per width of the roll types that hold it (in rolls, with one width).
+double material_cost_bound(const problem_data& problem, const std::vector<roll_type>& types);

@@ -20,18 +20,49 @@ bool name_column(lprec* lp, int column) {
     return set_col_name(lp, column, name);
 }
 
-// The column as lp_solve takes it sparse: the objective coefficient 1.0 in row 0, then the counts.
-bool add_sparse_column(lprec* lp, const pattern& p) {
-    std::vector<double> values{1.0};
+// The column as lp_solve takes it sparse: its roll type's cost in row 0, the counts, then 1 in its
+// roll type's stock row where it has one.
+bool add_sparse_column(lprec* lp, const std::vector<roll_type>& types, int n, const pattern& p) {
+    const double cost = types.empty() ? 1.0 : types[p.roll_type].cost;
+    std::vector<double> values{cost};
     std::vector<int> rows{0};
     for (const piece_count& c : p.pieces) {
         values.push_back(c.count);
         rows.push_back(c.type);
     }
+    if (const int row = types.empty() ? 0 : stock_row(types, n, p.roll_type)) {
+        values.push_back(1.0);
+        rows.push_back(row);
+    }
     return add_columnex(lp, static_cast<int>(values.size()), values.data(), rows.data());
 }
 
 }  // namespace
+
+bool limited(const roll_type& type) { return type.count >= 0; }
+
+std::vector<roll_type> file_roll_only(const problem_data& problem) { return {{problem.roll_width, 1.0, -1}}; }
+
+problem_data problem_on_roll(const problem_data& problem, const roll_type& type, std::vector<int>* too_wide) {
+    problem_data on = problem;
+    on.roll_width = type.width;
+    if (too_wide) too_wide->clear();
+    for (int i = 1; i <= on.item_count; ++i) {
+        if (fits_width(on.widths[i], type.width)) continue;
+        on.widths[i] = type.width;
+        if (too_wide) too_wide->push_back(i);
+    }
+    return on;
+}
+
+bool fits_width(double used, double width) { return used <= width + 1e-9 * width; }
+
+int stock_row(const std::vector<roll_type>& types, int n, int k) {
+    if (!limited(types[k])) return 0;
+    int row = n;
+    for (int t = 0; t <= k; ++t) row += limited(types[t]) ? 1 : 0;
+    return row;
+}
 
 bool operator==(const pattern& a, const pattern& b) {
     if (a.roll_type != b.roll_type || a.pieces.size() != b.pieces.size()) return false;
@@ -73,9 +104,7 @@ double counts_width(const problem_data& problem, const std::vector<int>& counts)
     return used;
 }
 
-bool within_roll(const problem_data& problem, double used) {
-    return used <= problem.roll_width + 1e-9 * problem.roll_width;
-}
+bool within_roll(const problem_data& problem, double used) { return fits_width(used, problem.roll_width); }
 
 }  // namespace
 
@@ -83,6 +112,13 @@ bool pattern_fits(const problem_data& problem, const pattern& p) {
     double used = 0;
     for (const piece_count& c : p.pieces) used += c.count * problem.widths[c.type];
     return within_roll(problem, used);
+}
+
+bool pattern_fits(const problem_data& problem, const std::vector<roll_type>& types, const pattern& p) {
+    if (p.roll_type < 0 || p.roll_type >= static_cast<int>(types.size())) return false;
+    double used = 0;
+    for (const piece_count& c : p.pieces) used += c.count * problem.widths[c.type];
+    return fits_width(used, types[p.roll_type].width);
 }
 
 bool fit_counts_to_roll(const problem_data& problem, const double* duals, std::vector<int>& counts) {
@@ -102,25 +138,32 @@ bool fit_counts_to_roll(const problem_data& problem, const double* duals, std::v
     return changed;
 }
 
-lp_handle build_master_model(const problem_data& problem, const pattern_set& patterns) {
+lp_handle build_master_model(const problem_data& problem, const pattern_set& patterns,
+                             const std::vector<roll_type>& types) {
     const int n = problem.item_count;
-    lp_handle lp(make_lp(n, 0));
+    int rows = n;
+    for (const roll_type& type : types) rows += limited(type) ? 1 : 0;
+    lp_handle lp(make_lp(rows, 0));
     if (!lp) return lp;
     set_verbose(lp.get(), 0);
     bool built = true;
     for (std::size_t j = 0; j < patterns.patterns.size() && built; ++j) {
         const int col = static_cast<int>(j) + 1;
-        built = add_sparse_column(lp.get(), patterns.patterns[j]) && name_column(lp.get(), col) &&
+        built = add_sparse_column(lp.get(), types, n, patterns.patterns[j]) && name_column(lp.get(), col) &&
                 (patterns.upper_bounds[j] < 0.0 || set_upbo(lp.get(), col, patterns.upper_bounds[j]));
     }
     for (int i = 1; i <= n && built; ++i)
         built = set_constr_type(lp.get(), i, GE) && set_rh(lp.get(), i, problem.demands[i]);
+    for (std::size_t k = 0; k < types.size() && built; ++k)
+        if (const int row = stock_row(types, n, static_cast<int>(k)))
+            built = set_constr_type(lp.get(), row, LE) && set_rh(lp.get(), row, static_cast<double>(types[k].count));
     if (!built) lp.reset();
     return lp;
 }
 
-bool add_pattern_column(const problem_data& problem, lprec* lp, int column, const pattern& p) {
-    return add_sparse_column(lp, p) && name_column(lp, column) &&
+bool add_pattern_column(const problem_data& problem, const std::vector<roll_type>& types, lprec* lp, int column,
+                        const pattern& p) {
+    return add_sparse_column(lp, types, problem.item_count, p) && name_column(lp, column) &&
            set_upbo(lp, column, pattern_upper_bound(problem, p));
 }
 

@@ -18,6 +18,28 @@ struct pattern {
     int roll_type = 0;  // which stock the pattern is cut from; 0 is the file's roll
 };
 
+// One kind of stock. A run with the file's roll alone has one: its width, cost 1, unlimited.
+struct roll_type {
+    double width = 0.0;    // kerf included, as the roll width is
+    double cost = 1.0;     // per roll
+    long long count = -1;  // rolls available; below 0: unlimited
+};
+
+bool limited(const roll_type& type);
+
+// The one roll type of a run with the file's roll alone.
+std::vector<roll_type> file_roll_only(const problem_data& problem);
+
+// The instance with the roll type's width as its roll, for what prices or packs one roll. An item
+// wider than that roll gets the roll's width and is listed in too_wide (where given): pricing must
+// give it no value and drop what it cuts of it, so that every knapsack's table still applies.
+problem_data problem_on_roll(const problem_data& problem, const roll_type& type,
+                             std::vector<int>* too_wide = nullptr);
+
+// The one fit test: pieces of total width `used`, kerf included, fit a roll of `width` where they
+// are at most the width plus 1e-9 of it, in real arithmetic.
+bool fits_width(double used, double width);
+
 bool operator==(const pattern& a, const pattern& b);
 
 // Starting columns as data, before they become a model. An upper bound below 0 means none.
@@ -36,9 +58,11 @@ pattern pattern_of_column(const std::vector<double>& column);
 // The largest ceil(demand / count) over the item types in the pattern: a bound no optimal plan exceeds.
 double pattern_upper_bound(const problem_data& problem, const pattern& p);
 
-// Whether the pattern's pieces, kerf included, fit one roll: at most the roll width plus 1e-9 of it,
-// in real arithmetic.
+// Whether the pattern's pieces, kerf included, fit one roll (fits_width).
 bool pattern_fits(const problem_data& problem, const pattern& p);
+
+// The same against its own roll type's width; false for a roll type that is not one of types.
+bool pattern_fits(const problem_data& problem, const std::vector<roll_type>& types, const pattern& p);
 
 // Makes dense counts (entry i-1 the pieces of type i) fit one roll where a solver's tolerance let
 // them exceed it: takes away one piece at a time, each time of the type whose dual per unit of width
@@ -46,12 +70,19 @@ bool pattern_fits(const problem_data& problem, const pattern& p);
 bool fit_counts_to_roll(const problem_data& problem, const double* duals, std::vector<int>& counts);
 
 // Creates the master model: rows 1..n are demand rows (>= demands[i]) in the instance's current
-// order, columns are the patterns in order, named pat_1, pat_2, ... Empty when lp_solve cannot.
-lp_handle build_master_model(const problem_data& problem, const pattern_set& patterns);
+// order, then one row (<= count) per limited roll type in type order (stock_row); columns are the
+// patterns in order, each its roll type's cost, named pat_1, pat_2, ... Without types, the file's
+// roll alone. Empty when lp_solve cannot.
+lp_handle build_master_model(const problem_data& problem, const pattern_set& patterns,
+                             const std::vector<roll_type>& types = {});
+
+// The master's row of roll type k's stock, or 0 where it is unlimited.
+int stock_row(const std::vector<roll_type>& types, int n, int k);
 
 // Adds the pattern as column `column` (the model's next), named and bounded as every priced column
-// is. False when lp_solve cannot.
-bool add_pattern_column(const problem_data& problem, lprec* lp, int column, const pattern& p);
+// is, its roll type's cost and 1 in its stock row. False when lp_solve cannot.
+bool add_pattern_column(const problem_data& problem, const std::vector<roll_type>& types, lprec* lp, int column,
+                        const pattern& p);
 
 // The model's columns read back as patterns, counts rounded to the nearest whole number. False when
 // lp_solve cannot hand them over.

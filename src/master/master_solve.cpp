@@ -27,14 +27,15 @@ long long master_iteration_budget(lprec* lp, long long per_size, long long base)
     return per_size * (get_Nrows(lp) + get_Ncolumns(lp)) + base;
 }
 
-master_solve solve_master(const problem_data& problem, lprec* lp, const std::vector<pattern>& patterns,
-                          const std::vector<double>& upper_bounds, long long budget, long long recovery_budget) {
+master_solve solve_master(const problem_data& problem, const std::vector<roll_type>& types, lprec* lp,
+                          const std::vector<pattern>& patterns, const std::vector<double>& upper_bounds,
+                          long long budget, long long recovery_budget) {
     master_solve result;
     result.status = solve_within(lp, budget, 0, result.stalled);
     if (!result.stalled) return result;
     const pattern_set columns{patterns, upper_bounds};
     for (const recovery_step& step : recovery_steps) {
-        result.rebuilt = build_master_model(problem, columns);
+        result.rebuilt = build_master_model(problem, columns, types);
         if (!result.rebuilt) {
             result.status = NOMEMORY;
             return result;

@@ -21,5 +21,6 @@ struct master_solve {
 // from the all-slack basis with the primal simplex, first under Devex pricing, then, on another
 // fresh model, under Dantzig's rule, each within recovery_budget. The fresh model of the last try
 // is handed back either way.
-master_solve solve_master(const problem_data& problem, lprec* lp, const std::vector<pattern>& patterns,
-                          const std::vector<double>& upper_bounds, long long budget, long long recovery_budget);
+master_solve solve_master(const problem_data& problem, const std::vector<roll_type>& types, lprec* lp,
+                          const std::vector<pattern>& patterns, const std::vector<double>& upper_bounds,
+                          long long budget, long long recovery_budget);

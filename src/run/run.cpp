@@ -15,7 +15,7 @@
 #include "colgen/plan_json.h"
 #include "colgen/plan_summary.h"
 #include "colgen/report.h"
-#include "colgen/multi_stock.h"
+#include "colgen/stock.h"
 #include "heuristics/random_fill.h"
 #include "problem/problem.h"
 #include "run/output_file.h"
@@ -151,6 +151,17 @@ long long total_pieces(const problem_data& problem) {
 int unbuilt_model(std::FILE* out, std::FILE* err, const char* path) {
     std::fflush(out);
     std::fprintf(err, "keldrun: %s: lp_solve cannot build the master model\n", path);
+    return run_solver_failure;
+}
+
+// A solve that failed or a call lp_solve refused: one line on standard error, exit status 3.
+int solver_failure(std::FILE* out, std::FILE* err, const char* path, const colgen_result& result) {
+    std::fflush(out);
+    if (!result.fault.empty())
+        std::fprintf(err, "keldrun: %s: %s\n", path, result.fault.c_str());
+    else
+        std::fprintf(err, "keldrun: %s: %s solve failed: lp_solve status %d (%s)\n", path, result.phase,
+                     result.status, solve_status_name(result.status));
     return run_solver_failure;
 }
 
@@ -296,7 +307,8 @@ int run_keldrun(int argc, const char* const* argv, std::FILE* out, std::FILE* er
     const double file_roll = run.problem.roll_width;
     if (!stock.options.empty()) {
         stock.types = resolve_roll_types(run.problem, stock.options);
-        error = stock_shortage(run.problem, stock.types, stock.covering);
+        const colgen_result covered = stock_shortage(run.problem, stock.types, error, stock.covering);
+        if (covered.phase || !covered.fault.empty()) return solver_failure(out, err, path, covered);
         if (!error.empty()) {
             std::fprintf(err, "keldrun: %s: %s\n", path, error.c_str());
             return run_bad_input;
@@ -363,30 +375,34 @@ int run_keldrun(int argc, const char* const* argv, std::FILE* out, std::FILE* er
         if (!model) return unbuilt_model(run.out, err, path);
     }
 
+    // One engine for one roll width or several: the file's roll alone is one roll type of cost 1
+    // with unlimited stock, its master the starting model's.
     plan result_plan;
-    stock_plan several;
-    colgen_result result;
+    std::vector<pattern> columns;
+    pattern_set starting;
+    if (!master_patterns(run.problem, model.get(), starting.patterns))
+        return solver_failure(run.out, err, path, solver_fault("get_column"));
+    lprec* master = model.get();
+    lp_handle stock_model;
+    const std::vector<roll_type> types = stock.options.empty() ? file_roll_only(run.problem) : stock.types;
     if (stock.options.empty()) {
-        result = column_generation(run.out, run.problem, model.get(), options, result_plan);
+        columns = starting.patterns;
     } else {
         run.problem.roll_width = file_roll;
         follow_reorder(run.problem, stock);
-        std::vector<pattern> start;
-        if (!master_patterns(run.problem, model.get(), start)) return unbuilt_model(run.out, err, path);
-        result = multi_stock_generation(run.out, run.problem, stock.types, start, stock.start_type, stock.covering,
-                                        options, several);
+        for (int j = 1; j <= get_Ncolumns(master); ++j) {
+            const double bound = get_upbo(master, j);
+            starting.upper_bounds.push_back(bound >= get_infinite(master) ? -1.0 : bound);
+        }
+        stock_model =
+            stock_master_model(run.out, run.problem, types, starting, stock.start_type, stock.covering, columns);
+        if (!stock_model) return unbuilt_model(run.out, err, path);
+        set_break_at_value(stock_model.get(), get_break_at_value(master));
+        master = stock_model.get();
+        options.name_roll_widths = true;
     }
-    if (!result.fault.empty()) {
-        std::fflush(run.out);
-        std::fprintf(err, "keldrun: %s: %s\n", path, result.fault.c_str());
-        return run_solver_failure;
-    }
-    if (result.status != OPTIMAL) {
-        std::fflush(run.out);
-        std::fprintf(err, "keldrun: %s: %s solve failed: lp_solve status %d (%s)\n", path, result.phase,
-                     result.status, solve_status_name(result.status));
-        return run_solver_failure;
-    }
+    const colgen_result result = column_generation(run.out, run.problem, types, master, columns, options, result_plan);
+    if (result.phase || !result.fault.empty()) return solver_failure(run.out, err, path, result);
     if (result_plan.added_rolls > 0) {
         std::fflush(run.out);
         std::fprintf(err, "keldrun: %s: lp_solve's integer answer cut fewer pieces than demanded; %s %s added\n",
@@ -396,9 +412,9 @@ int run_keldrun(int argc, const char* const* argv, std::FILE* out, std::FILE* er
     if (!stock.options.empty()) {
         for (const roll_type& type : stock.types)
             context.roll_types.push_back({roll_type_label(run.problem, type), type.cost, type.count});
-        context.cost_proven = stock_plan_proven(several);
+        context.cost_proven = plan_proven_optimal(result_plan);
     }
-    const plan& exported = stock.options.empty() ? result_plan : several.result;
+    const plan& exported = result_plan;
     // Both are tried, so that one file that cannot be written does not cost the other.
     const bool json_written = write_export(json, write_plan_json, out, run.problem, exported, context, error);
     if (!json_written) std::fprintf(err, "keldrun: %s\n", error.c_str());

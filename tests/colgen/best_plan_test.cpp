@@ -118,16 +118,17 @@ TEST(BestPlan, ResidualProblemWithoutItsExcludedPatterns) {
         ASSERT_TRUE(master);
         std::vector<pattern> patterns = start.patterns;
         captured_output out;
-        search_state s{out.file(), problem, master.get(), patterns, {c.only_pattern}, {0}, {}, true, 0};
-        s.residual.assign(problem.item_count + 1, 0);
+        const std::vector<roll_type> types = file_roll_only(problem);
+        const std::vector<double> no_labels;
+        search_state s = make_search_state(out.file(), problem, types, no_labels, master.get(), patterns);
         update_residual(s);
         best_plan_settings settings;
         settings.price = false;
         settings.dive_work = 1000000;
-        bounded_workspace workspace;
+        bounded_pricing pricing = make_bounded_pricing(problem, types, false);
         std::vector<double> x;
         double value = 0;
-        const int status = solve_residual(s, settings, workspace, {0}, x, value);
+        const int status = solve_residual(s, settings, pricing, {0}, x, value);
         const char* const label = c.name;
         if (!c.solvable) {
             EXPECT_EQ(status, INFEASIBLE) << label;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "master/master.h"
+#include "support/exhaustive.h"
 #include "support/support.h"
 
 namespace {
@@ -17,7 +18,9 @@ struct colgen_run {
 colgen_run run_colgen(const problem_data& p, lprec* lp, const colgen_options& options) {
     captured_output out;
     colgen_run run;
-    run.status = column_generation(out.file(), p, lp, options, run.result);
+    std::vector<pattern> columns;
+    EXPECT_TRUE(master_patterns(p, lp, columns));
+    run.status = column_generation(out.file(), p, file_roll_only(p), lp, columns, options, run.result);
     run.out = mask_timings(out.text());
     return run;
 }
@@ -110,12 +113,19 @@ TEST(ColumnGeneration, BestPlanWithItsWorkSpentStillPlans) {
         EXPECT_TRUE(run.status.fault.empty()) << c.name << ": " << run.status.fault;
         EXPECT_EQ(run.result.ended, pricing_end::work_limit) << c.name;
         EXPECT_EQ(run.result.passes, 1) << c.name;
-        EXPECT_FALSE(plan_proven_optimal(run.result)) << c.name;
+        // Only the exact search of a small instance, which no simplex work bounds, may prove it.
+        if (plan_proven_optimal(run.result)) {
+            EXPECT_TRUE(run.result.search_exhaustive) << c.name;
+            EXPECT_EQ(run.result.total_rolls, c.optimum) << c.name;
+        }
         EXPECT_GT(run.result.dual_bound, 0) << c.name;
         EXPECT_LE(run.result.dual_bound, c.optimum + 1e-9) << c.name;
         EXPECT_GE(run.result.total_rolls, c.optimum) << c.name;
         for (int i = 1; i <= p.item_count; ++i) EXPECT_GE(rolls_covering(run.result, i), p.demands[i]) << c.name;
-        EXPECT_NE(run.out.find("This may not be the most optimal solution\n"), std::string::npos) << c.name;
+        EXPECT_NE(run.out.find(plan_proven_optimal(run.result) ? "This should be the most optimal solution\n"
+                                                               : "This may not be the most optimal solution\n"),
+                  std::string::npos)
+            << c.name;
     }
 }
 
@@ -227,7 +237,7 @@ TEST(ColumnGeneration, SolvesOverTheirBudgetsStillGiveSoundPlans) {
         EXPECT_EQ(run.result.recovered_solves, c.recovered) << c.name;
         EXPECT_EQ(run.result.ended, c.ended) << c.name;
         EXPECT_EQ(run.result.search_complete, c.complete) << c.name;
-        EXPECT_EQ(plan_fault(p, run.result), "") << c.name;
+        EXPECT_EQ(plan_fault(p, file_roll_only(p), run.result), "") << c.name;
         EXPECT_EQ(plan_proven_optimal(run.result), c.proven) << c.name;
         EXPECT_NE(run.out.find(c.relaxed_line), std::string::npos) << c.name << "\n" << run.out;
         const std::size_t header = run.out.find("Solving for integer...\n");
@@ -275,9 +285,12 @@ TEST(ColumnGeneration, KnapsackOutOfNodesStillGivesASoundPlan) {
         ASSERT_EQ(run.status.phase, nullptr) << c.name << ": " << run.status.phase;
         EXPECT_EQ(run.status.fault, "") << c.name;
         EXPECT_EQ(run.result.ended, c.ended) << c.name;
-        EXPECT_EQ(plan_fault(p, run.result), "") << c.name;
-        if (c.ended != pricing_end::converged) {
-            EXPECT_FALSE(plan_proven_optimal(run.result)) << c.name;
+        EXPECT_EQ(plan_fault(p, file_roll_only(p), run.result), "") << c.name;
+        // Pricing that proved nothing proves no plan, unless the exact search of a small instance
+        // does: then the plan is the exhaustive solver's optimum.
+        if (c.ended != pricing_end::converged && plan_proven_optimal(run.result)) {
+            EXPECT_TRUE(run.result.search_exhaustive) << c.name;
+            EXPECT_EQ(run.result.total_rolls, cheapest_plan(p, file_roll_only(p))) << c.name;
         }
     }
 }
@@ -316,7 +329,7 @@ TEST(Verdict, ProvenOnlyAtTheBoundOfAProvenRelaxation) {
     for (const verdict_case& c : cases) {
         plan p;
         p.ended = c.ended;
-        p.total_rolls = c.rolls;
+        p.total_rolls = p.total_cost = c.rolls;
         p.bound = c.bound;
         p.search_complete = c.complete;
         EXPECT_EQ(plan_proven_optimal(p), c.proven) << static_cast<int>(c.ended) << " " << c.rolls;
@@ -345,7 +358,7 @@ TEST(PlanFault, NamesWhatIsWrong) {
         plan result;
         for (const auto& counts : c.patterns) result.patterns.push_back(pattern_of_counts(counts));
         result.rolls = c.rolls;
-        EXPECT_EQ(plan_fault(p, result), c.fault);
+        EXPECT_EQ(plan_fault(p, file_roll_only(p), result), c.fault);
     }
 }
 
@@ -371,12 +384,12 @@ TEST(PlanTopUp, AddsRollsOnlyWhereASoundPlanIsShort) {
         result.rolls = c.rolls;
         for (double r : c.rolls) result.total_rolls += r;
         const double before = result.total_rolls;
-        top_up_plan(p, result);
+        top_up_plan(p, file_roll_only(p), result);
         EXPECT_EQ(result.rolls, c.topped);
         EXPECT_EQ(result.added_rolls, c.added);
         EXPECT_EQ(result.total_rolls, before + c.added);
         if (c.added > 0) {
-            EXPECT_EQ(plan_fault(p, result), "");
+            EXPECT_EQ(plan_fault(p, file_roll_only(p), result), "");
         }
     }
 }

@@ -1,0 +1,34 @@
+// Several roll types ("/r:") before the engine runs: whether the stock can cover the demand, and the
+// master with a starting column of every roll type.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "colgen/column_generation.h"
+#include "master/master.h"
+#include "problem/problem.h"
+
+// The width the report prints for a roll type: its width without the kerf.
+double roll_type_label(const problem_data& problem, const roll_type& type);
+
+// The first roll type at least as wide as every item, narrowest first; -1 where none is.
+int narrowest_roll_for_all(const problem_data& problem, const std::vector<roll_type>& types);
+
+// Whether the stock can cover the demand: shortage is "" when it can, else one line saying which
+// widths run short and by how much. First the material of the pieces that only limited roll types
+// can hold, then, where some piece fits no unlimited roll type, the relaxation that cuts as much as
+// the counts allow (a column generation over every roll type that minimises what stays uncut),
+// whose columns in use are left in covering; prints nothing. A failed solve or a refused call is
+// the result's failure, and claims nothing either way.
+colgen_result stock_shortage(const problem_data& problem, const std::vector<roll_type>& types,
+                             std::string& shortage, std::vector<pattern>& covering);
+
+// The master over every roll type: the starting model's patterns (cut from roll type start_type),
+// then the one-cut columns of every other roll type and the covering columns not among them,
+// listed (numbered on) with the empty line after them. Fills columns with the master's patterns;
+// empty where lp_solve cannot build it.
+lp_handle stock_master_model(std::FILE* out, const problem_data& problem, const std::vector<roll_type>& types,
+                             const pattern_set& start, int start_type, const std::vector<pattern>& covering,
+                             std::vector<pattern>& columns);

@@ -1,0 +1,75 @@
+// The exhaustive solver of tiny instances.
+#include "support/exhaustive.h"
+
+#include <algorithm>
+#include <map>
+
+namespace {
+
+// Every pattern of the roll that cuts at most residual[i] of type i and at least one of type
+// `first`, types from i on, into out.
+void patterns_with(const problem_data& p, double width, const std::vector<int>& residual, int first, int i,
+                   double room, std::vector<int>& counts, std::vector<std::vector<int>>& out) {
+    const int n = p.item_count;
+    if (i > n) {
+        if (counts[first - 1] > 0) out.push_back(counts);
+        return;
+    }
+    for (int c = 0; c <= residual[i] && c * p.widths[i] <= room + 1e-9 * width; ++c) {
+        counts[i - 1] = c;
+        patterns_with(p, width, residual, first, i + 1, room - c * p.widths[i], counts, out);
+    }
+    counts[i - 1] = 0;
+}
+
+// Over what is left to cut and the stock left: some roll must cut a piece of the first open type,
+// so only those rolls are tried.
+struct solver {
+    const problem_data& p;
+    const std::vector<roll_type>& types;
+    std::map<std::pair<std::vector<int>, std::vector<int>>, double> memo;
+
+    double solve(const std::vector<int>& residual, const std::vector<int>& stock) {
+        int first = 0;
+        for (int i = 1; i <= p.item_count && !first; ++i)
+            if (residual[i] > 0) first = i;
+        if (!first) return 0;
+        const auto key = std::make_pair(residual, stock);
+        if (auto found = memo.find(key); found != memo.end()) return found->second;
+        double best = no_plan;
+        for (std::size_t k = 0; k < types.size(); ++k) {
+            if (stock[k] == 0) continue;
+            std::vector<std::vector<int>> options;
+            std::vector<int> counts(p.item_count, 0);
+            patterns_with(p, types[k].width, residual, first, 1, types[k].width, counts, options);
+            for (const std::vector<int>& c : options) {
+                std::vector<int> rest = residual, left = stock;
+                for (int i = 1; i <= p.item_count; ++i) rest[i] -= c[i - 1];
+                if (left[k] > 0) --left[k];
+                best = std::min(best, types[k].cost + solve(rest, left));
+            }
+        }
+        memo[key] = best;
+        return best;
+    }
+};
+
+}  // namespace
+
+double cheapest_plan(const problem_data& problem, const std::vector<roll_type>& types) {
+    std::vector<int> stock;
+    for (const roll_type& t : types) stock.push_back(limited(t) ? static_cast<int>(t.count) : -1);
+    solver s{problem, types, {}};
+    return s.solve(problem.demands, stock);
+}
+
+std::vector<std::vector<int>> all_patterns(const problem_data& problem, double width, const std::vector<int>& most) {
+    std::vector<std::vector<int>> out;
+    for (int first = 1; first <= problem.item_count; ++first) {
+        std::vector<int> counts(problem.item_count, 0);
+        std::vector<int> bounded = most;
+        for (int i = 1; i < first; ++i) bounded[i] = 0;
+        patterns_with(problem, width, bounded, first, first, width, counts, out);
+    }
+    return out;
+}
