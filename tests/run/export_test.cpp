@@ -311,6 +311,8 @@ TEST(Export, OptionMistakesStopTheRunBeforeItStarts) {
         {{"/j:" + folder + "/a.json", "/j:" + folder + "/b.json"}, "/j:" + folder + "/b.json: /j: is given twice"},
         {{"/h:-", "/1", "/h:-"}, "/h:-: /h: is given twice"},
         {{"/j:-", "/h:-"}, "/j:- and /h:- cannot both write to standard output"},
+        {{"/t:2", "/j:-", "/t:0x10"}, "/t:0x10: /t: is given twice"},
+        {{"/r:1500:1:+3"}, "/r:1500:1:+3: the count must be a whole number of at least 0 (/r:WIDTH[:COST[:COUNT]])"},
         {{"/j:" + folder + "/plan", "/h:" + folder + "/plan"}, "/h:" + folder + "/plan: /j: writes that file already"},
         {{"/h:" + fixture("mixed.txt")}, "/h:" + fixture("mixed.txt") + ": that is the input file"},
         {{"/j:" + fixture("expected/../mixed.txt")}, "/j:" + fixture("expected/../mixed.txt") + ": that is the input file"},
