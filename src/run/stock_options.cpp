@@ -76,12 +76,12 @@ double widest_roll(const problem_data& problem, const std::vector<roll_option>& 
     return widest;
 }
 
-std::vector<roll_type> resolve_roll_types(const problem_data& problem, const std::vector<roll_option>& options) {
-    const double file_width = problem.roll_width - problem.kerf;
+std::vector<roll_type> resolve_roll_types(const problem_data& problem, double file_width,
+                                          const std::vector<roll_option>& options) {
     std::vector<double> written;
     const std::vector<std::size_t> at = roll_type_of_options(file_width, options, written);
     std::vector<roll_type> types;
-    for (double width : written) types.push_back({width + problem.kerf, width / file_width, -1});
+    for (double width : written) types.push_back({width + problem.kerf, width / file_width, -1, width});
     types[0].cost = 1.0;
     for (std::size_t i = 0; i < options.size(); ++i) {
         roll_type& type = types[at[i]];

@@ -53,7 +53,7 @@ TEST(StockBinary, WidthsAndStockThatCannotCoverTheDemand) {
          "one type in a roll keldrun resolves"},
         {{"/r:150:1:1"},
          "the stock cannot cover the demand: the pieces of width 120 and wider need 366 of roll width (kerf "
-         "included), the 1 roll at least that wide hold 152: short by 214"},
+         "included), the 1 roll at least that wide holds 152: short by 214"},
     };
     for (const refused_case& c : cases) {
         std::vector<std::string> args{path};
@@ -80,7 +80,7 @@ TEST(StockBinary, WidthsAndStockThatCannotCoverTheDemand) {
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, "keldrun: " + sevens +
                            ": the stock cannot cover the demand: cut as well as its counts allow, even in the "
-                           "relaxation, it leaves pieces uncut: 1 of width 7\n");
+                           "relaxation, it leaves pieces of width 7 uncut\n");
 }
 
 TEST(StockBinary, ReportNamesTheRollWidthOfEveryPattern) {
