@@ -2,37 +2,14 @@
 #include "run/stock_options.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstring>
+
+#include "problem/number.h"
 
 namespace {
 
 const char* const form = " (/r:WIDTH[:COST[:COUNT]])";
-
-bool digit(char c) { return c >= '0' && c <= '9'; }
-
-// The whole text as a finite decimal number written as the input file's are (digits with an
-// optional point and exponent, whatever the locale): no blanks, no hexadecimal, no "inf".
-bool read_number(const std::string& text, double& x) {
-    std::size_t at = 0;
-    if (at < text.size() && (text[at] == '+' || text[at] == '-')) ++at;
-    std::size_t digits = 0;
-    for (; at < text.size() && digit(text[at]); ++at) ++digits;
-    if (at < text.size() && text[at] == '.')
-        for (++at; at < text.size() && digit(text[at]); ++at) ++digits;
-    if (digits == 0) return false;
-    if (at < text.size() && (text[at] == 'e' || text[at] == 'E')) {
-        ++at;
-        if (at < text.size() && (text[at] == '+' || text[at] == '-')) ++at;
-        if (at == text.size() || !digit(text[at])) return false;
-        while (at < text.size() && digit(text[at])) ++at;
-    }
-    if (at != text.size()) return false;
-    const char* first = text.data() + (text[0] == '+' ? 1 : 0);
-    const auto [end, ec] = std::from_chars(first, text.data() + text.size(), x, std::chars_format::general);
-    return ec == std::errc() && end == text.data() + text.size() && std::isfinite(x);
-}
 
 bool same_width(double a, double b) { return std::fabs(a - b) <= 1e-9 * std::max(std::fabs(a), std::fabs(b)); }
 
@@ -48,22 +25,21 @@ std::string parse_roll_option(const char* arg, roll_option& option) {
     for (std::size_t at; (at = rest.find(':')) != std::string::npos; rest.erase(0, at + 1))
         fields.push_back(rest.substr(0, at));
     fields.push_back(rest);
-    const std::string head = "keldrun: " + option.text + ": ";
+    const std::string head = option.text + ": ";
     if (fields.size() > 3) return head + "a roll type has at most a width, a cost and a count" + form;
     option.width_text = fields[0];
-    if (!read_number(fields[0], option.width) || !(option.width > 0))
+    if (!read_decimal(fields[0], option.width) || !std::isfinite(option.width) || !(option.width > 0))
         return head + "the width must be a number above 0" + form;
     if (option.width > max_roll_width) return head + "the width is above 10^12, the widest roll keldrun resolves";
+    if (option.width < min_width) return head + "the width is below 10^-6, the narrowest roll keldrun resolves";
     if (fields.size() > 1 && !fields[1].empty()) {
-        if (!read_number(fields[1], option.cost) || !(option.cost >= 0))
+        if (!read_decimal(fields[1], option.cost) || !std::isfinite(option.cost) || !(option.cost >= 0))
             return head + "the cost must be a number of at least 0" + form;
         option.has_cost = true;
     }
     if (fields.size() > 2) {
-        double count = 0;
-        if (!read_number(fields[2], count) || !(count >= 0) || count != std::floor(count) || count > 1e15)
+        if (!read_whole(fields[2], option.count) || option.count > 1000000000000000LL)
             return head + "the count must be a whole number of at least 0" + form;
-        option.count = static_cast<long long>(count);
     }
     return "";
 }

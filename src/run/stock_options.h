@@ -20,9 +20,9 @@ struct roll_option {
 // Whether the argument is a "/r:" option (well formed or not).
 bool is_roll_option(const char* arg);
 
-// Reads "/r:WIDTH", "/r:WIDTH:COST" or "/r:WIDTH:COST:COUNT" (an empty COST keeps the default): a
-// finite width above 0, a finite cost of at least 0, a whole count of at least 0. Returns "" and
-// fills option, or the message for standard error.
+// Reads "/r:WIDTH", "/r:WIDTH:COST" or "/r:WIDTH:COST:COUNT" (an empty COST keeps the default), each
+// number as the input file's are written: a width from 10^-6 to 10^12, a cost of at least 0, a count
+// in digits. Returns "" and fills option, or the message (without "keldrun: ") for standard error.
 std::string parse_roll_option(const char* arg, roll_option& option);
 
 // The widest of the file's roll and the options' widths, as written (without the kerf); text_of,

@@ -189,9 +189,9 @@ TEST(Binary, BadInputIsReportedOnStandardError) {
          "line 3: item 1: width \"1e-9\" is below 10^-6, the narrowest width keldrun resolves"},
         {"too_many_pieces.txt", 2, "line 3: item 1: width \"1\" fits 20000000 times in the roll \"20000000\", "
                                    "more than the 10^6 pieces of one type in a roll keldrun resolves"},
-        {"demand_negative.txt", 2, "line 4: item 1: demand \"-2\" is below 0"},
-        {"demand_decimal_comma.txt", 2, "line 6: demand \"4,5\" is not a whole number"},
-        {"demand_exponent.txt", 2, "line 4: demand \"1e3\" is not a whole number"},
+        {"demand_negative.txt", 2, "line 4: demand \"-2\" is not a whole number written in digits"},
+        {"demand_decimal_comma.txt", 2, "line 6: demand \"4,5\" is not a whole number written in digits"},
+        {"demand_exponent.txt", 2, "line 4: demand \"1e3\" is not a whole number written in digits"},
         {"demand_above_limit.txt", 2,
          "line 6: item 2: demand \"2000000001\" is above 2000000000, the largest demand keldrun resolves"},
         {"demand_overflow.txt", 2,
