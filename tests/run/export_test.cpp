@@ -21,7 +21,7 @@
 #include <set>
 #include <sstream>
 
-#include "colgen/report.h"
+#include "report/report.h"
 #include "support/outside_tools.h"
 #include "support/report_reader.h"
 #include "support/support.h"
