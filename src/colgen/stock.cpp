@@ -5,12 +5,12 @@
 #include <cmath>
 #include <numeric>
 
-#include "colgen/report.h"
+#include "report/report.h"
 
 namespace {
 
 // A width or an amount of it as the messages print it: the number as the report prints widths.
-std::string amount(double x) { return width_text(std::fabs(x) < 1e-9 ? 0.0 : x); }
+std::string amount(double x) { return cost_text(std::fabs(x) < 1e-9 ? 0.0 : x); }
 
 // One-cut columns of roll type k: as many pieces of each type as fit, for the types that fit at all.
 std::vector<pattern> one_cut_columns(const problem_data& problem, const std::vector<roll_type>& types, int k) {
@@ -54,16 +54,14 @@ std::string material_shortage(const problem_data& problem, const std::vector<rol
         }
         if (unlimited || need <= have + 1e-9 * need) continue;
         return "the stock cannot cover the demand: the pieces of width " + amount(t - problem.kerf) +
-               " and wider need " + amount(need) + " of roll width (kerf included), the " + count_text(rolls) +
-               (rolls == 1 ? " roll" : " rolls") + " at least that wide hold " + amount(have) + ": short by " +
-               amount(need - have);
+               " and wider need " + amount(need) + " of roll width (kerf included), the " +
+               count_noun(rolls, "roll", "rolls") + " at least that wide " + (rolls == 1 ? "holds " : "hold ") +
+               amount(have) + ": short by " + amount(need - have);
     }
     return "";
 }
 
 }  // namespace
-
-double roll_type_label(const problem_data& problem, const roll_type& type) { return type.width - problem.kerf; }
 
 int narrowest_roll_for_all(const problem_data& problem, const std::vector<roll_type>& types) {
     int best = -1;
@@ -149,16 +147,17 @@ colgen_result stock_shortage(const problem_data& problem, const std::vector<roll
     double* x = nullptr;
     if (!get_ptr_variables(lp, &x) || !x) return solver_fault("get_ptr_variables");
     std::string short_list;
+    int short_types = 0;
     for (int i = 1; i <= n; ++i) {
         if (x[i - 1] <= 1e-6) continue;
-        if (!short_list.empty()) short_list += ", ";
-        char text[64];
-        std::snprintf(text, sizeof text, "%.6g", x[i - 1]);
-        short_list += std::string(text) + " of width " + amount(problem.widths[i] - problem.kerf);
+        // What the relaxation leaves uncut may be part of a piece: the widths are what is short.
+        short_list += (short_list.empty() ? "" : ", ") + width_text(problem.widths[i] - problem.kerf);
+        ++short_types;
     }
     if (!short_list.empty()) {
         shortage = "the stock cannot cover the demand: cut as well as its counts allow, even in the relaxation, "
-                   "it leaves pieces uncut: " + short_list;
+                   "it leaves pieces of " + std::string(short_types == 1 ? "width " : "widths ") + short_list +
+                   " uncut";
         return {};
     }
     for (std::size_t j = 0; j < columns.size(); ++j)

@@ -10,9 +10,6 @@
 #include "master/master.h"
 #include "problem/problem.h"
 
-// The width the report prints for a roll type: its width without the kerf.
-double roll_type_label(const problem_data& problem, const roll_type& type);
-
 // The first roll type at least as wide as every item, narrowest first; -1 where none is.
 int narrowest_roll_for_all(const problem_data& problem, const std::vector<roll_type>& types);
 

@@ -41,6 +41,10 @@ bool add_sparse_column(lprec* lp, const std::vector<roll_type>& types, int n, co
 
 bool limited(const roll_type& type) { return type.count >= 0; }
 
+double roll_type_label(const problem_data& problem, const roll_type& type) {
+    return type.written_width > 0 ? type.written_width : type.width - problem.kerf;
+}
+
 std::vector<roll_type> file_roll_only(const problem_data& problem) { return {{problem.roll_width, 1.0, -1}}; }
 
 problem_data problem_on_roll(const problem_data& problem, const roll_type& type, std::vector<int>* too_wide) {

@@ -23,9 +23,14 @@ struct roll_type {
     double width = 0.0;    // kerf included, as the roll width is
     double cost = 1.0;     // per roll
     long long count = -1;  // rolls available; below 0: unlimited
+    double written_width = 0.0;  // as the user wrote it, without the kerf; 0 where unknown
 };
 
 bool limited(const roll_type& type);
+
+// The width the report prints for a roll type: the width as written where known, else its width
+// without the kerf (which, with a kerf of 3, makes 0.1 into 0.10000000000000009).
+double roll_type_label(const problem_data& problem, const roll_type& type);
 
 // The one roll type of a run with the file's roll alone.
 std::vector<roll_type> file_roll_only(const problem_data& problem);

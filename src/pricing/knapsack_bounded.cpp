@@ -1,0 +1,88 @@
+// The bounded knapsack of the best-plan search: no more pieces of a type than the residual needs.
+#include <algorithm>
+
+#include "pricing/knapsack_search.h"
+#include "pricing/pricing.h"
+#include "master/solver.h"
+
+namespace {
+
+// Above this the chunked table costs more than the branch and bound.
+constexpr long long max_chunk_work = 60000000;  // chunks times capacity
+
+// Past it the branch and bound hands over the best pattern it met.
+constexpr long long bounded_search_nodes = 5000000;
+
+// Each bound split into chunks of 1, 2, 4, ... pieces: a 0/1 knapsack over the chunks.
+struct chunk {
+    int item;
+    long long pieces;
+};
+
+std::vector<chunk> split_bounds(const double* duals, const std::vector<long long>& bounds, int n,
+                                const scaled_widths& s) {
+    std::vector<chunk> chunks;
+    for (int i = 1; i <= n; ++i) {
+        if (!(duals[i] > 0)) continue;
+        long long left = bounds[i];
+        if (s.usable) left = std::min(left, s.capacity / s.weights[i]);
+        for (long long size = 1; left > 0; size *= 2) {
+            const long long take = std::min(size, left);
+            chunks.push_back({i, take});
+            left -= take;
+        }
+    }
+    return chunks;
+}
+
+}  // namespace
+
+pricing_result price_bounded_pattern(const problem_data& problem, const double* duals,
+                                     const std::vector<long long>& bounds, std::vector<int>& counts,
+                                     bounded_workspace& ws) {
+    const int n = problem.item_count;
+    counts.assign(n, 0);
+    const std::vector<chunk> chunks = split_bounds(duals, bounds, n, ws.scaled);
+    const long long C = ws.scaled.capacity;
+    const long long rows = static_cast<long long>(chunks.size());
+    const bool table = ws.scaled.usable && rows * (C + 1) <= max_chunk_work;
+    if (!table || search_goes_first(ws.scaled, rows)) {
+        const knapsack_search_result found = search_knapsack(
+            duals, problem.widths, problem.roll_width, &bounds, false,
+            table ? search_budget(ws.scaled, rows, bounded_search_nodes) : bounded_search_nodes);
+        if (found.complete || !table) {
+            counts = found.counts;
+            pricing_result result;
+            result.status = OPTIMAL;
+            result.value = found.best;
+            result.exact = found.complete;
+            return result;
+        }
+    }
+
+    std::vector<double>& value = ws.value;
+    std::fill(value.begin(), value.end(), 0.0);
+    ws.taken.assign(chunks.size() * (C + 1), 0);
+    for (std::size_t k = 0; k < chunks.size(); ++k) {
+        const long long w = ws.scaled.weights[chunks[k].item] * chunks[k].pieces;
+        const double v = duals[chunks[k].item] * static_cast<double>(chunks[k].pieces);
+        unsigned char* taken = &ws.taken[k * (C + 1)];
+        for (long long c = C; c >= w; --c) {
+            if (value[c - w] + v > value[c]) {
+                value[c] = value[c - w] + v;
+                taken[c] = 1;
+            }
+        }
+    }
+    long long c = C;
+    for (std::size_t k = chunks.size(); k-- > 0;) {
+        if (ws.taken[k * (C + 1) + c]) {
+            counts[chunks[k].item - 1] += static_cast<int>(chunks[k].pieces);
+            c -= ws.scaled.weights[chunks[k].item] * chunks[k].pieces;
+        }
+    }
+    pricing_result result;
+    result.status = OPTIMAL;
+    for (int i = 1; i <= n; ++i) result.value += duals[i] * counts[i - 1];
+    return result;
+}

@@ -1,0 +1,90 @@
+// lp_solve's knapsack: the reference every faster pricing must agree with.
+#include <climits>
+#include <cmath>
+
+#include "pricing/pricing.h"
+#include "master/solver.h"
+
+namespace {
+
+// Rounds a solver value to the nearest whole count; clamped so that a wild value cannot overflow.
+int nearest_count(double x) {
+    const double r = std::floor(x + 0.5);
+    if (!(r > INT_MIN)) return INT_MIN;
+    if (!(r < INT_MAX)) return INT_MAX;
+    return static_cast<int>(r);
+}
+
+// Solves the knapsack over the types of `types` (1-based positions into the instance), whose duals
+// and bounds are given. Fills counts (0..n-1) and the result; its status says whether it worked.
+pricing_result solve_lp_knapsack(const problem_data& problem, const double* duals, std::vector<int>& counts,
+                                 const std::vector<long long>* bounds, const double* stop_at,
+                                 const std::vector<int>& types, long long node_budget, bool& over_budget) {
+    const int n = problem.item_count;
+    const int m = static_cast<int>(types.size());
+    counts.assign(n, 0);
+    over_budget = false;
+    pricing_result result;
+    // A model lp_solve cannot build is a model it has no memory for.
+    result.status = NOMEMORY;
+    lp_handle k(make_lp(0, m));
+    if (!k) return result;
+    set_verbose(k.get(), 0);
+    std::vector<double> values(m + 1, 0.0), widths(m + 1, 0.0);
+    bool built = true;
+    for (int c = 1; c <= m && built; ++c) {
+        const int i = types[c - 1];
+        values[c] = duals[i];
+        widths[c] = problem.widths[i];
+        built = set_int(k.get(), c, TRUE) && (!bounds || set_upbo(k.get(), c, static_cast<double>((*bounds)[i])));
+    }
+    built = built && set_obj_fn(k.get(), values.data()) &&
+            add_constraint(k.get(), widths.data(), LE, problem.roll_width);
+    if (!built) return result;
+    set_maxim(k.get());
+    if (stop_at) set_break_at_value(k.get(), *stop_at);
+    result.status = solve_within(k.get(), 0, node_budget);
+    result.seconds = time_elapsed(k.get());
+    over_budget = get_total_nodes(k.get()) >= node_budget;
+    if (over_budget && result.status != OPTIMAL) {
+        // The search ran out of its nodes: what it holds, if anything, is a pattern, not the optimum.
+        result.exact = false;
+        if (result.status != SUBOPTIMAL) {
+            result.status = SUBOPTIMAL;
+            return result;
+        }
+    }
+    if (!solve_succeeded(result.status)) return result;
+    result.value = get_objective(k.get());
+    double* vars = nullptr;
+    if (!get_ptr_variables(k.get(), &vars) || !vars) {
+        result.status = NOMEMORY;
+        return result;
+    }
+    for (int c = 1; c <= m; ++c) counts[types[c - 1] - 1] = nearest_count(vars[c - 1]);
+    return result;
+}
+
+}  // namespace
+
+pricing_result price_pattern_lp(const problem_data& problem, const double* duals, std::vector<int>& counts,
+                                const std::vector<long long>* bounds, const double* stop_at, long long node_budget) {
+    std::vector<int> every(problem.item_count);
+    for (int i = 1; i <= problem.item_count; ++i) every[i - 1] = i;
+    bool over_budget = false;
+    pricing_result result = solve_lp_knapsack(problem, duals, counts, bounds, stop_at, every, node_budget, over_budget);
+    if (!over_budget) return result;
+    std::vector<int> paying;
+    for (int i = 1; i <= problem.item_count; ++i)
+        if (duals[i] > 0) paying.push_back(i);
+    if (paying.size() == every.size()) return result;
+    const double seconds = result.seconds;
+    result = solve_lp_knapsack(problem, duals, counts, bounds, stop_at, paying, node_budget, over_budget);
+    result.seconds += seconds;
+    return result;
+}
+
+pricing_result price_pattern(const problem_data& problem, const double* duals, std::vector<int>& counts,
+                             long long node_budget) {
+    return price_pattern_lp(problem, duals, counts, nullptr, nullptr, node_budget);
+}

@@ -1,0 +1,141 @@
+// Branch and bound over the item types in order of value per width: each type's count is fixed in
+// turn, largest first, and a branch is cut where the linear bound of what is left cannot beat the
+// pattern it would have to beat. The cost grows with the patterns near the optimum, not with the
+// capacity, which is what makes it the pricing of rolls far too wide for a table.
+#include "pricing/knapsack_search.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
+namespace {
+
+// A pattern fits when its width exceeds the capacity by at most this much (relative): the rounding
+// of a sum of real widths, far below anything a cutting plan could use.
+constexpr double fit_slack = 1e-9;
+
+struct item {
+    int type;
+    double value, width;
+    long long most;  // the count's own upper bound (the caller's bound and the capacity)
+};
+
+// One of the most valuable patterns met so far.
+struct kept_pattern {
+    double value;
+    std::vector<long long> x;  // by item position
+};
+
+struct search_state {
+    std::vector<item> items;
+    // An upper bound on value per width over items k.. (0 where none pays): the efficiency of item k,
+    // since the items are in decreasing order of it.
+    std::vector<double> efficiency;
+    std::vector<double> min_width;  // over items k.., infinite past the last
+    std::size_t keep;               // how many of the most valuable patterns to keep: 1, or 2 for the second
+    long long node_limit;
+    std::vector<long long> x;       // count of each item on the current branch
+    std::vector<kept_pattern> top;  // best first; among equal values the first met first
+    long long nodes = 0;
+    bool out_of_nodes = false;
+
+    // What a branch must beat to change the patterns kept.
+    double beat() const { return top.size() < keep ? -HUGE_VAL : top.back().value; }
+};
+
+// A complete pattern: items from the current position on are all at 0.
+void leaf(search_state& s, double value) {
+    if (!(value > s.beat())) return;
+    auto at = s.top.end();
+    while (at != s.top.begin() && (at - 1)->value < value) --at;
+    s.top.insert(at, {value, s.x});
+    if (s.top.size() > s.keep) s.top.pop_back();
+}
+
+void branch(search_state& s, std::size_t k, double room, double value) {
+    if (k == s.items.size() || room < s.min_width[k]) {
+        leaf(s, value);
+        return;
+    }
+    const item& it = s.items[k];
+    const double e = s.efficiency[k + 1];
+    const double next_width = s.min_width[k + 1];
+    const long long most = std::min(it.most, static_cast<long long>(std::floor(room / it.width)));
+    // The linear bound of a child is linear in its count: walking the counts from the child with the
+    // highest bound down, the first child cut off cuts off every later one too.
+    const bool downwards = it.value - it.width * e >= 0;
+    for (long long step = 0; step <= most; ++step) {
+        if (++s.nodes > s.node_limit) {
+            s.out_of_nodes = true;
+            return;
+        }
+        const long long count = downwards ? most - step : step;
+        const double left = room - static_cast<double>(count) * it.width;
+        const double with = value + static_cast<double>(count) * it.value;
+        const double beat = s.beat();
+        const double linear = with + left * e;
+        if (linear <= beat) break;
+        if (left < next_width && with <= beat) continue;  // nothing else fits: the child is its own value
+        s.x[k] = count;
+        branch(s, k + 1, left, with);
+        if (s.out_of_nodes) return;
+    }
+    s.x[k] = 0;
+}
+
+}  // namespace
+
+knapsack_search_result search_knapsack(const double* values, const std::vector<double>& widths,
+                                       double capacity, const std::vector<long long>* bounds, bool with_second,
+                                       long long node_limit) {
+    const int n = static_cast<int>(widths.size()) - 1;
+    const double room = capacity * (1 + fit_slack);
+    search_state s;
+    s.keep = with_second ? 2 : 1;
+    s.node_limit = node_limit;
+    for (int i = 1; i <= n; ++i) {
+        long long most = static_cast<long long>(std::floor(room / widths[i]));
+        if (bounds) most = std::min(most, (*bounds)[i]);
+        // Items worth nothing matter only to the second-best pattern.
+        if (most <= 0 || (!with_second && !(values[i] > 0))) continue;
+        s.items.push_back({i, values[i], widths[i], most});
+    }
+    // Paying items by value per width, the others after them by value: the bound of a suffix is then
+    // the efficiency of its first item. Ties keep the instance's order, so the search is deterministic.
+    std::stable_sort(s.items.begin(), s.items.end(), [](const item& a, const item& b) {
+        const bool pa = a.value > 0, pb = b.value > 0;
+        if (pa != pb) return pa;
+        if (pa) return a.value * b.width > b.value * a.width;
+        return a.value > b.value;
+    });
+    const std::size_t m = s.items.size();
+    s.efficiency.assign(m + 1, 0.0);
+    s.min_width.assign(m + 1, HUGE_VAL);
+    for (std::size_t k = m; k-- > 0;) {
+        const item& it = s.items[k];
+        s.efficiency[k] = it.value > 0 ? it.value / it.width : 0.0;
+        s.min_width[k] = std::min(s.min_width[k + 1], it.width);
+    }
+    s.x.assign(m, 0);
+    branch(s, 0, room, 0.0);
+
+    knapsack_search_result result;
+    result.complete = !s.out_of_nodes;
+    result.nodes = std::min(s.nodes, node_limit);
+    auto counts_of = [&](const kept_pattern& kept) {
+        std::vector<int> counts(n, 0);
+        for (std::size_t k = 0; k < m; ++k) counts[s.items[k].type - 1] = static_cast<int>(kept.x[k]);
+        return counts;
+    };
+    if (s.top.empty()) {
+        // Out of nodes before any pattern was complete: the empty one is always there.
+        result.counts.assign(n, 0);
+        result.best = 0.0;
+        result.second = -HUGE_VAL;
+        return result;
+    }
+    result.best = s.top[0].value;
+    result.counts = counts_of(s.top[0]);
+    result.second = s.top.size() > 1 ? s.top[1].value : -HUGE_VAL;
+    return result;
+}

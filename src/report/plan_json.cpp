@@ -1,0 +1,142 @@
+// The plan as JSON, laid out with nlohmann::json so that quoting and numbers are the library's.
+#include "report/plan_json.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+namespace {
+
+// Keys stay in the order the README describes them.
+using json = nlohmann::ordered_json;
+
+// Whole values as JSON integers, so that counts read back exactly; anything else as a double.
+json number(double x) {
+    const double whole = std::round(x);
+    if (std::isfinite(x) && std::fabs(x - whole) <= 1e-6 && std::fabs(whole) < 9007199254740992.0)
+        return static_cast<long long>(whole);
+    return x;
+}
+
+// The same for widths as read: whole only when exactly so, so that 0.9999999 stays as it is.
+json measure(double x) {
+    if (std::isfinite(x) && x == std::trunc(x) && std::fabs(x) < 9007199254740992.0)
+        return static_cast<long long>(x);
+    return x;
+}
+
+// Widths summed from the file's (trim, width used): to 12 significant digits, so that 0.1 * 3 reads
+// 0.3 and not 0.30000000000000004.
+json derived(double x) {
+    if (!std::isfinite(x)) return x;
+    char text[32];
+    std::snprintf(text, sizeof text, "%.12g", x);
+    return measure(std::strtod(text, nullptr));
+}
+
+const char* pricing_end_name(pricing_end ended) {
+    switch (ended) {
+        case pricing_end::converged: return "converged";
+        case pricing_end::bound_proven: return "bound_proven";
+        case pricing_end::column_limit: return "column_limit";
+        case pricing_end::deadline: return "deadline";
+        case pricing_end::stopped_after_one: return "stopped_after_one";
+        case pricing_end::solve_limit: return "solve_limit";
+        case pricing_end::inexact: return "inexact";
+        case pricing_end::work_limit: return "work_limit";
+    }
+    return "unknown";
+}
+
+json instance_json(const export_context& context) {
+    json items = json::array();
+    for (std::size_t k = 0; k < context.input.widths.size(); ++k)
+        items.push_back({{"item", k + 1},
+                         {"width", measure(context.input.widths[k])},
+                         {"demand", context.input.demands[k]}});
+    return {{"file", context.input_path},
+            {"roll_width", measure(context.input.roll_width)},
+            {"kerf", measure(context.input.kerf)},
+            {"items", std::move(items)}};
+}
+
+json roll_types_json(const plan_summary& summary) {
+    json types = json::array();
+    for (std::size_t t = 0; t < summary.roll_types.size(); ++t) {
+        const roll_type_info& type = summary.roll_types[t];
+        types.push_back({{"roll_type", t + 1},
+                         {"width", measure(type.width)},
+                         {"cost", measure(type.cost)},
+                         {"available", type.available < 0 ? json(nullptr) : json(type.available)}});
+    }
+    return types;
+}
+
+json options_json(const export_context& context) {
+    return {{"starting_model", context.starting_model},
+            {"stop_after_one", context.stop_after_one},
+            {"best_plan", context.best_plan},
+            {"time_limit", context.time_limit > 0 ? json(context.time_limit) : json(nullptr)}};
+}
+
+json patterns_json(const plan_summary& summary) {
+    json patterns = json::array();
+    for (const used_pattern& used : summary.patterns) {
+        json pieces = json::array();
+        for (const piece_line& piece : used.pieces)
+            pieces.push_back({{"item", piece.item}, {"width", measure(piece.width)}, {"count", piece.count}});
+        patterns.push_back({{"pattern", used.number},
+                            {"roll_type", used.roll_type + 1},
+                            {"roll_width", measure(used.roll_width)},
+                            {"pieces", std::move(pieces)},
+                            {"width_used", derived(used.width_used)},
+                            {"trim", derived(used.trim)},
+                            {"rolls", number(used.rolls)}});
+    }
+    return patterns;
+}
+
+json totals_json(const plan_summary& summary) {
+    json items = json::array();
+    for (const item_total& t : summary.items)
+        items.push_back({{"item", t.item},
+                         {"width", measure(t.width)},
+                         {"demand", t.demand},
+                         {"cut", number(t.cut)},
+                         {"over", number(t.over)}});
+    return {{"rolls", number(summary.rolls)},
+            {"cost", derived(summary.cost)},
+            {"stock_width", derived(summary.stock_width)},
+            {"trim", derived(summary.trim)},
+            {"trim_share", summary.trim_share},
+            {"pieces_over", number(summary.pieces_over)},
+            {"items", std::move(items)}};
+}
+
+}  // namespace
+
+void write_plan_json(std::FILE* out, const problem_data& problem, const plan& p, const export_context& context) {
+    const plan_summary summary = summarize_plan(problem, context.input, p, stock_of(context));
+    json doc;
+    doc["format"] = "keldrun-plan";
+    doc["version"] = 1;
+    doc["instance"] = instance_json(context);
+    doc["roll_types"] = roll_types_json(summary);
+    doc["options"] = options_json(context);
+    doc["patterns"] = patterns_json(summary);
+    doc["totals"] = totals_json(summary);
+    doc["patterns_generated"] = p.patterns.size();
+    doc["relaxation"] = {{"value", p.relaxation},
+                         {"proven", relaxation_proven(p)},
+                         {"pricing_end", pricing_end_name(p.ended)}};
+    // With several roll types the bound is on the cost, not a count.
+    doc["bound"] = {{"value", stock_of(context) ? derived(summary.bound) : number(summary.bound)},
+                    {"from", summary.bound_from_relaxation ? "relaxation" : "material"}};
+    doc["proven_optimal"] = export_proven_optimal(p, context);
+    doc["passes"] = p.passes;
+    doc["seconds"] = context.seconds;
+    // A file name need not be UTF-8: its stray bytes become U+FFFD rather than an exception.
+    std::fprintf(out, "%s\n", doc.dump(2, ' ', false, json::error_handler_t::replace).c_str());
+}

@@ -1,0 +1,108 @@
+// The plan in the units of the input file.
+#include "report/plan_summary.h"
+
+#include <cmath>
+
+namespace {
+
+// The material of all pieces, in rolls: the bound that holds whatever became of the relaxation.
+double material_bound(const instance_as_read& input) {
+    double material = 0;
+    for (std::size_t k = 0; k < input.widths.size(); ++k)
+        material += (input.widths[k] + input.kerf) * input.demands[k];
+    return std::ceil(material / (input.roll_width + input.kerf) - 1e-6);
+}
+
+}  // namespace
+
+instance_as_read copy_as_read(const problem_data& problem) {
+    instance_as_read input;
+    input.roll_width = problem.roll_width;
+    input.kerf = problem.kerf;
+    input.widths.assign(problem.widths.begin() + 1, problem.widths.begin() + 1 + problem.item_count);
+    input.demands.assign(problem.demands.begin() + 1, problem.demands.begin() + 1 + problem.item_count);
+    return input;
+}
+
+std::vector<int> items_as_read(const problem_data& problem, const instance_as_read& input) {
+    std::vector<int> item(problem.item_count + 1, 0);
+    std::vector<bool> taken(input.widths.size(), false);
+    for (int i = 1; i <= problem.item_count; ++i) {
+        for (std::size_t k = 0; k < input.widths.size(); ++k) {
+            // The kerf was added by the same sum, so the widths compare exactly.
+            if (taken[k] || input.widths[k] + input.kerf != problem.widths[i] ||
+                input.demands[k] != problem.demands[i])
+                continue;
+            taken[k] = true;
+            item[i] = static_cast<int>(k) + 1;
+            break;
+        }
+    }
+    return item;
+}
+
+double width_used(const std::vector<piece_line>& pieces, double kerf) {
+    double used = 0;
+    int count = 0;
+    for (const piece_line& piece : pieces) {
+        used += piece.width * piece.count;
+        count += piece.count;
+    }
+    return count > 0 ? used + (count - 1) * kerf : 0.0;
+}
+
+plan_summary summarize_plan(const problem_data& problem, const instance_as_read& input, const plan& p,
+                            const std::vector<roll_type_info>* stock) {
+    plan_summary summary;
+    if (stock)
+        summary.roll_types = *stock;
+    else
+        summary.roll_types.push_back({input.roll_width, 1.0, -1});
+
+    const std::vector<int> item = items_as_read(problem, input);
+    for (std::size_t k = 0; k < input.widths.size(); ++k)
+        summary.items.push_back({static_cast<int>(k) + 1, input.widths[k], input.demands[k], 0.0, 0.0});
+
+    for (std::size_t j = 0; j < p.patterns.size() && j < p.rolls.size(); ++j) {
+        if (p.rolls[j] == 0) continue;
+        used_pattern used;
+        used.number = static_cast<int>(j) + 1;
+        used.roll_type = p.patterns[j].roll_type;
+        used.roll_width = summary.roll_types[used.roll_type].width;
+        for (const piece_count& c : p.patterns[j].pieces) {
+            const int k = item[c.type];
+            used.pieces.push_back({k, input.widths[k - 1], c.count});
+            summary.items[k - 1].cut += c.count * p.rolls[j];
+        }
+        used.width_used = width_used(used.pieces, input.kerf);
+        used.trim = used.roll_width - used.width_used;
+        // A pattern that fills its roll exactly may come out a rounding error below zero.
+        if (std::fabs(used.trim) < 1e-9 * used.roll_width) used.trim = 0.0;
+        used.rolls = p.rolls[j];
+
+        summary.rolls += used.rolls;
+        summary.cost += used.rolls * summary.roll_types[used.roll_type].cost;
+        summary.stock_width += used.rolls * used.roll_width;
+        summary.trim += used.rolls * used.trim;
+        summary.patterns.push_back(std::move(used));
+    }
+    for (item_total& t : summary.items) {
+        t.over = t.cut - t.demand;
+        if (t.over > 0) summary.pieces_over += t.over;
+    }
+    summary.trim_share = summary.stock_width > 0 ? summary.trim / summary.stock_width : 0.0;
+
+    summary.bound_from_relaxation = relaxation_proven(p);
+    // With several roll types the plan's bound is on the cost already, the material's where the
+    // relaxation is not proven.
+    summary.bound = summary.bound_from_relaxation || stock ? p.bound : material_bound(input);
+    return summary;
+}
+
+bool export_proven_optimal(const plan& p, const export_context& context) {
+    return context.roll_types.empty() ? plan_proven_optimal(p) : context.cost_proven;
+}
+
+const std::vector<roll_type_info>* stock_of(const export_context& context) {
+    return context.roll_types.empty() ? nullptr : &context.roll_types;
+}

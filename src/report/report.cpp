@@ -1,0 +1,145 @@
+// The report: every progress and result line of a run.
+#include "report/report.h"
+
+#include <cmath>
+#include <cstdlib>
+
+namespace {
+
+// " WIDTH:COUNT" for each type of the pattern; returns the characters printed.
+int print_pieces(std::FILE* out, const problem_data& problem, const pattern& p) {
+    int printed = 0;
+    for (const piece_count& c : p.pieces)
+        printed += std::fprintf(out, " %s:%d", width_text(problem.widths[c.type] - problem.kerf).c_str(), c.count);
+    return printed;
+}
+
+int used_patterns(const plan& p) {
+    int used = 0;
+    for (double r : p.rolls)
+        if (r != 0) ++used;
+    return used;
+}
+
+}  // namespace
+
+void report_model_header(std::FILE* out, const char* name) { std::fprintf(out, "%s\n", name); }
+
+void report_fill_tries(std::FILE* out, const std::vector<fill_try>& tries) {
+    for (const fill_try& t : tries) {
+        std::fprintf(out, "Rols: %d\n", t.rolls);
+        if (t.improved) std::fprintf(out, "Improved: %d %d\n", t.rolls, t.distinct);
+    }
+}
+
+void print_patterns(std::FILE* out, const problem_data& problem, const std::vector<pattern>& patterns) {
+    for (std::size_t j = 0; j < patterns.size(); ++j) {
+        std::fprintf(out, "pat_%zu:", j + 1);
+        print_pieces(out, problem, patterns[j]);
+        std::fprintf(out, "\n");
+    }
+}
+
+void report_starting_model(std::FILE* out, const problem_data& problem, const pattern_set& patterns) {
+    print_patterns(out, problem, patterns.patterns);
+    std::fprintf(out, "\n");
+}
+
+int report_status_line(std::FILE* out, double relaxation, double seconds) {
+    return std::fprintf(out, "suboptimal solution: %g, time: %.0f\n", relaxation, seconds);
+}
+
+void report_knapsack_time(std::FILE* out, double seconds) {
+    std::fprintf(out, "knapsack solving time: %.f\n", seconds);
+}
+
+namespace {
+
+// "pat_N:" or, with several roll types, "pat_N [WIDTH]:"; returns the characters printed.
+int print_pattern_head(std::FILE* out, int number, const pattern& p, const std::vector<double>& roll_labels) {
+    if (roll_labels.empty()) return std::fprintf(out, "pat_%d:", number);
+    return std::fprintf(out, "pat_%d [%s]:", number, width_text(roll_labels[p.roll_type]).c_str());
+}
+
+}  // namespace
+
+void report_priced_pattern(std::FILE* out, const problem_data& problem, int number, const pattern& p,
+                           int status_length, const std::vector<double>& roll_labels) {
+    // The carriage return is not counted: the line end of the status line is.
+    std::fputs("\r", out);
+    int s = status_length;
+    s -= print_pattern_head(out, number, p, roll_labels);
+    s -= print_pieces(out, problem, p);
+    if (s < 0) s = 0;
+    std::fprintf(out, "%*.*s\n", s, s, "");
+}
+
+void report_search_pattern(std::FILE* out, const problem_data& problem, int number, const pattern& p,
+                           const std::vector<double>& roll_labels) {
+    print_pattern_head(out, number, p, roll_labels);
+    print_pieces(out, problem, p);
+    std::fprintf(out, "\n");
+}
+
+void report_relaxation(std::FILE* out, const plan& p, bool stop_after_one) {
+    std::fprintf(out, "\n%srelaxed solution = %g.", p.ended == pricing_end::converged ? "optimal " : "",
+                 p.relaxation);
+    if (!stop_after_one) std::fprintf(out, " marginal cost = %g", p.pricing_value - 1);
+    std::fprintf(out, "\n");
+}
+
+void report_integer_start(std::FILE* out) { std::fprintf(out, "Solving for integer...\n"); }
+
+void report_integer_time(std::FILE* out, double seconds) { std::fprintf(out, "time: %.f\n", seconds); }
+
+namespace {
+
+// The verdict, then the rolls of each used pattern and the empty line that ends the report.
+void report_verdict_and_rolls(std::FILE* out, const plan& p, bool proven) {
+    if (proven)
+        std::fprintf(out, "This should be the most optimal solution\n");
+    else
+        std::fprintf(out, "This may not be the most optimal solution\n");
+    std::fprintf(out, "Rolls per used pattern:\n");
+    for (std::size_t j = 0; j < p.rolls.size(); ++j)
+        if (p.rolls[j] != 0) std::fprintf(out, "pat_%zu: %s\n", j + 1, count_text(p.rolls[j]).c_str());
+    std::fprintf(out, "\n");
+}
+
+}  // namespace
+
+void report_plan(std::FILE* out, const plan& p, bool stop_after_one, const std::vector<double>& roll_labels) {
+    std::fprintf(out, "%ssolution: %s rolls, %zu patterns, %d used, %d passes", stop_after_one ? "" : "optimal ",
+                 count_text(p.total_rolls).c_str(), p.patterns.size(), used_patterns(p), p.passes);
+    if (!roll_labels.empty()) {
+        // The single-width summary as it is, then the cost and the rolls by width after a
+        // semicolon, so that a reader of the one keeps reading the other.
+        std::vector<double> by_type(roll_labels.size(), 0.0);
+        for (std::size_t j = 0; j < p.patterns.size() && j < p.rolls.size(); ++j)
+            by_type[p.patterns[j].roll_type] += p.rolls[j];
+        std::fprintf(out, "; cost %s; rolls by width", cost_text(p.total_cost).c_str());
+        for (std::size_t k = 0; k < roll_labels.size(); ++k)
+            std::fprintf(out, " %s:%s", width_text(roll_labels[k]).c_str(), count_text(by_type[k]).c_str());
+    }
+    std::fprintf(out, "\n");
+    report_verdict_and_rolls(out, p, plan_proven_optimal(p));
+}
+
+void report_stock_starting_model(std::FILE* out, const problem_data& problem, const pattern_set& patterns,
+                                 double roll_width) {
+    const std::vector<double> labels{roll_width};
+    for (std::size_t j = 0; j < patterns.patterns.size(); ++j) {
+        pattern p = patterns.patterns[j];
+        p.roll_type = 0;
+        report_search_pattern(out, problem, static_cast<int>(j) + 1, p, labels);
+    }
+    std::fprintf(out, "\n");
+}
+
+void report_stock_columns(std::FILE* out, const problem_data& problem, const std::vector<pattern>& patterns,
+                          int first_number, const std::vector<double>& roll_labels) {
+    if (patterns.empty()) return;
+    for (std::size_t j = 0; j < patterns.size(); ++j)
+        report_search_pattern(out, problem, first_number + static_cast<int>(j), patterns[j], roll_labels);
+    std::fprintf(out, "\n");
+}

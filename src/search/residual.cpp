@@ -1,0 +1,240 @@
+// The residual problems of the best-plan search.
+#include "search/residual.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "report/report.h"
+#include "master/solver.h"
+
+namespace {
+
+bool has_stock(const search_state& s, int k) { return s.remaining[k] != 0; }
+
+// A column fits the residual problem when it cuts no more pieces of any type than are still needed,
+// so that no fixed roll cuts waste, and its roll type has rolls left.
+bool fits_residual(const search_state& s, int j) {
+    if (!has_stock(s, s.patterns[j].roll_type)) return false;
+    for (int i = 1; i <= s.problem.item_count; ++i)
+        if (s.dense[j][i - 1] > s.residual[i]) return false;
+    return true;
+}
+
+// The residual model's column: its roll type's cost, its pieces, 1 in its roll type's stock row.
+bool add_model_column(lprec* model, const search_state& s, const std::vector<int>& stock_rows, int j) {
+    const int k = s.patterns[j].roll_type;
+    std::vector<double> values{s.types[k].cost};
+    std::vector<int> rows{0};
+    for (std::size_t i = 0; i < s.dense[j].size(); ++i) {
+        if (s.dense[j][i] == 0) continue;
+        values.push_back(s.dense[j][i]);
+        rows.push_back(static_cast<int>(i) + 1);
+    }
+    if (stock_rows[k]) {
+        values.push_back(1.0);
+        rows.push_back(stock_rows[k]);
+    }
+    return add_columnex(model, static_cast<int>(values.size()), values.data(), rows.data());
+}
+
+int column_count(const search_state& s) { return static_cast<int>(s.dense.size()); }
+
+// Patterns one residual solve may price: enough for a residual of a few types to converge, few
+// enough that hundreds of types do not re-run the whole column generation in every dive step.
+int residual_column_limit(const search_state& s) { return 20 + s.problem.item_count / 10; }
+
+// The roll type a single-type column of type i is cut from: the cheapest per width that holds it
+// and has rolls left, on unlimited stock where some holds it (limited stock may not reach); -1 for
+// none.
+int single_type_roll(const search_state& s, int i) {
+    const double w = s.problem.widths[i];
+    bool unlimited_holds = false;
+    for (const roll_type& t : s.types) unlimited_holds = unlimited_holds || (!limited(t) && fits_width(w, t.width));
+    int best = -1;
+    for (std::size_t k = 0; k < s.types.size(); ++k) {
+        const roll_type& t = s.types[k];
+        if (!has_stock(s, static_cast<int>(k)) || !fits_width(w, t.width) || (unlimited_holds && limited(t))) continue;
+        if (best < 0 || t.cost / t.width < s.types[best].cost / s.types[best].width) best = static_cast<int>(k);
+    }
+    return best;
+}
+
+}  // namespace
+
+bounded_pricing make_bounded_pricing(const problem_data& problem, const std::vector<roll_type>& types, bool fast) {
+    bounded_pricing pricing;
+    for (const roll_type& type : types) {
+        pricing.too_wide.emplace_back();
+        pricing.rolls.push_back(problem_on_roll(problem, type, &pricing.too_wide.back()));
+        pricing.workspaces.push_back(fast ? make_bounded_workspace(pricing.rolls.back()) : bounded_workspace{});
+    }
+    return pricing;
+}
+
+search_state make_search_state(std::FILE* out, const problem_data& problem, const std::vector<roll_type>& types,
+                               const std::vector<double>& roll_labels, lprec* master, std::vector<pattern>& patterns) {
+    const int n = problem.item_count;
+    search_state s{out, problem, types, roll_labels, master, patterns, {}, {}, {}, {}, true, 0};
+    for (const pattern& p : patterns) {
+        std::vector<int> counts(n, 0);
+        for (const piece_count& c : p.pieces) counts[c.type - 1] = c.count;
+        s.dense.push_back(std::move(counts));
+    }
+    s.fixed.assign(s.dense.size(), 0);
+    s.residual.assign(n + 1, 0);
+    s.remaining.assign(types.size(), -1);
+    return s;
+}
+
+bool dive_work_spent(const search_state& s, const best_plan_settings& settings) {
+    return s.work >= settings.dive_work;
+}
+
+int search_column(search_state& s, const pattern& p) {
+    const auto known = std::find(s.patterns.begin(), s.patterns.end(), p);
+    if (known != s.patterns.end()) return static_cast<int>(known - s.patterns.begin());
+    const int column = column_count(s) + 1;
+    if (!add_pattern_column(s.problem, s.types, s.master, column, p)) return -1;
+    report_search_pattern(s.out, s.problem, column, p, s.roll_labels);
+    std::vector<int> counts(s.problem.item_count, 0);
+    for (const piece_count& c : p.pieces) counts[c.type - 1] = c.count;
+    s.patterns.push_back(p);
+    s.dense.push_back(std::move(counts));
+    s.fixed.push_back(0);
+    return column - 1;
+}
+
+void update_residual(search_state& s) {
+    const int n = s.problem.item_count;
+    for (int i = 1; i <= n; ++i) {
+        long long covered = 0;
+        for (std::size_t j = 0; j < s.dense.size(); ++j) covered += s.fixed[j] * s.dense[j][i - 1];
+        s.residual[i] = std::max(0LL, s.problem.demands[i] - covered);
+    }
+    for (std::size_t k = 0; k < s.types.size(); ++k) s.remaining[k] = s.types[k].count;
+    for (std::size_t j = 0; j < s.dense.size(); ++j) {
+        const int k = s.patterns[j].roll_type;
+        if (limited(s.types[k])) s.remaining[k] -= s.fixed[j];
+    }
+}
+
+// A fresh model each time: bounding the master's other columns to zero instead leaves lp_solve's
+// dual simplex cycling on some instances.
+int solve_residual(search_state& s, const best_plan_settings& settings, bounded_pricing& pricing,
+                   const std::vector<int>& excluded, std::vector<double>& x, double& value) {
+    const int n = s.problem.item_count;
+    const int types = static_cast<int>(s.types.size());
+    std::vector<int> columns;  // master column index (0-based) of each residual column
+    // Every open type needs a fitting column that is not excluded (on unlimited stock where some
+    // holds it), else the residual model is infeasible. The single-type column that gives it one is
+    // added unless it is itself excluded: added again under a new number it would undo the
+    // exclusion, and the dive would exclude and add it again at every undone step.
+    auto is_excluded = [&](int j) { return std::find(excluded.begin(), excluded.end(), j) != excluded.end(); };
+    for (int i = 1; i <= n; ++i) {
+        if (s.residual[i] <= 0) continue;
+        const int k = single_type_roll(s, i);
+        if (k < 0) continue;  // no stock left that holds it: the dive's first fit says so
+        const bool unlimited_only = !limited(s.types[k]);
+        bool held = false;
+        for (int j = 0; j < column_count(s) && !held; ++j)
+            held = s.dense[j][i - 1] > 0 && fits_residual(s, j) && !is_excluded(j) &&
+                   !(unlimited_only && limited(s.types[s.patterns[j].roll_type]));
+        if (held) continue;
+        pattern single;
+        single.roll_type = k;
+        single.pieces.push_back({i, static_cast<int>(std::min<double>(
+                                        s.residual[i], std::floor(s.types[k].width / s.problem.widths[i])))});
+        if (std::any_of(excluded.begin(), excluded.end(), [&](int j) { return s.patterns[j] == single; }))
+            return INFEASIBLE;
+        if (search_column(s, single) < 0) return NOMEMORY;
+    }
+
+    int rows = n;
+    std::vector<int> stock_rows(types, 0);
+    for (int k = 0; k < types; ++k)
+        if (s.remaining[k] >= 0) stock_rows[k] = ++rows;
+    // A model lp_solve cannot build is a model it has no memory for.
+    lp_handle model(make_lp(rows, 0));
+    if (!model) return NOMEMORY;
+    set_verbose(model.get(), 0);
+    set_simplextype(model.get(), SIMPLEX_PRIMAL_PRIMAL);
+    for (int i = 1; i <= n; ++i)
+        if (!set_constr_type(model.get(), i, GE) || !set_rh(model.get(), i, static_cast<double>(s.residual[i])))
+            return NOMEMORY;
+    for (int k = 0; k < types; ++k)
+        if (stock_rows[k] && (!set_constr_type(model.get(), stock_rows[k], LE) ||
+                              !set_rh(model.get(), stock_rows[k], static_cast<double>(s.remaining[k]))))
+            return NOMEMORY;
+    for (int j = 0; j < column_count(s); ++j) {
+        if (!fits_residual(s, j) || is_excluded(j)) continue;
+        if (!add_model_column(model.get(), s, stock_rows, j)) return NOMEMORY;
+        columns.push_back(j);
+    }
+    std::vector<std::vector<int>> counts(types);
+    std::vector<double> duals;
+    int priced_here = 0;
+    for (;;) {
+        const long long size = rows + get_Ncolumns(model.get());
+        const int status = solve_within(model.get(), 50LL * size + 10000, 0);
+        s.work += static_cast<long long>(get_total_iter(model.get())) * size;
+        if (!solve_succeeded(status)) return status;
+        bool priced_one = false;
+        if (settings.price && s.pricing && !past_deadline(settings) && !dive_work_spent(s, settings)) {
+            double* lp_duals = nullptr;
+            if (!get_ptr_dual_solution(model.get(), &lp_duals) || !lp_duals) return NOMEMORY;
+            duals.assign(lp_duals, lp_duals + rows + 1);
+            // The best pattern of every roll type with rolls left, and the most any of them is worth
+            // per unit of its cost (its stock row's dual added): rho, the residual's pricing value.
+            std::vector<double> worth(types, -HUGE_VAL);
+            double rho = -HUGE_VAL;
+            for (int k = 0; k < types; ++k) {
+                if (!has_stock(s, k)) continue;
+                const double* y = duals.data();
+                if (!pricing.too_wide[k].empty()) {
+                    pricing.masked = duals;
+                    for (int i : pricing.too_wide[k]) pricing.masked[i] = 0.0;
+                    y = pricing.masked.data();
+                }
+                pricing_result priced =
+                    price_bounded_pattern(pricing.rolls[k], y, s.residual, counts[k], pricing.workspaces[k]);
+                if (!solve_succeeded(priced.status)) return priced.status;
+                for (int i : pricing.too_wide[k]) counts[k][i - 1] = 0;
+                if (!priced.exact) s.pricing = false;
+                // Cut down to the roll where the solver's tolerance let the pattern exceed it; here
+                // the relaxation only guides, so what the cut-down pattern is worth decides alone.
+                if (fit_counts_to_roll(pricing.rolls[k], duals.data(), counts[k])) {
+                    priced.value = 0;
+                    for (int i = 1; i <= n; ++i) priced.value += duals[i] * counts[k][i - 1];
+                }
+                worth[k] = pricing_ratio(s.types[k], priced.value, stock_rows[k] ? duals[stock_rows[k]] : 0.0);
+                rho = std::max(rho, worth[k]);
+            }
+            // As in the master: once z / rho rounds up to what z does, the residual's rounded bound
+            // is proven and further patterns only crawl along it. And a count bounds the patterns
+            // one residual solve may price, so that a dive's cost does not grow with the tail.
+            const double z = get_objective(model.get());
+            const bool proven = bound_proven_at(z, rho, settings.unit);
+            for (int k = 0; k < types && !proven && priced_here < residual_column_limit(s); ++k) {
+                if (!(worth[k] >= pricing_threshold)) continue;
+                pattern p = pattern_of_counts(counts[k]);
+                p.roll_type = k;
+                // An excluded pattern priced again ends its roll type's pricing: the relaxation is
+                // only a guide here.
+                if (std::any_of(excluded.begin(), excluded.end(), [&](int j) { return s.patterns[j] == p; }))
+                    continue;
+                const int j = search_column(s, p);
+                if (j < 0 || !add_model_column(model.get(), s, stock_rows, j)) return NOMEMORY;
+                ++priced_here;
+                columns.push_back(j);
+                priced_one = true;
+            }
+        }
+        if (priced_one) continue;
+        double* values = nullptr;
+        if (!get_ptr_variables(model.get(), &values) || !values) return NOMEMORY;
+        value = get_objective(model.get());
+        x.assign(column_count(s), 0.0);
+        for (std::size_t c = 0; c < columns.size(); ++c) x[columns[c]] = values[c];
+        return status;
+    }
+}

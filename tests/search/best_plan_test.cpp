@@ -1,0 +1,275 @@
+// Option "/b", end to end: plans at the optimum where the plain integer phase stops above it, the
+// verdict, the combinations with the other options, and the time limit.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <regex>
+#include <set>
+
+#include "search/residual.h"
+#include "master/master.h"
+#include "support/plan_checker.h"
+#include "support/support.h"
+
+namespace {
+
+double rolls_of(const std::string& out) {
+    std::smatch m;
+    if (!std::regex_search(out, m, std::regex(R"((?:^|\n)(?:optimal )?solution: (\S+) rolls)"))) return -1;
+    return std::stod(m[1]);
+}
+
+const char* const proven = "This should be the most optimal solution\n";
+const char* const unproven = "This may not be the most optimal solution\n";
+
+TEST(BestPlan, ReachesTheOptimumWhereThePlainPhaseStopsAbove) {
+    struct optimum_case {
+        const char* file;
+        double optimum;  // the relaxation's value rounded up, so a plan of it is optimal
+    };
+    const optimum_case cases[] = {
+        {"mixed.txt", 5}, {"worked.txt", 2}, {"equal_widths.txt", 4}, {"kerf_zero_demand.txt", 11},
+        {"many_small.txt", 1}, {"fractional_widths.txt", 17},
+    };
+    for (const optimum_case& c : cases) {
+        const binary_run plain = run_binary({fixture(c.file)});
+        ASSERT_GT(rolls_of(plain.out), c.optimum) << c.file;
+        const binary_run best = run_binary({fixture(c.file), "/b"});
+        EXPECT_EQ(best.status, 0) << c.file;
+        EXPECT_EQ(rolls_of(best.out), c.optimum) << c.file;
+        EXPECT_NE(best.out.find(proven), std::string::npos) << c.file;
+        EXPECT_EQ(check_plan(fixture(c.file), best.out), "") << c.file;
+    }
+}
+
+// The same instances with every width, the roll and the kerf 10^5 times larger: no pricing
+// table fits such rolls, so the branch-and-bound knapsack prices every pass, and the plan must use as
+// many rolls as the original's optimum.
+TEST(BestPlan, SameOptimumOnRollsAHundredThousandTimesWider) {
+    struct optimum_case {
+        const char* file;
+        double optimum;
+    };
+    const optimum_case cases[] = {
+        {"mixed.txt", 5}, {"worked.txt", 2}, {"equal_widths.txt", 4}, {"kerf_zero_demand.txt", 11},
+        {"many_small.txt", 1}, {"fractional_widths.txt", 17},
+    };
+    for (const optimum_case& c : cases) {
+        std::ifstream in(fixture(c.file));
+        std::string line, scaled;
+        // Lines 1 and 2 are the roll and the kerf, then each width is followed by its demand.
+        for (int number = 1; std::getline(in, line); ++number) {
+            const bool width_line = number <= 2 || number % 2 == 1;
+            scaled += (width_line ? std::to_string(std::stod(line) * 100000) : line) + "\n";
+        }
+        const std::string path = write_temp_file(scaled);
+        const binary_run best = run_binary({path, "/b"});
+        EXPECT_EQ(best.status, 0) << c.file;
+        EXPECT_EQ(rolls_of(best.out), c.optimum) << c.file;
+        EXPECT_NE(best.out.find(proven), std::string::npos) << c.file;
+        EXPECT_EQ(check_plan(path, best.out), "") << c.file;
+    }
+}
+
+TEST(BestPlan, KeepsTheReportsShape) {
+    const std::string plain = mask_timings(run_binary({fixture("mixed.txt")}).out);
+    const std::string best = mask_timings(run_binary({fixture("mixed.txt"), "/b"}).out);
+    // The starting model prints as without "/b", then the first-fit plan's columns, then the
+    // passes; pricing may stop earlier, once z / v proves the bound. The search's patterns come
+    // after the relaxed solution and before "Solving for integer...", and the summary keeps its form.
+    const std::string first_pass = "suboptimal solution: 5.02381, time: #\nknapsack solving time: #\n";
+    const std::size_t cut = plain.find(first_pass);
+    ASSERT_NE(cut, std::string::npos);
+    EXPECT_EQ(best.substr(0, cut), plain.substr(0, cut));
+    EXPECT_TRUE(std::regex_search(best.substr(cut), std::regex(R"(^(pat_\d+:( \S+:\d+)+\n)+(sub)?optimal solution: )")))
+        << best;
+    const std::regex shape(
+        R"(\n\n(optimal )?relaxed solution = \S+\. marginal cost = \S+\n(pat_\d+:( \S+:\d+)+\n)*)"
+        R"(Solving for integer\.\.\.\n(.*\n)*time: #\noptimal solution: 5 rolls, \d+ patterns, \d+ used, \d+ passes\n)"
+        R"(This should be the most optimal solution\nRolls per used pattern:\n(pat_\d+: \d+\n)+\n$)");
+    EXPECT_TRUE(std::regex_search(best, shape)) << best;
+}
+
+// A dive that undoes a step excludes its pattern from the residual problem. Where that pattern was
+// the only one holding a type, the residual problem gets a single-type column for it: without one
+// it was infeasible, and the dive ended there with nothing fixed, its plan all first fit. Where the
+// excluded pattern is that single-type column itself, adding it again under a new number would undo
+// the exclusion (a dive then added one copy per undone step): the problem is infeasible instead.
+TEST(BestPlan, ResidualProblemWithoutItsExcludedPatterns) {
+    struct exclusion_case {
+        const char* name;
+        std::vector<double> widths;
+        std::vector<int> only_pattern;  // the master's one column, excluded
+        bool solvable;
+        double value;  // rolls of the residual relaxation, where solvable
+    };
+    const exclusion_case cases[] = {
+        {"both types in the excluded pattern", {45, 36}, {1, 1}, true, 2},  // one roll of each type alone
+        {"the first type's single pattern excluded", {45, 36}, {1, 0}, false, 0},
+        {"the one type's single pattern excluded", {45}, {1}, false, 0},
+    };
+    for (const exclusion_case& c : cases) {
+        const problem_data problem = make_instance(100, 0, c.widths, std::vector<int>(c.widths.size(), 1));
+        pattern_set start;
+        start.patterns.push_back(pattern_of_counts(c.only_pattern));
+        start.upper_bounds.push_back(-1);
+        lp_handle master = build_master_model(problem, start);
+        ASSERT_TRUE(master);
+        std::vector<pattern> patterns = start.patterns;
+        captured_output out;
+        const std::vector<roll_type> types = file_roll_only(problem);
+        const std::vector<double> no_labels;
+        search_state s = make_search_state(out.file(), problem, types, no_labels, master.get(), patterns);
+        update_residual(s);
+        best_plan_settings settings;
+        settings.price = false;
+        settings.dive_work = 1000000;
+        bounded_pricing pricing = make_bounded_pricing(problem, types, false);
+        std::vector<double> x;
+        double value = 0;
+        const int status = solve_residual(s, settings, pricing, {0}, x, value);
+        const char* const label = c.name;
+        if (!c.solvable) {
+            EXPECT_EQ(status, INFEASIBLE) << label;
+            for (std::size_t j = 1; j < s.dense.size(); ++j) EXPECT_NE(s.dense[j], c.only_pattern) << label;
+            continue;
+        }
+        ASSERT_TRUE(solve_succeeded(status)) << label << ": " << solve_status_name(status);
+        EXPECT_DOUBLE_EQ(value, c.value) << label;
+        ASSERT_EQ(x.size(), s.dense.size()) << label;
+        EXPECT_DOUBLE_EQ(x[0], 0) << label;
+    }
+}
+
+// Two types of which a roll holds one piece each, demands near 10^9 (and two tiny types without
+// demand), and "/1": every dive step there exceeds the bound and is undone. That excluded each
+// single-type pattern and added it again under a new number at every undone step: 300 copies, and
+// half a minute of run time.
+TEST(BestPlan, UndoneStepsAddNoPatternTwice) {
+    const std::string path = fixture("huge_demands_two_wide_types.txt");
+    const binary_run run = run_binary({path, "/1", "/b"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(check_plan(path, run.out), "");
+    std::set<std::string> seen;
+    const std::regex line(R"((?:^|\n)pat_\d+:((?: \S+:\d+)+)(?=\n))");
+    int patterns = 0;
+    for (auto it = std::sregex_iterator(run.out.begin(), run.out.end(), line); it != std::sregex_iterator(); ++it) {
+        ++patterns;
+        EXPECT_TRUE(seen.insert((*it)[1]).second) << "printed twice:" << (*it)[1];
+    }
+    EXPECT_GE(patterns, 2);
+}
+
+// Near-perfect packings of the shared set, whose bound leaves a few units of waste over all their
+// rolls: each is reached at its bound only by dives that undo steps (BPP742) and fix one roll at a
+// time (BPP645).
+TEST(BestPlan, ReachesTheBoundOnNearPerfectPackings) {
+    struct packing_case {
+        const char* name;
+        double optimum;
+    };
+    for (const packing_case& c : {packing_case{"Hard28_BPP742", 64}, packing_case{"Hard28_BPP645", 58}}) {
+        const std::string path = std::string(KELDRUN_SHARED_INSTANCES) + "/" + c.name + ".txt";
+        if (!std::ifstream(path)) GTEST_SKIP() << "the shared instance set is not beside the project";
+        const binary_run best = run_binary({path, "/b"});
+        EXPECT_EQ(best.status, 0) << c.name;
+        EXPECT_EQ(rolls_of(best.out), c.optimum) << c.name;
+        EXPECT_NE(best.out.find(proven), std::string::npos) << c.name;
+        EXPECT_EQ(check_plan(path, best.out), "") << c.name;
+    }
+}
+
+TEST(BestPlan, OptimumAboveTheBoundStaysUnproven) {
+    // An instance whose optimum (45) lies one roll above its relaxation (43.9976, bound 44).
+    const std::string path = std::string(KELDRUN_SHARED_INSTANCES) + "/Belov53NIRUP_12000108_0035.txt";
+    if (!std::ifstream(path)) GTEST_SKIP() << "the shared instance set is not beside the project";
+    const binary_run best = run_binary({path, "/b"});
+    EXPECT_EQ(best.status, 0);
+    EXPECT_EQ(rolls_of(best.out), 45);
+    EXPECT_NE(best.out.find(unproven), std::string::npos);
+    EXPECT_EQ(check_plan(path, best.out), "");
+}
+
+TEST(BestPlan, CombinesWithEveryOption) {
+    const std::vector<std::vector<std::string>> option_sets = {
+        {"/b", "/o"}, {"/c", "/b"}, {"/b", "/f"}, {"/p", "/b"}, {"/b", "/b"}, {"/b", "/1"}, {"/p", "/1", "/b"},
+        {"/b", "/t:30"},
+    };
+    for (const char* file : {"mixed.txt", "steel_coil.txt", "equal_widths.txt", "all_zero_demands.txt"}) {
+        const std::string path = std::string(file) == "steel_coil.txt" ? std::string(KELDRUN_EXAMPLES) + "/" + file
+                                                                      : fixture(file);
+        for (const auto& options : option_sets) {
+            std::vector<std::string> args{path};
+            args.insert(args.end(), options.begin(), options.end());
+            const binary_run run = run_binary(args);
+            const std::string label = std::string(file) + " " + options[0] + " " + options[1];
+            EXPECT_EQ(run.status, 0) << label << "\n" << run.err;
+            EXPECT_EQ(check_plan(path, run.out), "") << label;
+        }
+    }
+}
+
+TEST(BestPlan, AfterStopAfterOneOnlyTheStartingPatternsAreSolved) {
+    // "/1 /b": no pricing at all; the search rounds the starting model's relaxation and may add only
+    // first-fit patterns for what its patterns no longer cover. The verdict stays unproven.
+    const binary_run run = run_binary({fixture("mixed.txt"), "/1", "/b"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out.find("knapsack"), std::string::npos);
+    EXPECT_NE(run.out.find("\nrelaxed solution = 5.02381.\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("\nsolution: "), std::string::npos);
+    EXPECT_NE(run.out.find(unproven), std::string::npos);
+    EXPECT_EQ(check_plan(fixture("mixed.txt"), run.out), "");
+}
+
+TEST(BestPlan, MalformedTimeLimitIsBadInput) {
+    for (const char* limit : {"/t:", "/t:abc", "/t:0", "/t:-5", "/t:10s", "/t:nan", "/t:inf"}) {
+        const binary_run run = run_binary({fixture("mixed.txt"), "/b", limit});
+        EXPECT_EQ(run.status, 2) << limit;
+        EXPECT_EQ(run.out, "") << limit;
+        EXPECT_EQ(run.err, std::string("keldrun: ") + limit + ": the time limit must be a number of seconds above 0\n");
+    }
+    const binary_run fine = run_binary({fixture("mixed.txt"), "/b", "/t:0.5"});
+    EXPECT_EQ(fine.status, 0);
+}
+
+TEST(BestPlan, WithoutItEveryRunIsUnchanged) {
+    // "/t:" alone changes nothing.
+    const binary_run plain = run_binary({fixture("mixed.txt")});
+    const binary_run limited = run_binary({fixture("mixed.txt"), "/t:5"});
+    EXPECT_EQ(mask_timings(limited.out), mask_timings(plain.out));
+}
+
+// The time limit bounds the whole run, its random-fill start included, on instances whose runs took
+// minutes: many types, huge demands, a packing of 150,000 pieces. Measured on the test's own clock,
+// with a margin for a busy machine.
+TEST(BestPlan, TimeLimitBoundsTheWholeRun) {
+    std::string many = "100000\n0\n";
+    for (int i = 0; i < 1000; ++i) many += std::to_string(100 + 29 * i) + "\n" + std::to_string(1 + i % 5) + "\n";
+    std::string huge = "10000\n0\n";
+    for (int i = 0; i < 10; ++i) huge += std::to_string(500 + 251 * i) + "\n1000000000\n";
+    std::string pieces = "1000\n0\n";
+    for (int w : {37, 91, 133, 211, 250}) pieces += std::to_string(w) + "\n30000\n";
+    struct limited_case {
+        std::string text;
+        std::vector<std::string> options;
+    };
+    const limited_case cases[] = {
+        {many, {"/b", "/t:1"}}, {many, {"/b", "/t:0.001"}}, {huge, {"/b", "/t:1"}}, {huge, {"/1", "/b", "/t:1"}},
+        {pieces, {"/p", "/b", "/t:1"}},
+    };
+    for (const limited_case& c : cases) {
+        const std::string path = write_temp_file(c.text);
+        std::vector<std::string> args{path};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        const auto start = std::chrono::steady_clock::now();
+        const binary_run run = run_binary(args);
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        EXPECT_EQ(run.status, 0) << c.options.back() << "\n" << run.err;
+        EXPECT_LT(seconds, 1 + 1 + 5) << c.options.back();  // the limit, the second the search may take, a margin
+        EXPECT_EQ(check_plan(path, run.out), "") << c.options.back();
+    }
+}
+
+}  // namespace
+
