@@ -389,6 +389,8 @@ void search_over_patterns(const engine& e, lprec* lp, bool branch_and_bound, boo
     settings.deadline = options.deadline;
     settings.dive_work = options.best_plan_dive_work;
     settings.branch_work = options.best_plan_branch_work;
+    settings.exact_states = options.exact_states;
+    settings.exact_nodes = options.exact_nodes;
     settings.incumbent = std::move(incumbent);
     const bool fast = settings.price && options.pricing == pricing_method::fast;
     search_best_plan(e.out, e.problem, e.types, e.roll_labels, lp, fast, settings, result);

@@ -44,6 +44,10 @@ struct colgen_options {
     long long integer_nodes = 50000;
     long long integer_iterations_per_size = 20000;
     long long integer_iterations_base = 1000000;
+    // The exact search of a best-plan run: the states its dynamic program may hold (8 bytes each)
+    // and the patterns it may try. The example's coil with a second width takes 0.5 million states.
+    long long exact_states = 2000000;
+    long long exact_nodes = 50000000;
     // The nodes lp_solve's pricing knapsack may search.
     long long knapsack_nodes = lp_knapsack_nodes;
     // A run with "/r:": every pattern line names its roll width, the summary the cost and the rolls

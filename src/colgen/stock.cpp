@@ -63,6 +63,18 @@ std::string material_shortage(const problem_data& problem, const std::vector<rol
 
 }  // namespace
 
+std::string cost_range_fault(const std::vector<roll_type>& types) {
+    double cheapest = HUGE_VAL, dearest = 0;
+    for (const roll_type& type : types) {
+        if (!(type.cost > 0)) continue;
+        cheapest = std::min(cheapest, type.cost);
+        dearest = std::max(dearest, type.cost);
+    }
+    if (!(dearest > max_cost_range * cheapest)) return "";
+    return "the roll types' costs span " + cost_text(cheapest) + " to " + cost_text(dearest) +
+           ", more than the factor of 10^9 keldrun resolves";
+}
+
 int narrowest_roll_for_all(const problem_data& problem, const std::vector<roll_type>& types) {
     int best = -1;
     for (std::size_t k = 0; k < types.size(); ++k) {

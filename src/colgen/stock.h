@@ -10,6 +10,16 @@
 #include "master/master.h"
 #include "problem/problem.h"
 
+// lp_solve's tolerances are absolute: with costs far apart the duals it prices come out wrong (with
+// the example's coil at a cost of 10^11 beside the file's roll at 1, the relaxation of 16.1667 came
+// out as 16.2436, and pricing ran to its column limit; at 10^10 it was still right). So the costs
+// above 0 may span at most this factor.
+constexpr double max_cost_range = 1e9;
+
+// "" where the roll types' costs above 0 span at most max_cost_range, else the message saying they
+// do not.
+std::string cost_range_fault(const std::vector<roll_type>& types);
+
 // The first roll type at least as wide as every item, narrowest first; -1 where none is.
 int narrowest_roll_for_all(const problem_data& problem, const std::vector<roll_type>& types);
 

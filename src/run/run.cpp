@@ -248,6 +248,11 @@ int run_keldrun(int argc, const char* const* argv, std::FILE* out, std::FILE* er
     const double file_roll = run.problem.roll_width;
     if (!stock.options.empty()) {
         stock.types = resolve_roll_types(run.problem, context.input.roll_width, stock.options);
+        error = cost_range_fault(stock.types);
+        if (!error.empty()) {
+            std::fprintf(err, "keldrun: %s: %s\n", path, error.c_str());
+            return run_bad_input;
+        }
         const colgen_result covered = stock_shortage(run.problem, stock.types, error, stock.covering);
         if (covered.phase || !covered.fault.empty()) return solver_failure(out, err, path, covered);
         if (!error.empty()) {

@@ -27,9 +27,9 @@ struct best_plan_settings {
     bool announce = true;         // print "Solving for integer..." after the dives
     // Small instances are solved exactly where the dives end above the bound: by the dynamic
     // program over the open demand and the stock left, where its states number at most
-    // exact_states and it tries at most exact_nodes patterns (a second or so).
-    long long exact_states = 2000000;
-    long long exact_nodes = 50000000;
+    // exact_states and it tries at most exact_nodes patterns.
+    long long exact_states = 0;
+    long long exact_nodes = 0;
     // Simplex work, in iterations times the model's rows plus columns (what an iteration costs):
     // over every residual solve of the dives, and in the branch and bound.
     long long dive_work = 0;

@@ -129,6 +129,47 @@ TEST(ColumnGeneration, BestPlanWithItsWorkSpentStillPlans) {
     }
 }
 
+// With no work for its dives, the search packs every demand first fit, above the bound; where the
+// instance is small the exact search then proves the exhaustive solver's minimum; where the dynamic
+// program would need more states than it may hold, it claims nothing (lp_solve's branch and bound
+// may still reach the bound).
+TEST(ColumnGeneration, ExactSearchProvesWhatTheDivesMiss) {
+    struct exact_case {
+        const char* name;
+        std::vector<double> widths;
+        std::vector<int> demands;
+        long long states;  // the exact search's limit
+        bool exact;        // whether it solves the instance
+    };
+    // Instances where first fit decreasing takes a roll more than the rounded relaxation.
+    const exact_case cases[] = {
+        {"three types", {30, 40, 17}, {4, 4, 1}, 2000000, true},
+        {"four types", {49, 43, 38, 28}, {4, 3, 1, 4}, 2000000, true},
+        {"more states than allowed", {49, 43, 38, 28}, {4, 3, 1, 4}, 100, false},
+    };
+    for (const exact_case& c : cases) {
+        problem_data p = make_instance(100, 0, c.widths, c.demands);
+        lp_handle lp = build_master_model(p, one_cut_patterns(p));
+        colgen_options options;
+        options.best_plan = true;
+        options.best_plan_dive_work = 0;
+        options.best_plan_branch_work = 0;
+        options.exact_states = c.states;
+        const colgen_run run = run_colgen(p, lp.get(), options);
+        ASSERT_TRUE(run.status.fault.empty() && !run.status.phase) << c.name;
+        const double minimum = cheapest_plan(p, file_roll_only(p));
+        EXPECT_EQ(run.result.search_exhaustive, c.exact) << c.name;
+        if (c.exact) {
+            EXPECT_TRUE(plan_proven_optimal(run.result)) << c.name;
+        }
+        if (plan_proven_optimal(run.result)) {
+            EXPECT_EQ(run.result.total_rolls, minimum) << c.name;
+        }
+        EXPECT_GE(run.result.total_rolls, minimum) << c.name;
+        EXPECT_EQ(plan_fault(p, file_roll_only(p), run.result), "") << c.name;
+    }
+}
+
 TEST(ColumnGeneration, PricedPatternsArePaddedToTheStatusLine) {
     problem_data p = make_instance(100, 0, {45, 36, 31, 14}, {3, 4, 2, 6});
     lp_handle lp = build_master_model(p, one_cut_patterns(p));

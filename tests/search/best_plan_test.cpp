@@ -9,6 +9,7 @@
 
 #include "search/residual.h"
 #include "master/master.h"
+#include "support/exhaustive.h"
 #include "support/plan_checker.h"
 #include "support/support.h"
 
@@ -189,6 +190,19 @@ TEST(BestPlan, OptimumAboveTheBoundStaysUnproven) {
     EXPECT_EQ(rolls_of(best.out), 45);
     EXPECT_NE(best.out.find(unproven), std::string::npos);
     EXPECT_EQ(check_plan(path, best.out), "");
+}
+
+// First fit, which seeds the search, tests a fit as the plan check does: three pieces of 0.1 fill a
+// roll of 0.3, though their sum in doubles is above it. With the bare comparison it seeded rolls of
+// two pieces and one, and pricing found the full roll only afterwards.
+TEST(BestPlan, FirstFitFitsAsThePlanCheckDoes) {
+    const std::string path = write_temp_file("0.3\n0\n0.1\n3\n");
+    const binary_run run = run_binary({path, "/b"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(mask_timings(run.out).substr(0, run.out.find("suboptimal")),
+              "1 cut starting model\npat_1: 0.1:2\n\npat_2: 0.1:3\n");
+    EXPECT_EQ(rolls_of(run.out), 1);
+    EXPECT_NE(run.out.find(proven), std::string::npos);
 }
 
 TEST(BestPlan, CombinesWithEveryOption) {
