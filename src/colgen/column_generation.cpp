@@ -23,7 +23,7 @@ struct pricer {
     table_workspace table;
 
     pricing_result price(const problem_data& problem, const double* duals, std::vector<int>& counts) {
-        if (method == pricing_method::plain) return price_pattern(problem, duals, counts, knapsack_nodes);
+        if (method == pricing_method::plain) return price_pattern(problem, duals, counts, guided, knapsack_nodes);
         if (table_only) return price_pattern_table(problem, duals, counts, table, knapsack_nodes);
         return price_pattern_fast(problem, duals, counts, guided, knapsack_nodes);
     }
@@ -200,7 +200,6 @@ colgen_result generate_columns(std::FILE* out, const problem_data& problem, mast
                 const pricing_result at_smoothed = pricing.price(problem, smoothed.data(), counts);
                 if (!solve_succeeded(at_smoothed.status)) return solve_failed(at_smoothed.status, "pricing knapsack");
                 if (at_smoothed.exact) center.offer(problem, smoothed.data(), at_smoothed.value);
-                fit_counts_to_roll(problem, smoothed.data(), counts);
                 priced = at_smoothed;
                 priced.value = value_of(counts, duals);
                 exact = false;
@@ -226,13 +225,6 @@ colgen_result generate_columns(std::FILE* out, const problem_data& problem, mast
         }
         if (exact && v < 1.000001) {
             result.ended = pricing_end::converged;
-            return {};
-        }
-        // A pattern within the solver's tolerance of the roll but wider than it is cut down to fit.
-        // v still bounds every pattern's value; what the cut-down one is worth says nothing of the
-        // others, so where it is not worth adding, the relaxation stays unproven.
-        if (exact && fit_counts_to_roll(problem, duals.data(), counts) && value_of(counts, duals) < 1.000001) {
-            result.ended = pricing_end::inexact;
             return {};
         }
         // No plan needs fewer rolls than z / v (the pricing optimum bounds every reduced cost), nor

@@ -39,7 +39,7 @@ pricing_result solve_lp_knapsack(const problem_data& problem, const double* dual
         built = set_int(k.get(), c, TRUE) && (!bounds || set_upbo(k.get(), c, static_cast<double>((*bounds)[i])));
     }
     built = built && set_obj_fn(k.get(), values.data()) &&
-            add_constraint(k.get(), widths.data(), LE, problem.roll_width);
+            add_constraint(k.get(), widths.data(), LE, pattern_capacity(problem.roll_width));
     if (!built) return result;
     set_maxim(k.get());
     if (stop_at) set_break_at_value(k.get(), *stop_at);
@@ -84,7 +84,3 @@ pricing_result price_pattern_lp(const problem_data& problem, const double* duals
     return result;
 }
 
-pricing_result price_pattern(const problem_data& problem, const double* duals, std::vector<int>& counts,
-                             long long node_budget) {
-    return price_pattern_lp(problem, duals, counts, nullptr, nullptr, node_budget);
-}

@@ -6,6 +6,7 @@
 
 #include "colgen/knapsack_search.h"
 #include "colgen/pricing.h"
+#include "master/master.h"
 #include "master/solver.h"
 
 namespace {
@@ -135,6 +136,7 @@ scaled_widths scale_widths(const problem_data& problem, long long max_work) {
 
 guided_workspace make_guided_workspace(const problem_data& problem) {
     guided_workspace ws;
+    ws.made = true;
     ws.scaled = scale_widths(problem, max_guided_work);
     if (ws.scaled.usable) {
         const std::size_t size = ws.scaled.capacity + 1;
@@ -161,60 +163,93 @@ double knapsack_optimum(const double* duals, int n, guided_workspace& ws) {
     return ws.value[ws.scaled.capacity];
 }
 
-pricing_result price_pattern_fast(const problem_data& problem, const double* duals, std::vector<int>& counts,
-                                  guided_workspace& ws, long long node_budget) {
-    const auto start = std::chrono::steady_clock::now();
+namespace {
+
+// The knapsack optimum over the patterns that fit, computed exactly by the table or by the
+// branch-and-bound search, as search_goes_first says.
+struct exact_optimum {
+    bool known = false;  // false where the search ran out of its nodes and there is no table
+    double value = 0.0;
+    double gap = 0.0;         // how far the best distinct pattern after the optimum falls short
+    std::vector<int> counts;  // an optimal pattern; where not known, the best one the search met
+};
+
+exact_optimum find_optimum(const problem_data& problem, const double* duals, guided_workspace& ws) {
     const int n = problem.item_count;
-    double optimum = 0, gap = 0;  // gap: how far the best distinct pattern after the optimum falls short
-    std::vector<int> candidate;
-    bool known = false;
+    exact_optimum e;
     if (search_goes_first(ws.scaled, n)) {
         const knapsack_search_result found = search_knapsack(duals, problem.widths, problem.roll_width, nullptr,
                                                              true, search_budget(ws.scaled, n, guided_search_nodes));
-        // Past its budget the table decides, or where there is none lp_solve alone, as the reference.
-        if (!found.complete && !ws.scaled.usable) return price_pattern(problem, duals, counts, node_budget);
-        if (found.complete) {
-            known = true;
-            optimum = found.best;
-            gap = found.best - found.second;
-            candidate = found.counts;
-        }
+        e.value = found.best;
+        e.counts = found.counts;
+        e.known = found.complete;
+        e.gap = found.best - found.second;
+        // Past its budget the table decides, where there is one.
+        if (found.complete || !ws.scaled.usable) return e;
     }
-    if (!known) {
-        const long long C = ws.scaled.capacity;
-        run_guided_table(duals, n, ws);
-        optimum = ws.value[C];
-        gap = ws.best[C] - ws.second[C];
-        table_pattern(ws.scaled, ws.choice, n, candidate);
-    }
-    const double scale = std::max(1.0, std::fabs(optimum));
+    const long long C = ws.scaled.capacity;
+    run_guided_table(duals, n, ws);
+    e.known = true;
+    e.value = ws.value[C];
+    e.gap = ws.best[C] - ws.second[C];
+    table_pattern(ws.scaled, ws.choice, n, e.counts);
+    return e;
+}
 
+pricing_result exact_answer(const exact_optimum& e, std::vector<int>& counts,
+                            std::chrono::steady_clock::time_point start) {
+    counts = e.counts;
+    pricing_result result;
+    result.status = OPTIMAL;
+    result.value = e.value;
+    result.exact = e.known;
+    result.seconds = seconds_since(start);
+    return result;
+}
+
+// With the optimum known: where it is unique by a clear margin and not near the pricing threshold,
+// it is lp_solve's answer and no model is solved; otherwise lp_solve chooses among the optimal
+// patterns, stopped as soon as it reaches the optimum. Where its search runs out of nodes or
+// settles on a pattern that does not fit, the known optimal pattern is the answer.
+pricing_result price_at_optimum(const problem_data& problem, const double* duals, std::vector<int>& counts,
+                                const exact_optimum& e, long long node_budget,
+                                std::chrono::steady_clock::time_point start) {
+    const double scale = std::max(1.0, std::fabs(e.value));
     // The value is printed only when pricing ends (as the marginal cost), so near the threshold it
     // must be lp_solve's own.
-    const bool unique = gap > unique_margin * scale;
-    if (unique && optimum > 1.000001 + unique_margin * scale) {
-        counts = std::move(candidate);
-        pricing_result result;
-        result.status = OPTIMAL;
-        result.value = optimum;
-        result.seconds = seconds_since(start);
-        return result;
-    }
+    const bool unique = e.gap > unique_margin * scale;
+    if (unique && e.value > 1.000001 + unique_margin * scale) return exact_answer(e, counts, start);
 
-    const double stop_at = optimum - break_hair * scale;
+    const double stop_at = e.value - break_hair * scale;
     pricing_result result = price_pattern_lp(problem, duals, counts, nullptr, &stop_at, node_budget);
     // An early stop is lp_solve's SUBOPTIMAL; here it is the optimum, as the table or the search proves.
     if (result.status == SUBOPTIMAL && result.exact) result.status = OPTIMAL;
-    if (result.status != OPTIMAL) {
-        // lp_solve's search wandered past its budget without reaching the optimum the table or the
-        // search knows: the pattern in hand is as good, where lp_solve's would never have come.
-        counts = std::move(candidate);
-        result.status = OPTIMAL;
-        result.value = optimum;
-        result.exact = true;
-        result.seconds = seconds_since(start);
-    }
+    if (result.status != OPTIMAL || !counts_fit(problem, counts)) return exact_answer(e, counts, start);
     return result;
+}
+
+}  // namespace
+
+pricing_result price_pattern(const problem_data& problem, const double* duals, std::vector<int>& counts,
+                             guided_workspace& ws, long long node_budget) {
+    const pricing_result first = price_pattern_lp(problem, duals, counts, nullptr, nullptr, node_budget);
+    if (!solve_succeeded(first.status) || (first.exact && counts_fit(problem, counts))) return first;
+    const auto start = std::chrono::steady_clock::now();
+    if (!ws.made) ws = make_guided_workspace(problem);
+    const exact_optimum e = find_optimum(problem, duals, ws);
+    pricing_result second = e.known ? price_at_optimum(problem, duals, counts, e, node_budget, start)
+                                    : exact_answer(e, counts, start);
+    second.seconds += first.seconds;
+    return second;
+}
+
+pricing_result price_pattern_fast(const problem_data& problem, const double* duals, std::vector<int>& counts,
+                                  guided_workspace& ws, long long node_budget) {
+    const auto start = std::chrono::steady_clock::now();
+    const exact_optimum e = find_optimum(problem, duals, ws);
+    // Without the optimum, lp_solve prices as the plain pricing does, to the same answer.
+    if (!e.known) return price_pattern(problem, duals, counts, ws, node_budget);
+    return price_at_optimum(problem, duals, counts, e, node_budget, start);
 }
 
 pricing_result price_pattern_table(const problem_data& problem, const double* duals, std::vector<int>& counts,
@@ -228,7 +263,10 @@ pricing_result price_pattern_table(const problem_data& problem, const double* du
                                                              false, search_budget(ws.scaled, n, search_only_nodes));
         // The value must be the optimum, since it proves the bound: past the budget the table decides,
         // or where there is none lp_solve.
-        if (!found.complete && !ws.scaled.usable) return price_pattern(problem, duals, counts, node_budget);
+        if (!found.complete && !ws.scaled.usable) {
+            guided_workspace none;
+            return price_pattern(problem, duals, counts, none, node_budget);
+        }
         if (found.complete) {
             counts = found.counts;
             result.value = found.best;

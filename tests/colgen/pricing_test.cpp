@@ -72,6 +72,12 @@ double width_of(const std::vector<int>& counts, const problem_data& p) {
     return w;
 }
 
+// The plain pricing, its workspace made where it needs one.
+pricing_result price_plain(const problem_data& p, const double* duals, std::vector<int>& counts) {
+    guided_workspace ws;
+    return price_pattern(p, duals, counts, ws);
+}
+
 const std::vector<long long> unbounded(int n) { return std::vector<long long>(n + 1, 1000); }
 
 // Every way to price: the optimum of brute force, a pattern that fits and is worth what is claimed.
@@ -88,7 +94,7 @@ TEST(Pricing, EveryKnapsackFindsTheOptimum) {
         EXPECT_NEAR(knapsack_optimum(duals.data(), n, guided), optimum, 1e-12) << c.roll;
 
         const std::function<pricing_result(std::vector<int>&)> ways[] = {
-            [&](std::vector<int>& counts) { return price_pattern(p, duals.data(), counts); },
+            [&](std::vector<int>& counts) { return price_plain(p, duals.data(), counts); },
             [&](std::vector<int>& counts) { return price_pattern_fast(p, duals.data(), counts, guided); },
             [&](std::vector<int>& counts) { return price_pattern_table(p, duals.data(), counts, table); },
             [&](std::vector<int>& counts) {
@@ -139,7 +145,7 @@ TEST(Pricing, GuidedTableGivesLpSolvesCountsAndValue) {
         const std::vector<double> duals = duals_of(c);
         guided_workspace ws = make_guided_workspace(p);
         std::vector<int> plain_counts, fast_counts;
-        const pricing_result plain = price_pattern(p, duals.data(), plain_counts);
+        const pricing_result plain = price_plain(p, duals.data(), plain_counts);
         const pricing_result fast = price_pattern_fast(p, duals.data(), fast_counts, ws);
         EXPECT_EQ(fast_counts, plain_counts) << c.roll;
         EXPECT_NEAR(fast.value, plain.value, 1e-12) << c.roll;
@@ -218,7 +224,7 @@ TEST(Pricing, WithoutATableTheSearchPricesAsLpSolveDoes) {
         const double optimum = brute_force(p, duals.data(), unbounded(n));
 
         std::vector<int> plain_counts, counts;
-        const pricing_result plain = price_pattern(p, duals.data(), plain_counts);
+        const pricing_result plain = price_plain(p, duals.data(), plain_counts);
         const pricing_result fast = price_pattern_fast(p, duals.data(), counts, guided);
         EXPECT_EQ(counts, plain_counts) << c.roll;
         EXPECT_NEAR(fast.value, plain.value, 1e-12) << c.roll;
