@@ -1,6 +1,8 @@
 // Reading, checking and reordering the instance.
 #include "problem/problem.h"
 
+#include "problem/number.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
@@ -71,11 +73,6 @@ std::size_t skip_blanks(const std::string& s, std::size_t at) {
     return at;
 }
 
-std::size_t skip_digits(const std::string& s, std::size_t at) {
-    while (at < s.size() && is_digit(s[at])) ++at;
-    return at;
-}
-
 // What may follow a number: the end of the line, or white space and text ("12 pcs"). Text starting
 // with a digit is refused, since "1 000" would otherwise be read as 1.
 bool number_ends_at(const std::string& s, std::size_t at) {
@@ -85,67 +82,18 @@ bool number_ends_at(const std::string& s, std::size_t at) {
     return at == s.size() || !is_digit(s[at]);
 }
 
-// A decimal number in the C locale's form ("12", "-0.5", "1e3", ".5"), whatever locale the process
-// is in: std::from_chars reads it. A value beyond a double's range is saturated to infinity or 0 with
-// its sign, as strtod would, so that validation names it.
+// A number at the start of a line, after any blanks, and what may follow it.
 bool parse_decimal(const std::string& s, double& value) {
-    std::size_t at = skip_blanks(s, 0);
-    const std::size_t start = at;
-    const bool negative = at < s.size() && s[at] == '-';
-    if (at < s.size() && (s[at] == '+' || s[at] == '-')) ++at;
-    const std::size_t integer_start = at;
-    at = skip_digits(s, at);
-    const std::size_t integer_end = at;
-    std::size_t fraction_start = at, fraction_end = at;
-    if (at < s.size() && s[at] == '.') {
-        fraction_start = at + 1;
-        fraction_end = at = skip_digits(s, at + 1);
-    }
-    if (integer_end == integer_start && fraction_end == fraction_start) return false;
-    long long exponent = 0;
-    if (at < s.size() && (s[at] == 'e' || s[at] == 'E')) {
-        std::size_t e = at + 1;
-        const bool exponent_negative = e < s.size() && s[e] == '-';
-        if (e < s.size() && (s[e] == '+' || s[e] == '-')) ++e;
-        if (e == s.size() || !is_digit(s[e])) return false;
-        for (; e < s.size() && is_digit(s[e]); ++e) exponent = std::min(exponent * 10 + (s[e] - '0'), 1000000000LL);
-        if (exponent_negative) exponent = -exponent;
-        at = e;
-    }
-    if (!number_ends_at(s, at)) return false;
-
-    const char* first = s.data() + start + (s[start] == '+' ? 1 : 0);
-    const auto [ptr, ec] = std::from_chars(first, s.data() + at, value, std::chars_format::general);
-    if (ec == std::errc::result_out_of_range) {
-        // Out of range one way or the other: the position of the first significant digit tells which.
-        long long magnitude = exponent;
-        std::size_t lead = integer_start;
-        while (lead < integer_end && s[lead] == '0') ++lead;
-        if (lead < integer_end) {
-            magnitude += static_cast<long long>(integer_end - lead);
-        } else {
-            lead = fraction_start;
-            while (lead < fraction_end && s[lead] == '0') ++lead;
-            magnitude -= static_cast<long long>(lead - fraction_start);
-        }
-        value = magnitude > 0 ? std::numeric_limits<double>::infinity() : 0.0;
-        if (negative) value = -value;
-        return true;
-    }
-    return ec == std::errc() && ptr == s.data() + at;
+    const std::size_t end = scan_decimal(s, skip_blanks(s, 0), value);
+    return end != std::string::npos && number_ends_at(s, end);
 }
 
-// A whole number written in digits ("12", "+3", "-2"), saturated to the range of int.
+// A demand: digits only, saturated to the range of int.
 bool parse_whole(const std::string& s, int& value) {
-    std::size_t at = skip_blanks(s, 0);
-    const bool negative = at < s.size() && s[at] == '-';
-    if (at < s.size() && (s[at] == '+' || s[at] == '-')) ++at;
-    if (at == s.size() || !is_digit(s[at])) return false;
     long long v = 0;
-    for (; at < s.size() && is_digit(s[at]); ++at) v = std::min(v * 10 + (s[at] - '0'), 1LL << 40);
-    if (!number_ends_at(s, at)) return false;
-    if (negative) v = -v;
-    value = static_cast<int>(std::clamp<long long>(v, INT_MIN, INT_MAX));
+    const std::size_t end = scan_whole(s, skip_blanks(s, 0), v);
+    if (end == std::string::npos || !number_ends_at(s, end)) return false;
+    value = static_cast<int>(std::min<long long>(v, INT_MAX));
     return true;
 }
 
@@ -245,7 +193,7 @@ bool read_problem(const char* path, problem_data& problem, problem_texts& texts,
         } else {
             int demand = 0;
             if (!parse_whole(line, demand)) {
-                error = "demand " + quoted(text.text) + " is not a whole number";
+                error = "demand " + quoted(text.text) + " is not a whole number written in digits";
             } else {
                 problem.widths.push_back(width);
                 problem.demands.push_back(demand);

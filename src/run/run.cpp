@@ -11,13 +11,14 @@
 #include <string>
 
 #include "colgen/column_generation.h"
-#include "colgen/plan_html.h"
-#include "colgen/plan_json.h"
-#include "colgen/plan_summary.h"
-#include "colgen/report.h"
+#include "report/plan_html.h"
+#include "report/plan_json.h"
+#include "report/plan_summary.h"
+#include "report/report.h"
 #include "colgen/multi_stock.h"
 #include "heuristics/random_fill.h"
 #include "problem/problem.h"
+#include "run/options.h"
 #include "run/output_file.h"
 #include "run/starting_model.h"
 #include "run/stock_options.h"
@@ -42,44 +43,22 @@ lp_handle build_random_fill(run_state& run) {
 }
 
 struct generator_option {
-    const char* name;
+    option_id id;
     model_builder build;
     const char* key;  // the starting model's name in the exports
 };
 
-// Options are matched exactly: "/O" or "-o" are not options and are passed over.
 const generator_option generator_options[] = {
-    {"/o", build_one_cut, "one_cut"},
-    {"/f", build_ffd, "ffd"},
-    {"/c", build_chvatal, "chvatal"},
-    {"/p", build_random_fill, "random_fill"},
+    {option_id::one_cut, build_one_cut, "one_cut"},
+    {option_id::ffd, build_ffd, "ffd"},
+    {option_id::chvatal, build_chvatal, "chvatal"},
+    {option_id::random_fill, build_random_fill, "random_fill"},
 };
 
-const generator_option* find_generator(const char* arg) {
+const generator_option& generator_of(option_id id) {
     for (const generator_option& option : generator_options)
-        if (std::strcmp(arg, option.name) == 0) return &option;
-    return nullptr;
-}
-
-// "/t:SECONDS": a number of seconds above 0, nothing after it.
-bool parse_time_limit(const char* arg, double& seconds) {
-    const char* text = arg + 3;
-    char* end = nullptr;
-    seconds = std::strtod(text, &end);
-    return end != text && *end == '\0' && std::isfinite(seconds) && seconds > 0;
-}
-
-bool is_time_limit(const char* arg) { return std::strncmp(arg, "/t:", 3) == 0; }
-
-// Every option of the run, those that take a value ("/t:SECONDS", "/j:FILE", "/h:FILE", "/r:...")
-// by their prefix; anything else after the file is passed over with a notice.
-bool is_option(const char* arg) {
-    static const char* const exact[] = {"/o", "/f", "/c", "/p", "/1", "/b"};
-    for (const char* option : exact)
-        if (std::strcmp(arg, option) == 0) return true;
-    for (const char* prefix : {"/t:", "/j:", "/h:", "/r:"})
-        if (std::strncmp(arg, prefix, 3) == 0) return true;
-    return false;
+        if (option.id == id) return option;
+    return generator_options[0];
 }
 
 // An export of the plan asked for by "/j:FILE" or "/h:FILE"; "-" is standard output.
@@ -93,21 +72,6 @@ struct export_request {
 };
 
 using export_writer = void (*)(std::FILE*, const problem_data&, const plan&, const export_context&);
-
-// Takes "/j:FILE" or "/h:FILE" into its request; false with error for an empty or repeated one.
-bool parse_export(const char* arg, export_request& request, std::string& error) {
-    const char* path = arg + 3;
-    if (*path == '\0') {
-        error = std::string(arg) + ": a file name must follow " + request.option + " (or - for standard output)";
-        return false;
-    }
-    if (request.asked()) {
-        error = std::string(arg) + ": " + request.option + " is given twice";
-        return false;
-    }
-    request.path = path;
-    return true;
-}
 
 // Creates the export's file now, so that a file that cannot be written stops the run before it solves.
 bool open_export(export_request& request, std::string& error) {
@@ -201,55 +165,45 @@ void follow_reorder(const problem_data& problem, stock_run& stock) {
 }  // namespace
 
 int run_keldrun(int argc, const char* const* argv, std::FILE* out, std::FILE* err, pricing_method pricing) {
-    if (argc < 2) {
-        print_usage(out);
-        return run_success;
-    }
-    if (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
-        print_usage(out);
-        std::fprintf(out, "\nSee keldrun(1) for the input format, every option and the exit statuses.\n");
-        return run_success;
-    }
-    if (std::strcmp(argv[1], "--version") == 0) {
-        std::fprintf(out, "keldrun %s\n", KELDRUN_VERSION);
-        return run_success;
-    }
     const auto start = std::chrono::steady_clock::now();
-    const char* path = argv[1];
+    run_options given;
+    // Checked before anything is read or printed, so that a mistyped option leaves no half-done run.
+    const std::string bad_option = parse_command_line(argc, argv, given);
+    for (const std::string& ignored : given.ignored) std::fprintf(err, "keldrun: %s: not an option, ignored\n", ignored.c_str());
+    if (!bad_option.empty()) {
+        std::fprintf(err, "keldrun: %s\n", bad_option.c_str());
+        return run_bad_input;
+    }
+    switch (given.what) {
+        case command::usage: print_usage(out); return run_success;
+        case command::help:
+            print_usage(out);
+            std::fprintf(out, "\nSee keldrun(1) for the input format, every option and the exit statuses.\n");
+            return run_success;
+        case command::version: std::fprintf(out, "keldrun %s\n", KELDRUN_VERSION); return run_success;
+        case command::solve: break;
+    }
+    const char* path = given.input.c_str();
     run_state run;
     run.out = out;
 
     colgen_options options;
     options.pricing = pricing;
+    options.stop_after_one = given.stop_after_one;
+    options.best_plan = given.best_plan;
     export_context context;
     context.input_path = path;
-    export_request json{"/j:", {}, nullptr}, html{"/h:", {}, nullptr};
-    // Checked before anything is read or printed, so that a mistyped option leaves no half-done run.
-    for (int a = 2; a < argc; ++a) {
-        if (!is_option(argv[a])) std::fprintf(err, "keldrun: %s: not an option, ignored\n", argv[a]);
-        if (std::strncmp(argv[a], "/j:", 3) == 0 || std::strncmp(argv[a], "/h:", 3) == 0) {
-            std::string error;
-            if (!parse_export(argv[a], argv[a][1] == 'j' ? json : html, error)) {
-                std::fprintf(err, "keldrun: %s\n", error.c_str());
-                return run_bad_input;
-            }
-            continue;
-        }
-        if (!is_time_limit(argv[a])) continue;
-        double seconds = 0;
-        if (!parse_time_limit(argv[a], seconds)) {
-            std::fprintf(err, "keldrun: %s: the time limit must be a number of seconds above 0\n", argv[a]);
-            return run_bad_input;
-        }
+    context.stop_after_one = given.stop_after_one;
+    context.best_plan = given.best_plan;
+    if (given.has_time_limit) {
         options.has_deadline = true;
         options.deadline = start + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                                       std::chrono::duration<double>(std::min(seconds, 1e9)));
-        context.time_limit = seconds;
+                                       std::chrono::duration<double>(std::min(given.time_limit, 1e9)));
+        context.time_limit = given.time_limit;
+        // A best-plan run's time limit bounds its starting model too.
+        if (given.best_plan) run.deadline = &options.deadline;
     }
-    if (json.to_standard_output() && html.to_standard_output()) {
-        std::fprintf(err, "keldrun: /j:- and /h:- cannot both write to standard output\n");
-        return run_bad_input;
-    }
+    export_request json{"/j:", given.json_path, nullptr}, html{"/h:", given.html_path, nullptr};
     // A slip of the keyboard must not cost the input or one export the other.
     for (const export_request* request : {&json, &html}) {
         if (!request->asked() || request->to_standard_output()) continue;
@@ -262,22 +216,9 @@ int run_keldrun(int argc, const char* const* argv, std::FILE* out, std::FILE* er
         std::fprintf(err, "keldrun: /h:%s: /j: writes that file already\n", html.path.c_str());
         return run_bad_input;
     }
-    // A best-plan run's time limit bounds its starting model too, which is built before the scan
-    // reaches a "/b" written after it.
-    for (int a = 2; a < argc; ++a)
-        if (std::strcmp(argv[a], "/b") == 0 && options.has_deadline) run.deadline = &options.deadline;
 
     stock_run stock;
-    for (int a = 2; a < argc; ++a) {
-        if (!is_roll_option(argv[a])) continue;
-        roll_option option;
-        const std::string bad = parse_roll_option(argv[a], option);
-        if (!bad.empty()) {
-            std::fprintf(err, "%s\n", bad.c_str());
-            return run_bad_input;
-        }
-        stock.options.push_back(option);
-    }
+    stock.options = given.rolls;
 
     std::string error;
     problem_texts texts;  // the numbers as written, for validation's message only
@@ -295,7 +236,7 @@ int run_keldrun(int argc, const char* const* argv, std::FILE* out, std::FILE* er
 
     const double file_roll = run.problem.roll_width;
     if (!stock.options.empty()) {
-        stock.types = resolve_roll_types(run.problem, stock.options);
+        stock.types = resolve_roll_types(run.problem, context.input.roll_width, stock.options);
         error = stock_shortage(run.problem, stock.types, stock.covering);
         if (!error.empty()) {
             std::fprintf(err, "keldrun: %s: %s\n", path, error.c_str());
@@ -326,41 +267,26 @@ int run_keldrun(int argc, const char* const* argv, std::FILE* out, std::FILE* er
         run.out = silenced.get();
     }
 
-    lp_handle model;
-    bool built = false;
-    for (int a = 2; a < argc; ++a) {
-        if (const generator_option* generator = find_generator(argv[a])) {
-            if (built) {
-                if (export_on_out)
-                    std::fprintf(err, "keldrun: %s argument may not be combined with other starting model "
-                                      "generator options\n", argv[a]);
-                else
-                    std::fprintf(out, "%s argument may not be combined with other starting model generator options",
-                                 argv[a]);
-                return run_combination;
-            }
-            if (generator->build == build_random_fill && total_pieces(run.problem) > random_fill_piece_limit) {
-                std::fprintf(err,
-                             "keldrun: %s: /p packs every piece one by one: %lld pieces are more than its limit of "
-                             "%lld; /f builds a starting model for any demand\n",
-                             path, total_pieces(run.problem), random_fill_piece_limit);
-                return run_bad_input;
-            }
-            model = generator->build(run);
-            built = true;
-            context.starting_model = generator->key;
-            if (!model) return unbuilt_model(run.out, err, path);
-        } else if (std::strcmp(argv[a], "/1") == 0) {
-            options.stop_after_one = true;
-            context.stop_after_one = true;
-        } else if (std::strcmp(argv[a], "/b") == 0) {
-            options.best_plan = true;
-            context.best_plan = true;
-        }
+    const generator_option& generator = generator_of(given.starting_model);
+    if (generator.id == option_id::random_fill && total_pieces(run.problem) > random_fill_piece_limit) {
+        std::fprintf(err,
+                     "keldrun: %s: /p packs every piece one by one: %lld pieces are more than its limit of "
+                     "%lld; /f builds a starting model for any demand\n",
+                     path, total_pieces(run.problem), random_fill_piece_limit);
+        return run_bad_input;
     }
-    if (!built) {
-        model = build_one_cut(run);
-        if (!model) return unbuilt_model(run.out, err, path);
+    // The first model is built and listed before a second starting-model option is reported.
+    lp_handle model = generator.build(run);
+    context.starting_model = generator.key;
+    if (!model) return unbuilt_model(run.out, err, path);
+    if (!given.second_starting_model.empty()) {
+        const char* second = given.second_starting_model.c_str();
+        if (export_on_out)
+            std::fprintf(err, "keldrun: %s argument may not be combined with other starting model "
+                              "generator options\n", second);
+        else
+            std::fprintf(out, "%s argument may not be combined with other starting model generator options", second);
+        return run_combination;
     }
 
     plan result_plan;

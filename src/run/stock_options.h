@@ -20,9 +20,9 @@ struct roll_option {
 // Whether the argument is a "/r:" option (well formed or not).
 bool is_roll_option(const char* arg);
 
-// Reads "/r:WIDTH", "/r:WIDTH:COST" or "/r:WIDTH:COST:COUNT" (an empty COST keeps the default): a
-// finite width above 0, a finite cost of at least 0, a whole count of at least 0. Returns "" and
-// fills option, or the message for standard error.
+// Reads "/r:WIDTH", "/r:WIDTH:COST" or "/r:WIDTH:COST:COUNT" (an empty COST keeps the default), each
+// number as the input file's are written: a width from 10^-6 to 10^12, a cost of at least 0, a count
+// in digits. Returns "" and fills option, or the message (without "keldrun: ") for standard error.
 std::string parse_roll_option(const char* arg, roll_option& option);
 
 // The widest of the file's roll and the options' widths, as written (without the kerf); text_of,
@@ -32,5 +32,7 @@ double widest_roll(const problem_data& problem, const std::vector<roll_option>& 
 // The roll types of the run, after apply_kerf: type 0 the file's roll (cost 1, unlimited), then one
 // per width of the options in their order. An option naming the file's width, or a width already
 // given, sets that roll type's cost and count instead. A cost left out is WIDTH over the file's roll
-// width (both as written).
-std::vector<roll_type> resolve_roll_types(const problem_data& problem, const std::vector<roll_option>& options);
+// width (both as written: file_width is the roll width as read, which the roll width less the kerf
+// may miss by a rounding).
+std::vector<roll_type> resolve_roll_types(const problem_data& problem, double file_width,
+                                          const std::vector<roll_option>& options);

@@ -78,7 +78,7 @@ TEST(ReadProblem, ReadsNumbersAsWritten) {
         {"1000 mm\n3 mm kerf\n412 mm\n12 pcs\n", 1000, 3, 412, 12},
         {"100\t#roll\n0\n30\tx\n4\tpieces\n", 100, 0, 30, 4},
         {"  100\n 0\n\t30\n  4\n", 100, 0, 30, 4},
-        {"+100\n0.\n.5\n+4\n", 100, 0, 0.5, 4},
+        {"100\n0.\n.5\n4\n", 100, 0, 0.5, 4},
         {"100.25\n0.25\n33.333334\n10\n", 100.25, 0.25, 33.333334, 10},
         {"1E2\n0e0\n3E-1\n2\n", 100, 0, 0.3, 2},
         {"100\r\n2\r\n30\r\n4\r\n", 100, 2, 30, 4},                   // CR LF line ends
@@ -88,7 +88,8 @@ TEST(ReadProblem, ReadsNumbersAsWritten) {
         {"100\n0\n30" + long_spaces + "\n4" + long_spaces + "\n", 100, 0, 30, 4},  // long lines read whole
         {"100\n0\n30 " + std::string(300000, 'x') + "\n4\n", 100, 0, 30, 4},
         {"100\n0\n0.1\n0\n", 100, 0, 0.1, 0},
-        {"100\n-1\n30\n-5\n", 100, -1, 30, -5},  // read as written; validation has its say
+        {"-100\n-1\n-30\n5\n", -100, -1, -30, 5},  // read as written; validation has its say
+        {"100\n-0\n30\n5\n", 100, 0, 30, 5},
     };
     for (const good_case& c : cases) {
         const read_result r = read_text(c.text);
@@ -103,13 +104,13 @@ TEST(ReadProblem, ReadsNumbersAsWritten) {
 }
 
 TEST(ReadProblem, NumbersBeyondTheirTypeAreSaturated) {
-    const read_result r = read_text("1e400\n-1e400\n1e-400\n99999999999999999999999\n30\n-3000000000\n");
+    const read_result r = read_text("1e400\n-1e400\n1e-400\n99999999999999999999999\n30\n3000000000\n");
     ASSERT_TRUE(r.ok) << r.error;
     EXPECT_EQ(r.problem.roll_width, std::numeric_limits<double>::infinity());
     EXPECT_EQ(r.problem.kerf, -std::numeric_limits<double>::infinity());
     EXPECT_EQ(r.problem.widths[1], 0.0);
     EXPECT_EQ(r.problem.demands[1], INT_MAX);
-    EXPECT_EQ(r.problem.demands[2], INT_MIN);
+    EXPECT_EQ(r.problem.demands[2], INT_MAX);
 }
 
 TEST(ReadProblem, KeepsEachNumbersLineAndText) {
@@ -156,13 +157,19 @@ TEST(ReadProblem, RejectsWhatIsNotAnInstance) {
         {"100\n0\n.\n4\n", "line 3: width \".\" is not a number"},
         {"100\n0\n-\n4\n", "line 3: width \"-\" is not a number"},
         {"100\n0\n+-3\n4\n", "line 3: width \"+-3\" is not a number"},
-        {"100\n0\n30\n1e3\n", "line 4: demand \"1e3\" is not a whole number"},
-        {"100\n0\n30\n4.5\n", "line 4: demand \"4.5\" is not a whole number"},
-        {"100\n0\n30\n4,5\n", "line 4: demand \"4,5\" is not a whole number"},
-        {"100\n0\n30\nabc\n", "line 4: demand \"abc\" is not a whole number"},
-        {"100\n0\n30\n0x10\n", "line 4: demand \"0x10\" is not a whole number"},
-        {"100\n0\n30\n12pcs\n", "line 4: demand \"12pcs\" is not a whole number"},
-        {"100\n0\n30\n4\n20\nx\n", "line 6: demand \"x\" is not a whole number"},
+        // A number has no plus sign, a demand no sign at all.
+        {"+100\n0\n30\n4\n", "line 1: roll width \"+100\" is not a number"},
+        {"100\n0\n+10\n4\n", "line 3: width \"+10\" is not a number"},
+        {"100\n0\n30\n+3\n", "line 4: demand \"+3\" is not a whole number written in digits"},
+        {"100\n0\n30\n-0\n", "line 4: demand \"-0\" is not a whole number written in digits"},
+        {"100\n0\n30\n-1\n", "line 4: demand \"-1\" is not a whole number written in digits"},
+        {"100\n0\n30\n1e3\n", "line 4: demand \"1e3\" is not a whole number written in digits"},
+        {"100\n0\n30\n4.5\n", "line 4: demand \"4.5\" is not a whole number written in digits"},
+        {"100\n0\n30\n4,5\n", "line 4: demand \"4,5\" is not a whole number written in digits"},
+        {"100\n0\n30\nabc\n", "line 4: demand \"abc\" is not a whole number written in digits"},
+        {"100\n0\n30\n0x10\n", "line 4: demand \"0x10\" is not a whole number written in digits"},
+        {"100\n0\n30\n12pcs\n", "line 4: demand \"12pcs\" is not a whole number written in digits"},
+        {"100\n0\n30\n4\n20\nx\n", "line 6: demand \"x\" is not a whole number written in digits"},
         {"100\n\n30\n4\n", "line 2: empty line before the end of the file"},
         {"100\n0\n30\n4\n  \n\n20\n1\n", "line 5: empty line before the end of the file"},
         {"\n100\n0\n30\n4\n", "line 1: empty line before the end of the file"},
@@ -250,8 +257,6 @@ TEST(ValidateProblem, NamesTheLineTheItemAndTheValueAsWritten) {
                                 "more than the 10^6 pieces of one type in a roll keldrun resolves"},
         {"1000001\n0\n30\n4\n1\n1\n", "line 5: item 2: width \"1\" fits 1000001 times in the roll \"1000001\", "
                                       "more than the 10^6 pieces of one type in a roll keldrun resolves"},
-        {"100\n0\n30\n-1\n", "line 4: item 1: demand \"-1\" is below 0"},
-        {"100\n0\n30\n-3000000000\n", "line 4: item 1: demand \"-3000000000\" is below 0"},
         {"100\n0\n30\n4\n20\n2000000001\n",
          "line 6: item 2: demand \"2000000001\" is above 2000000000, the largest demand keldrun resolves"},
         {"100\n0\n30\n99999999999999999999999\n",

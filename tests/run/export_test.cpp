@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include <thread>
 
 #include <cmath>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -19,7 +21,7 @@
 #include <set>
 #include <sstream>
 
-#include "colgen/report.h"
+#include "report/report.h"
 #include "support/outside_tools.h"
 #include "support/report_reader.h"
 #include "support/support.h"
@@ -229,6 +231,9 @@ TEST(Export, JsonCarriesTheRollTypes) {
          {{1000, 1, nullptr}, {1250, 1.1, 4}, {800, 0.75, nullptr}}},
         {{"stock/coil.txt", {"/r:1000:1:2", "/r:1250", "/f"}}, {{1000, 1, 2}, {1250, 1.25, nullptr}}},
         {{"stock/wider_than_file_roll.txt", {"/r:150:1.2", "/1"}}, {{100, 1, nullptr}, {150, 1.2, nullptr}}},
+        // Widths as written, not less a kerf that dwarfs them: 3.1 - 3 is 0.10000000000000009.
+        {{"stock/kerf_above_width.txt", {"/r:0.1:0.3"}}, {{10, 1, nullptr}, {0.1, 0.3, nullptr}}},
+        {{"stock/kerf_above_roll.txt", {"/r:10"}}, {{0.1, 1, nullptr}, {10, 100, nullptr}}},
     };
     for (const stock_case& c : cases) {
         const std::string json_path = make_scratch_folder() + "/plan.json";
@@ -301,6 +306,7 @@ TEST(Export, DiagramWithSeveralRollTypes) {
 
 TEST(Export, OptionMistakesStopTheRunBeforeItStarts) {
     const std::string folder = make_scratch_folder();
+    const std::string relative = std::filesystem::relative(folder).string();
     struct mistake_case {
         std::vector<std::string> options;
         std::string message;  // after "keldrun: "
@@ -311,7 +317,12 @@ TEST(Export, OptionMistakesStopTheRunBeforeItStarts) {
         {{"/j:" + folder + "/a.json", "/j:" + folder + "/b.json"}, "/j:" + folder + "/b.json: /j: is given twice"},
         {{"/h:-", "/1", "/h:-"}, "/h:-: /h: is given twice"},
         {{"/j:-", "/h:-"}, "/j:- and /h:- cannot both write to standard output"},
+        {{"/t:2", "/j:-", "/t:0x10"}, "/t:0x10: /t: is given twice"},
+        {{"/r:1500:1:+3"}, "/r:1500:1:+3: the count must be a whole number of at least 0 (/r:WIDTH[:COST[:COUNT]])"},
         {{"/j:" + folder + "/plan", "/h:" + folder + "/plan"}, "/h:" + folder + "/plan: /j: writes that file already"},
+        // One new file, two spellings: compared by the folder they resolve to and the name.
+        {{"/j:" + folder + "/new", "/h:" + folder + "/./new"}, "/h:" + folder + "/./new: /j: writes that file already"},
+        {{"/j:" + relative + "/new", "/h:" + folder + "/new"}, "/h:" + folder + "/new: /j: writes that file already"},
         {{"/h:" + fixture("mixed.txt")}, "/h:" + fixture("mixed.txt") + ": that is the input file"},
         {{"/j:" + fixture("expected/../mixed.txt")}, "/j:" + fixture("expected/../mixed.txt") + ": that is the input file"},
     };
@@ -359,6 +370,78 @@ TEST(Export, UnwritableFilesAreRefusedBeforeSolving) {
     EXPECT_EQ(read_file(read_only), "previous plan");
     EXPECT_EQ(listing(folder), (std::set<std::string>{"read_only.json", "a_folder"}));
     EXPECT_TRUE(std::filesystem::is_empty(folder + "/a_folder"));
+}
+
+// A path that names no regular file of ours is never replaced by one: a symbolic link is followed,
+// a FIFO or a device written in place, the run's own standard output refused; a regular file replaced
+// loses its set-user-ID bit.
+TEST(Export, FilesThatAreNotOursKeepWhatTheyAre) {
+    const std::string folder = make_scratch_folder();
+    // The plan as /j:- writes it, its wall time masked.
+    auto timeless = [](const std::string& json_text) {
+        return std::regex_replace(json_text, std::regex("\"seconds\": [0-9.e+-]+"), "\"seconds\": #");
+    };
+    const std::string plan = timeless(run_binary({fixture("worked.txt"), "/j:-"}).out);
+    ASSERT_NE(plan.find("\"seconds\": #"), std::string::npos);
+    auto export_to = [&](const std::string& path) { return run_binary({fixture("worked.txt"), "/j:" + path}); };
+    struct stat st;
+
+    const std::string target = folder + "/target.json", link = folder + "/link.json";
+    std::ofstream(target) << "previous";
+    ASSERT_EQ(symlink("target.json", link.c_str()), 0);
+    EXPECT_EQ(export_to(link).status, 0);
+    ASSERT_EQ(lstat(link.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_EQ(timeless(read_file(target)), plan);
+
+    const std::string dangling = folder + "/dangling.json";
+    ASSERT_EQ(symlink("nowhere.json", dangling.c_str()), 0);
+    binary_run run = export_to(dangling);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, "keldrun: cannot write " + dangling + ": a symbolic link to a file that does not exist\n");
+    EXPECT_FALSE(std::filesystem::exists(folder + "/nowhere.json"));
+
+    const std::string setuid = folder + "/setuid.json";
+    std::ofstream(setuid) << "previous";
+    ASSERT_EQ(chmod(setuid.c_str(), 06755), 0);
+    EXPECT_EQ(export_to(setuid).status, 0);
+    ASSERT_EQ(stat(setuid.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0755u);
+    EXPECT_EQ(timeless(read_file(setuid)), plan);
+
+    const std::string fifo = folder + "/fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::string through_fifo;
+    std::thread reader([&] { through_fifo = read_file(fifo); });
+    EXPECT_EQ(export_to(fifo).status, 0);
+    reader.join();
+    EXPECT_EQ(timeless(through_fifo), plan);
+    ASSERT_EQ(lstat(fifo.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+
+    // Standard output is a file here (the test reads it back): the export would overwrite the report.
+    run = export_to("/proc/self/fd/1");
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_NE(run.err.find("that is standard output"), std::string::npos) << run.err;
+
+    EXPECT_EQ(listing(folder), (std::set<std::string>{"target.json", "link.json", "dangling.json", "setuid.json",
+                                                       "fifo"}));
+
+    // Devices like /dev/null and /dev/full, made in the scratch folder: only the superuser may.
+    const std::string null_device = folder + "/null", full_device = folder + "/full";
+    if (mknod(null_device.c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0 ||
+        mknod(full_device.c_str(), S_IFCHR | 0666, makedev(1, 7)) != 0)
+        GTEST_SKIP() << "device nodes need the superuser: " << std::strerror(errno);
+    EXPECT_EQ(export_to(null_device).status, 0);
+    ASSERT_EQ(lstat(null_device.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISCHR(st.st_mode));
+    run = export_to(full_device);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, "keldrun: cannot write " + full_device + ": No space left on device\n");
+    ASSERT_EQ(lstat(full_device.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISCHR(st.st_mode));
+    EXPECT_EQ(listing(folder).size(), 7u);  // no temporary left beside any of them
 }
 
 // Runs that end without a plan leave the previous plan as it was, and no temporary beside it.
@@ -471,15 +554,20 @@ TEST(Export, InterruptedRunsKeepThePreviousPlanAndLeaveNoTemporary) {
 // What the browser draws, measured by a script added to a copy of the page (the page has none):
 // per bar its pattern, the bar's left edge and width, the widths of its rectangles added up, the
 // largest gap or overlap between neighbours, the right edge of the last one, and its pieces.
+// Measures what the browser draws of every bar: the roll's outline, the parts inside it (pieces,
+// kerfs, trim) and each piece's width with its label, in CSS pixels, into a <pre> of the DOM.
 const char* const measuring_script = R"js(<script>
 const lines = [];
 for (const svg of document.querySelectorAll('svg.bar')) {
-  const box = svg.getBoundingClientRect();
-  const parts = [...svg.querySelectorAll('rect')].map(r => r.getBoundingClientRect()).sort((a, b) => a.left - b.left);
+  const box = svg.querySelector('rect.roll').getBoundingClientRect();
+  const parts = [...svg.querySelectorAll('rect.piece, rect.kerf, rect.trim')]
+                  .map(r => r.getBoundingClientRect()).sort((a, b) => a.left - b.left);
   let sum = 0, worst = Math.abs(parts[0].left - box.left), right = parts[0].left;
   for (const p of parts) { sum += p.width; worst = Math.max(worst, Math.abs(p.left - right)); right = p.right; }
-  lines.push([svg.dataset.pattern, box.left, box.width, sum, worst, right,
-              svg.querySelectorAll('rect.piece').length].join(' '));
+  const pieces = [...svg.querySelectorAll('rect.piece')].map(
+      r => r.querySelector('title').textContent.split(' ')[0] + ':' + r.getBoundingClientRect().width);
+  lines.push([svg.dataset.pattern, box.left, box.width, sum, worst, right, pieces.length, svg.dataset.rollWidth,
+              pieces.join(',')].join(' '));
 }
 const pre = document.createElement('pre');
 pre.id = 'measured';
@@ -489,8 +577,10 @@ document.body.appendChild(pre);
 
 struct measured_bar {
     int pattern = 0;
-    double left = 0, width = 0, sum = 0, worst_gap = 0, right = 0;
+    double left = 0, width = 0, sum = 0, worst_gap = 0, right = 0;  // of the roll's outline and its parts
     int pieces = 0;
+    double roll_width = 0;                                         // in the file's units
+    std::vector<std::pair<std::string, double>> piece_widths;      // label, pixels
 };
 
 std::vector<measured_bar> measured_bars(const std::string& dom) {
@@ -500,14 +590,26 @@ std::vector<measured_bar> measured_bars(const std::string& dom) {
     std::istringstream lines(dom.substr(from + 19, dom.find("</pre>", from) - from - 19));
     for (std::string line; std::getline(lines, line);) {
         measured_bar b;
-        std::istringstream(line) >> b.pattern >> b.left >> b.width >> b.sum >> b.worst_gap >> b.right >> b.pieces;
+        std::string pieces;
+        std::istringstream(line) >> b.pattern >> b.left >> b.width >> b.sum >> b.worst_gap >> b.right >> b.pieces >>
+            b.roll_width >> pieces;
+        std::istringstream list(pieces);
+        for (std::string entry; std::getline(list, entry, ',');) {
+            const std::size_t colon = entry.rfind(':');
+            b.piece_widths.push_back({entry.substr(0, colon), std::stod(entry.substr(colon + 1))});
+        }
         bars.push_back(b);
     }
     return bars;
 }
 
+// What Chromium draws: every used pattern once, its parts side by side across its roll, and one
+// scale for the page: a piece of one width as long on every bar, whatever roll it is cut from.
 TEST(Export, DiagramInARealBrowser) {
-    for (const run_case& c : runs) {
+    std::vector<run_case> cases(std::begin(runs), std::end(runs));
+    // Three roll widths, the widest (1500) cut once: it sets the scale of the 1250 and 1000 bars.
+    cases.push_back({"examples/steel_coil.txt", {"/b", "/r:1500:1.15:4", "/r:1000:0.85"}});
+    for (const run_case& c : cases) {
         const std::string folder = make_scratch_folder();
         const std::string html_path = folder + "/plan.html", json_path = folder + "/plan.json";
         const binary_run run = run_binary(args_of(c, {"/h:" + html_path, "/j:" + json_path}));
@@ -541,16 +643,31 @@ TEST(Export, DiagramInARealBrowser) {
             pieces_of_pattern[pattern["pattern"]] = pieces;
         }
         ASSERT_EQ(bars.size(), pieces_of_pattern.size()) << "every used pattern is drawn, once";
+        double widest_roll = 0;
+        for (const json& type : j["roll_types"]) widest_roll = std::max(widest_roll, type["width"].get<double>());
+        std::map<std::string, double> piece_length;  // the first drawn of each width, in pixels
+        std::set<double> roll_widths;
         for (const measured_bar& b : bars) {
             ASSERT_TRUE(pieces_of_pattern.count(b.pattern)) << "pat_" << b.pattern << " is drawn but not used";
             EXPECT_EQ(b.pieces, pieces_of_pattern[b.pattern]) << "pat_" << b.pattern;
-            // Pieces, kerfs and trim side by side across the whole bar, which stands for the roll.
+            // Pieces, kerfs and trim side by side across the whole roll.
             EXPECT_NEAR(b.sum, b.width, 1.0) << "pat_" << b.pattern;
             EXPECT_LT(b.worst_gap, 1.0) << "pat_" << b.pattern;
             EXPECT_NEAR(b.right, b.left + b.width, 1.0) << "pat_" << b.pattern;
-            // One roll width: every bar the same length, and long enough to read.
-            EXPECT_NEAR(b.width, bars[0].width, 1.0);
-            EXPECT_GT(b.width, 300);
+            // One scale: the roll as long as its width says, against the first bar's, and every
+            // piece of a width as long as the first of that width drawn.
+            EXPECT_NEAR(b.width / b.roll_width, bars[0].width / bars[0].roll_width, 1.0 / widest_roll)
+                << "pat_" << b.pattern;
+            for (const auto& [width_label, pixels] : b.piece_widths) {
+                const auto first = piece_length.emplace(width_label, pixels).first;
+                EXPECT_NEAR(pixels, first->second, 1.0) << "pat_" << b.pattern << ": a piece of " << width_label;
+            }
+            EXPECT_GT(b.width / b.roll_width * widest_roll, 300) << "the widest roll is drawn long enough to read";
+            roll_widths.insert(b.roll_width);
+        }
+        // The several-width case must have drawn bars of more than one roll width to show anything.
+        if (j["roll_types"].size() > 1) {
+            EXPECT_GT(roll_widths.size(), 1u);
         }
     }
 }

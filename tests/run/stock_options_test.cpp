@@ -21,8 +21,9 @@ TEST(RollOption, ReadsWidthCostAndCount) {
         {"/r:1500:1.3:4", 1500, true, 1.3, 4},
         {"/r:1500::4", 1500, false, 0, 4},     // an empty cost keeps the default
         {"/r:0.5:0:0", 0.5, true, 0, 0},       // free, and none in stock
-        {"/r:2.5e3:2e0:3.0", 2500, true, 2, 3},  // a count written as a whole real
-        {"/r:+1500.:.5", 1500, true, 0.5, -1},
+        {"/r:2.5e3:2e0:3", 2500, true, 2, 3},
+        {"/r:1500.:.5", 1500, true, 0.5, -1},
+        {"/r:1e-6", 1e-6, false, 0, -1},
     };
     for (const good_case& c : cases) {
         roll_option option;
@@ -52,13 +53,17 @@ TEST(RollOption, RefusesMalformedValues) {
         {"/r:1500:1:-1", count}, {"/r:1500:1:2.5", count}, {"/r:1500:1:", count},    {"/r:1500:1:many", count},
         {"/r:1500:1:1e300", count}, {"/r:1500:1:2:3", fields},
         {"/r:2e12", ": the width is above 10^12, the widest roll keldrun resolves"},
+        {"/r:1e-7", ": the width is below 10^-6, the narrowest roll keldrun resolves"},
+        // A count in digits, as a demand is; no plus sign on any number.
+        {"/r:1500:1:3.0", count}, {"/r:1500:1:+3", count}, {"/r:1500:1:-0", count},
+        {"/r:+1500", width},    {"/r:1500:+1", cost},
         // Numbers as the input file's are written: no blanks, hexadecimal or decimal commas.
         {"/r: 1500", width},    {"/r:0x10", width},       {"/r:1500,5", width},     {"/r:1e", width},
         {"/r:1500:0x1", cost},  {"/r:1500:1,5", cost},    {"/r:1500:1:0x2", count},
     };
     for (const bad_case& c : cases) {
         roll_option option;
-        EXPECT_EQ(parse_roll_option(c.arg, option), std::string("keldrun: ") + c.arg + c.message) << c.arg;
+        EXPECT_EQ(parse_roll_option(c.arg, option), c.arg + c.message) << c.arg;
     }
 }
 
@@ -72,7 +77,7 @@ TEST(RollOption, ResolvesTheRunsRollTypes) {
             EXPECT_EQ(parse_roll_option(a, o), "") << a;
             options.push_back(o);
         }
-        return resolve_roll_types(p, options);
+        return resolve_roll_types(p, 1000, options);
     };
     struct expected_type {
         double width;

@@ -1,5 +1,5 @@
 // The report: every progress and result line of a run.
-#include "colgen/report.h"
+#include "report/report.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -42,6 +42,24 @@ std::string count_text(double count) {
     else
         std::snprintf(text, sizeof text, "%g", count);
     return text;
+}
+
+std::string cost_text(double cost) {
+    char text[64];
+    // Whole costs with every digit: %g would write 2000001500 as 2.0000015e+09, exact but unread.
+    if (cost == std::nearbyint(cost) && std::fabs(cost) < 1e15) {
+        std::snprintf(text, sizeof text, "%.0f", cost == 0 ? 0.0 : cost);
+        return text;
+    }
+    std::snprintf(text, sizeof text, "%g", cost);
+    for (int digits = 7; digits <= 17 && std::fabs(std::strtod(text, nullptr) - cost) > 1e-12 * std::fabs(cost);
+         ++digits)
+        std::snprintf(text, sizeof text, "%.*g", digits, cost);
+    return text;
+}
+
+std::string count_noun(double count, const char* one, const char* many) {
+    return count_text(count) + " " + (count == 1 ? one : many);
 }
 
 void report_model_header(std::FILE* out, const char* name) { std::fprintf(out, "%s\n", name); }
@@ -162,7 +180,7 @@ void report_stock_plan(std::FILE* out, const plan& p, double total_cost, const s
     // that a reader of the one keeps reading the other.
     std::fprintf(out, "%ssolution: %s rolls, %zu patterns, %d used, %d passes; cost %s; rolls by width",
                  stop_after_one ? "" : "optimal ", count_text(p.total_rolls).c_str(), p.patterns.size(),
-                 used_patterns(p), p.passes, width_text(total_cost).c_str());
+                 used_patterns(p), p.passes, cost_text(total_cost).c_str());
     for (std::size_t k = 0; k < roll_widths.size(); ++k)
         std::fprintf(out, " %s:%s", width_text(roll_widths[k]).c_str(), count_text(rolls_by_type[k]).c_str());
     std::fprintf(out, "\n");
