@@ -114,9 +114,12 @@ scaled_widths scale_widths(const problem_data& problem, long long max_work) {
     for (double scale = 1; scale <= 10000; scale *= 10) {
         auto whole = [scale](double x, long long& w) {
             const double y = x * scale;
-            if (!(y >= 1 && y <= static_cast<double>(max_capacity))) return false;
+            if (!(y >= 1 && y <= 0x1p53)) return false;
             w = std::llround(y);
-            return std::fabs(y - static_cast<double>(w)) <= 1e-9 * y;
+            // Whole but for the rounding of a decimal: a width a hair off a whole number (what a
+            // CAD export in millimetres gives) is not, since its patterns are not those of the
+            // whole one.
+            return std::fabs(y - static_cast<double>(w)) <= 1e-12 * y;
         };
         long long capacity = 0;
         if (!whole(problem.roll_width, capacity)) continue;
@@ -125,7 +128,8 @@ scaled_widths scale_widths(const problem_data& problem, long long max_work) {
         for (int i = 1; i <= n && all; ++i) all = whole(problem.widths[i], weights[i]) && weights[i] <= capacity;
         if (!all) continue;
         // The finest scale at which everything is whole; a finer one would only make the table larger.
-        if (capacity * n > max_work) return s;
+        s.whole = true;
+        if (capacity > max_capacity || capacity * n > max_work) return s;
         s.usable = true;
         s.capacity = capacity;
         s.weights = std::move(weights);
@@ -207,20 +211,27 @@ pricing_result exact_answer(const exact_optimum& e, std::vector<int>& counts,
     return result;
 }
 
-// With the optimum known: where it is unique by a clear margin and not near the pricing threshold,
-// it is lp_solve's answer and no model is solved; otherwise lp_solve chooses among the optimal
-// patterns, stopped as soon as it reaches the optimum. Where its search runs out of nodes or
-// settles on a pattern that does not fit, the known optimal pattern is the answer.
-pricing_result price_at_optimum(const problem_data& problem, const double* duals, std::vector<int>& counts,
-                                const exact_optimum& e, long long node_budget,
-                                std::chrono::steady_clock::time_point start) {
+bool unique_and_paying(const exact_optimum& e) {
     const double scale = std::max(1.0, std::fabs(e.value));
     // The value is printed only when pricing ends (as the marginal cost), so near the threshold it
     // must be lp_solve's own.
-    const bool unique = e.gap > unique_margin * scale;
-    if (unique && e.value > 1.000001 + unique_margin * scale) return exact_answer(e, counts, start);
+    return e.gap > unique_margin * scale && e.value > 1.000001 + unique_margin * scale;
+}
 
-    const double stop_at = e.value - break_hair * scale;
+// lp_solve's answer stands where its search ended and its pattern fits the roll.
+bool lp_answer_stands(const problem_data& problem, const pricing_result& r, const std::vector<int>& counts) {
+    return solve_succeeded(r.status) && r.exact && counts_fit(problem, counts);
+}
+
+// The second pricing, once lp_solve's own answer does not stand: the known optimum where it is
+// unique; otherwise lp_solve chooses among the optimal patterns, stopped as soon as it reaches the
+// optimum, and its pattern is taken where it fits, the exact one where it does not or where its
+// search runs out of nodes.
+pricing_result price_at_optimum(const problem_data& problem, const double* duals, std::vector<int>& counts,
+                                const exact_optimum& e, long long node_budget,
+                                std::chrono::steady_clock::time_point start) {
+    if (!e.known || unique_and_paying(e)) return exact_answer(e, counts, start);
+    const double stop_at = e.value - break_hair * std::max(1.0, std::fabs(e.value));
     pricing_result result = price_pattern_lp(problem, duals, counts, nullptr, &stop_at, node_budget);
     // An early stop is lp_solve's SUBOPTIMAL; here it is the optimum, as the table or the search proves.
     if (result.status == SUBOPTIMAL && result.exact) result.status = OPTIMAL;
@@ -228,27 +239,40 @@ pricing_result price_at_optimum(const problem_data& problem, const double* duals
     return result;
 }
 
+// lp_solve's own answer, and the second pricing where it does not stand (the optimum found here
+// unless given).
+pricing_result price_lp_first(const problem_data& problem, const double* duals, std::vector<int>& counts,
+                              guided_workspace& ws, long long node_budget, const exact_optimum* known) {
+    const pricing_result first = price_pattern_lp(problem, duals, counts, nullptr, nullptr, node_budget);
+    if (!solve_succeeded(first.status) || lp_answer_stands(problem, first, counts)) return first;
+    const auto start = std::chrono::steady_clock::now();
+    if (!ws.made) ws = make_guided_workspace(problem);
+    pricing_result second = price_at_optimum(problem, duals, counts, known ? *known : find_optimum(problem, duals, ws),
+                                             node_budget, start);
+    second.seconds += first.seconds;
+    return second;
+}
+
 }  // namespace
 
 pricing_result price_pattern(const problem_data& problem, const double* duals, std::vector<int>& counts,
                              guided_workspace& ws, long long node_budget) {
-    const pricing_result first = price_pattern_lp(problem, duals, counts, nullptr, nullptr, node_budget);
-    if (!solve_succeeded(first.status) || (first.exact && counts_fit(problem, counts))) return first;
-    const auto start = std::chrono::steady_clock::now();
-    if (!ws.made) ws = make_guided_workspace(problem);
-    const exact_optimum e = find_optimum(problem, duals, ws);
-    pricing_result second = e.known ? price_at_optimum(problem, duals, counts, e, node_budget, start)
-                                    : exact_answer(e, counts, start);
-    second.seconds += first.seconds;
-    return second;
+    return price_lp_first(problem, duals, counts, ws, node_budget, nullptr);
 }
 
 pricing_result price_pattern_fast(const problem_data& problem, const double* duals, std::vector<int>& counts,
                                   guided_workspace& ws, long long node_budget) {
     const auto start = std::chrono::steady_clock::now();
     const exact_optimum e = find_optimum(problem, duals, ws);
-    // Without the optimum, lp_solve prices as the plain pricing does, to the same answer.
-    if (!e.known) return price_pattern(problem, duals, counts, ws, node_budget);
+    if (e.known && unique_and_paying(e)) return exact_answer(e, counts, start);
+    // Without the optimum, or with widths a hair off whole numbers, lp_solve's search stopped at the
+    // optimum need not be its search to the end (its tolerances can take a later pattern a hair
+    // better), so it runs as the plain pricing runs it.
+    if (!e.known || !ws.scaled.whole) {
+        pricing_result result = price_lp_first(problem, duals, counts, ws, node_budget, &e);
+        result.seconds = seconds_since(start);
+        return result;
+    }
     return price_at_optimum(problem, duals, counts, e, node_budget, start);
 }
 

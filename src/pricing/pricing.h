@@ -43,6 +43,9 @@ pricing_result price_pattern_lp(const problem_data& problem, const double* duals
 // The widths and the roll as whole numbers, where they are whole after scaling by a power of ten up
 // to 10^4 and item types times capacity stays below max_work.
 struct scaled_widths {
+    // Whole at such a scale, whatever the table's size: lp_solve's knapsack then lands on whole
+    // counts, and the values it reports are those of its patterns.
+    bool whole = false;
     bool usable = false;
     long long capacity = 0;
     std::vector<long long> weights;  // 1..n
