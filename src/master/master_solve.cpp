@@ -16,9 +16,11 @@ const recovery_step recovery_steps[] = {
     {SIMPLEX_PRIMAL_PRIMAL, PRICER_DANTZIG | PRICE_ADAPTIVE},
 };
 
-bool has_duals(lprec* lp) {
+bool has_duals(lprec* lp, outcome& refused) {
     double* duals = nullptr;
-    return get_ptr_dual_solution(lp, &duals) && duals != nullptr;
+    if (get_ptr_dual_solution(lp, &duals) && duals != nullptr) return true;
+    refused = solver_fault("get_ptr_dual_solution");
+    return false;
 }
 
 }  // namespace
@@ -34,7 +36,7 @@ master_solve solve_master(const problem_data& problem, lprec* lp, const std::vec
     if (!result.stalled) return result;
     const pattern_set columns{patterns, upper_bounds};
     for (const recovery_step& step : recovery_steps) {
-        result.rebuilt = build_master_model(problem, columns);
+        result.rebuilt = build_master_model(problem, columns, &result.refused);
         if (!result.rebuilt) {
             result.status = NOMEMORY;
             return result;
@@ -47,9 +49,9 @@ master_solve solve_master(const problem_data& problem, lprec* lp, const std::vec
         // Later solves warm-start from this basis with lp_solve's usual simplex, as the run began.
         set_simplextype(fresh, get_simplextype(lp));
         set_pivoting(fresh, get_pivoting(lp));
-        if (!reached && solve_succeeded(result.status) && has_duals(fresh)) {
-            result.recovered = true;
-            return result;
+        if (!reached && solve_succeeded(result.status)) {
+            result.recovered = has_duals(fresh, result.refused);
+            if (result.recovered || failed(result.refused)) return result;
         }
     }
     result.status = USERABORT;

@@ -14,6 +14,7 @@ struct master_solve {
     bool stalled = false;    // the first solve ran out of its iterations
     bool recovered = false;  // and a solve of the model built anew reached an optimum with duals
     lp_handle rebuilt;       // the model built anew, once the first solve stalled; carries on the run
+    outcome refused;         // a call lp_solve refused on the way, which ends the run
 };
 
 // Solves lp, whose columns are `patterns` with `upper_bounds` (below 0: none), within the budget.

@@ -291,7 +291,7 @@ int run_keldrun(int argc, const char* const* argv, std::FILE* out, std::FILE* er
 
     plan result_plan;
     stock_plan several;
-    colgen_result result;
+    outcome result;
     if (stock.options.empty()) {
         result = column_generation(run.out, run.problem, model.get(), options, result_plan);
     } else {
@@ -302,15 +302,9 @@ int run_keldrun(int argc, const char* const* argv, std::FILE* out, std::FILE* er
         result = multi_stock_generation(run.out, run.problem, stock.types, start, stock.start_type, stock.covering,
                                         options, several);
     }
-    if (!result.fault.empty()) {
+    if (failed(result)) {
         std::fflush(run.out);
-        std::fprintf(err, "keldrun: %s: %s\n", path, result.fault.c_str());
-        return run_solver_failure;
-    }
-    if (result.status != OPTIMAL) {
-        std::fflush(run.out);
-        std::fprintf(err, "keldrun: %s: %s solve failed: lp_solve status %d (%s)\n", path, result.phase,
-                     result.status, solve_status_name(result.status));
+        std::fprintf(err, "keldrun: %s: %s\n", path, result.error.c_str());
         return run_solver_failure;
     }
     if (result_plan.added_rolls > 0) {
