@@ -90,12 +90,29 @@ struct master_model {
     std::vector<double> upper_bounds;  // of every column, as the model was given them; below 0: none
     double break_at;                   // the integer phase's early stop, as the run set it
 
+    // Once lp_solve found a model infeasible for its columns' upper bounds, the model built anew
+    // goes without them, and so does every column added to it later.
+    bool bounded = true;
+
     pattern_set columns(const plan& result) const { return {result.patterns, upper_bounds}; }
     void adopt(lp_handle fresh, std::FILE* out) {
         rebuilt = std::move(fresh);
         lp = rebuilt.get();
         set_break_at_value(lp, break_at);
         route_solver_report(lp, out);
+    }
+    void adopt(master_solve& solved, std::FILE* out) {
+        if (solved.unbounded) {
+            bounded = false;
+            upper_bounds.assign(upper_bounds.size(), -1.0);
+        }
+        adopt(std::move(solved.rebuilt), out);
+    }
+    // The bound of a column just added, as the model keeps it; false where lp_solve refused it.
+    bool keep_bound(int column) {
+        if (!bounded && !set_upbo(lp, column, get_infinite(lp))) return false;
+        upper_bounds.push_back(bounded ? get_upbo(lp, column) : -1.0);
+        return true;
     }
 };
 
@@ -116,6 +133,17 @@ int solve_pass_master(std::FILE* out, const problem_data& problem, master_model&
         const long long budget = 50LL * size + 10000;
         int status = solve_within(lp, 5 * size + 10000, 0);
         master_work += static_cast<long long>(get_total_iter(lp)) * size;
+        if (status == INFEASIBLE) {
+            master_solve unbounded = solve_unbounded_master(problem, result.patterns, budget);
+            refused = unbounded.refused;
+            if (failed(refused)) return unbounded.status;
+            if (unbounded.rebuilt) {
+                model.adopt(unbounded, out);
+                lp = model.lp;
+                master_work += static_cast<long long>(get_total_iter(lp)) * size;
+            }
+            status = unbounded.status;
+        }
         if (!solve_succeeded(status) && result.passes > 0) {
             // The dual simplex stalls on the degenerate masters of some large instances, and does so
             // again from the slack basis. The primal simplex from there gets through; the dual one
@@ -140,7 +168,7 @@ int solve_pass_master(std::FILE* out, const problem_data& problem, master_model&
     master_solve solved = solve_master(problem, lp, result.patterns, model.upper_bounds, budget, recovery_budget);
     refused = solved.refused;
     if (failed(refused)) return solved.status;
-    if (solved.rebuilt) model.adopt(std::move(solved.rebuilt), out);
+    if (solved.rebuilt) model.adopt(solved, out);
     result.stalled_solves += solved.stalled ? 1 : 0;
     result.recovered_solves += solved.recovered ? 1 : 0;
     if (!solved.stalled || solved.recovered) return solved.status;
@@ -258,7 +286,7 @@ outcome generate_columns(std::FILE* out, const problem_data& problem, master_mod
         report_priced_pattern(out, problem, column, p, status_length);
         const outcome added = add_pattern_column(problem, lp, column, p);
         if (failed(added)) return added;
-        model.upper_bounds.push_back(get_upbo(lp, column));
+        if (!model.keep_bound(column)) return solver_fault("set_upbo");
         result.patterns.push_back(std::move(p));
         ++result.passes;
         // Past the limit the relaxation is unproven: the plan is still made whole, but neither the
@@ -394,9 +422,10 @@ outcome column_generation(std::FILE* out, const problem_data& problem, lprec* lp
         const outcome integer = integer_phase(out, problem, model, options, result);
         if (failed(integer)) return integer;
     } else {
-        const outcome searched = search_over_patterns(out, problem, lp, options, true, std::move(first_fit), result);
+        const outcome searched =
+            search_over_patterns(out, problem, model.lp, options, true, std::move(first_fit), result);
         if (failed(searched)) return searched;
-        report_integer_time(out, time_elapsed(lp));
+        report_integer_time(out, time_elapsed(model.lp));
     }
     // lp_solve's tolerances are absolute: on instances at the edge of what it resolves its integer
     // answer can cut less than the demand. A few pieces short are made up with whole rolls; any other

@@ -170,7 +170,7 @@ std::string stock_shortage(const problem_data& problem, const std::vector<roll_t
     for (std::size_t k = 0; k < types.size(); ++k)
         for (pattern& p : one_cut_columns(problem, types, static_cast<int>(k))) columns.push_back(std::move(p));
     for (const pattern& p : columns)
-        if (!add_stock_column(problem, types, master, p, 0.0)) return "";
+        if (failed(add_stock_column(problem, types, master, p, 0.0))) return "";
 
     stock_pricing pricing = make_stock_pricing(problem, types);
     std::vector<double> duals, all;
@@ -189,7 +189,7 @@ std::string stock_shortage(const problem_data& problem, const std::vector<roll_t
             if (-values[k] - stock_dual >= -1e-9) continue;
             pattern p = pattern_of_counts(counts[k]);
             p.roll_type = static_cast<int>(k);
-            if (!add_stock_column(problem, types, master, p, 0.0)) return "";
+            if (failed(add_stock_column(problem, types, master, p, 0.0))) return "";
             columns.push_back(std::move(p));
             any = true;
             ++added;
@@ -298,7 +298,8 @@ outcome generate_stock_columns(std::FILE* out, const problem_data& problem, cons
         for (pattern& p : added) {
             const int column = static_cast<int>(result.patterns.size()) + 1;
             report_priced_stock_pattern(out, problem, column, p, labels[p.roll_type], status_length);
-            if (!add_stock_column(problem, types, master, p)) return solver_fault("add_columnex");
+            const outcome added = add_stock_column(problem, types, master, p);
+            if (failed(added)) return added;
             result.patterns.push_back(std::move(p));
             ++result.passes;
         }
@@ -359,9 +360,11 @@ outcome multi_stock_generation(std::FILE* out, const problem_data& problem, cons
     r.patterns.insert(r.patterns.end(), extra.begin(), extra.end());
 
     stock_master master = build_stock_master(problem, types);
-    if (!master.lp) return solver_fault("make_lp");
-    for (const pattern& p : r.patterns)
-        if (!add_stock_column(problem, types, master, p)) return solver_fault("add_columnex");
+    if (!master.lp) return master.refused;
+    for (const pattern& p : r.patterns) {
+        const outcome added = add_stock_column(problem, types, master, p);
+        if (failed(added)) return added;
+    }
     lprec* lp = master.lp.get();
     // As with one roll width, the plain integer phase ends at the first whole-roll plan lp_solve
     // finds: with fractional costs its branch and bound cannot close the gap to the relaxation and
@@ -396,7 +399,8 @@ outcome multi_stock_generation(std::FILE* out, const problem_data& problem, cons
         settings.has_deadline = options.has_deadline;
         settings.deadline = options.deadline;
         settings.price = !options.stop_after_one;
-        search_stock_plan(out, problem, types, master, labels, settings, result);
+        const outcome searched = search_stock_plan(out, problem, types, master, labels, settings, result);
+        if (failed(searched)) return searched;
         report_integer_time(out, time_elapsed(lp));
     }
     r.rolls.resize(r.patterns.size(), 0.0);
