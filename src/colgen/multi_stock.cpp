@@ -15,7 +15,7 @@ namespace {
 bool holds(const roll_type& type, double width) { return width <= type.width + 1e-9 * type.width; }
 
 // A width or an amount of it as the messages print it: the number as the report prints widths.
-std::string amount(double x) { return width_text(std::fabs(x) < 1e-9 ? 0.0 : x); }
+std::string amount(double x) { return cost_text(std::fabs(x) < 1e-9 ? 0.0 : x); }
 
 // The demand duals of the master (rows 1..n), zero for rows without demand: such a row is satisfied
 // whatever the plan, and a positive dual would price the same pattern of it for ever.
@@ -65,8 +65,8 @@ std::string material_shortage(const problem_data& problem, const std::vector<rol
         }
         if (unlimited || need <= have + 1e-9 * need) continue;
         return "the stock cannot cover the demand: the pieces of width " + amount(t - problem.kerf) +
-               " and wider need " + amount(need) + " of roll width (kerf included), the " + count_text(rolls) +
-               (rolls == 1 ? " roll" : " rolls") + " at least that wide hold " + amount(have) + ": short by " + amount(need - have);
+               " and wider need " + amount(need) + " of roll width (kerf included), the " + count_noun(rolls, "roll", "rolls") +
+               " at least that wide " + (rolls == 1 ? "holds " : "hold ") + amount(have) + ": short by " + amount(need - have);
     }
     return "";
 }
@@ -75,7 +75,9 @@ std::string material_shortage(const problem_data& problem, const std::vector<rol
 
 bool limited(const roll_type& type) { return type.count >= 0; }
 
-double roll_type_label(const problem_data& problem, const roll_type& type) { return type.width - problem.kerf; }
+double roll_type_label(const problem_data& problem, const roll_type& type) {
+    return type.written_width > 0 ? type.written_width : type.width - problem.kerf;
+}
 
 int narrowest_roll_for_all(const problem_data& problem, const std::vector<roll_type>& types) {
     int best = -1;
@@ -130,13 +132,14 @@ std::string stock_plan_fault(const problem_data& problem, const stock_plan& p) {
     }
     for (std::size_t k = 0; k < p.types.size(); ++k)
         if (limited(p.types[k]) && used[k] > static_cast<double>(p.types[k].count))
-            return "the integer solution cuts " + count_text(used[k]) + " rolls of width " +
+            return "the integer solution cuts " + count_noun(used[k], "roll", "rolls") + " of width " +
                    amount(roll_type_label(problem, p.types[k])) + ", of which there are " +
                    std::to_string(p.types[k].count);
     for (int i = 1; i <= problem.item_count; ++i) {
         if (cut[i] >= problem.demands[i]) continue;
-        return "the integer solution cuts " + count_text(cut[i]) + " of the " + std::to_string(problem.demands[i]) +
-               " pieces of width " + amount(problem.widths[i] - problem.kerf) + " demanded";
+        return "the integer solution cuts " + count_text(cut[i]) + " of the " +
+               count_noun(problem.demands[i], "piece", "pieces") + " of width " +
+               width_text(problem.widths[i] - problem.kerf) + " demanded";
     }
     return "";
 }
@@ -204,16 +207,16 @@ std::string stock_shortage(const problem_data& problem, const std::vector<roll_t
     double* x = nullptr;
     if (!get_ptr_variables(lp, &x) || !x) return "";
     std::string short_list;
+    int short_types = 0;
     for (int i = 1; i <= n; ++i) {
         if (x[i - 1] <= 1e-6) continue;
-        if (!short_list.empty()) short_list += ", ";
-        char text[64];
-        std::snprintf(text, sizeof text, "%.6g", x[i - 1]);
-        short_list += std::string(text) + " of width " + amount(problem.widths[i] - problem.kerf);
+        // What the relaxation leaves uncut may be part of a piece: the widths are what is short.
+        short_list += (short_list.empty() ? "" : ", ") + width_text(problem.widths[i] - problem.kerf);
+        ++short_types;
     }
     if (!short_list.empty())
         return "the stock cannot cover the demand: cut as well as its counts allow, even in the relaxation, it "
-               "leaves pieces uncut: " + short_list;
+               "leaves pieces of " + std::string(short_types == 1 ? "width " : "widths ") + short_list + " uncut";
     for (std::size_t j = 0; j < columns.size(); ++j)
         if (x[n + j] > 1e-9) covering.push_back(columns[j]);
     return "";

@@ -242,7 +242,7 @@ int run_keldrun(int argc, const char* const* argv, std::FILE* out, std::FILE* er
 
     const double file_roll = run.problem.roll_width;
     if (!stock.options.empty()) {
-        stock.types = resolve_roll_types(run.problem, stock.options);
+        stock.types = resolve_roll_types(run.problem, context.input.roll_width, stock.options);
         error = stock_shortage(run.problem, stock.types, stock.covering);
         if (!error.empty()) {
             std::fprintf(err, "keldrun: %s: %s\n", path, error.c_str());

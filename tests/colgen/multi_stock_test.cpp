@@ -237,7 +237,10 @@ TEST(MultiStock, ShortStockIsRefusedWithWhatRunsShort) {
         {"every roll type limited, enough", 10, 3, {{20, 2, 1}}, {6, 4}, {4, 5}, ""},
         {"enough material, but no way to cut it", 10, 0, {{12, 1, 2}}, {7}, {3},
          "the stock cannot cover the demand: cut as well as its counts allow, even in the relaxation, it leaves "
-         "pieces uncut: 1 of width 7"},
+         "pieces of width 7 uncut"},
+        {"one roll", 10, -1, {{20, 2, 1}}, {15}, {3},
+         "the stock cannot cover the demand: the pieces of width 15 and wider need 45 of roll width (kerf "
+         "included), the 1 roll at least that wide holds 20: short by 25"},
     };
     for (const shortage_case& c : cases) {
         const problem_data p = make_instance(c.file_roll, 0, c.widths, c.demands);
