@@ -120,7 +120,8 @@ outcome add_stock_column(const problem_data&, const std::vector<roll_type>& type
         rows.push_back(master.stock_row[p.roll_type]);
     }
     lprec* lp = master.lp.get();
-    if (!add_columnex(lp, static_cast<int>(values.size()), values.data(), rows.data())) return solver_fault("add_columnex");
+    if (!add_columnex(lp, static_cast<int>(values.size()), values.data(), rows.data()))
+        return solver_fault("add_columnex");
     // No upper bound: a bound that binds hides the column's reduced cost from pricing, which could
     // then stop above the relaxation's true value and claim it as a bound.
     return name_column(lp, get_Ncolumns(lp));

@@ -29,7 +29,8 @@ outcome add_sparse_column(lprec* lp, const pattern& p) {
         values.push_back(c.count);
         rows.push_back(c.type);
     }
-    if (!add_columnex(lp, static_cast<int>(values.size()), values.data(), rows.data())) return solver_fault("add_columnex");
+    if (!add_columnex(lp, static_cast<int>(values.size()), values.data(), rows.data()))
+        return solver_fault("add_columnex");
     return {};
 }
 
@@ -118,7 +119,8 @@ lp_handle build_master_model(const problem_data& problem, const pattern_set& pat
         const int col = static_cast<int>(j) + 1;
         built = add_sparse_column(lp.get(), patterns.patterns[j]);
         if (!failed(built)) built = name_column(lp.get(), col);
-        if (!failed(built) && patterns.upper_bounds[j] >= 0.0) built = bound_column(lp.get(), col, patterns.upper_bounds[j]);
+        if (!failed(built) && patterns.upper_bounds[j] >= 0.0)
+            built = bound_column(lp.get(), col, patterns.upper_bounds[j]);
     }
     for (int i = 1; i <= n && !failed(built); ++i) {
         if (!set_constr_type(lp.get(), i, GE)) built = solver_fault("set_constr_type");

@@ -32,7 +32,8 @@ long long master_iteration_budget(lprec* lp, long long per_size, long long base)
 master_solve solve_unbounded_master(const problem_data& problem, const std::vector<pattern>& patterns,
                                     long long budget) {
     master_solve result;
-    result.rebuilt = build_master_model(problem, {patterns, std::vector<double>(patterns.size(), -1.0)}, &result.refused);
+    const pattern_set unbounded{patterns, std::vector<double>(patterns.size(), -1.0)};
+    result.rebuilt = build_master_model(problem, unbounded, &result.refused);
     result.unbounded = true;
     if (!result.rebuilt) {
         result.status = NOMEMORY;
