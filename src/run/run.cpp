@@ -112,9 +112,10 @@ long long total_pieces(const problem_data& problem) {
     return pieces;
 }
 
-int unbuilt_model(std::FILE* out, std::FILE* err, const char* path) {
+// What failed, on standard error after the report so far.
+int solver_failure(std::FILE* out, std::FILE* err, const char* path, const outcome& failure) {
     std::fflush(out);
-    std::fprintf(err, "keldrun: %s: lp_solve cannot build the master model\n", path);
+    std::fprintf(err, "keldrun: %s: %s\n", path, failure.error.c_str());
     return run_solver_failure;
 }
 
@@ -268,7 +269,7 @@ int run_keldrun(int argc, const char* const* argv, std::FILE* out, std::FILE* er
     built_model model = generator.build(run);
     context.starting_model = generator.key;
     context.input.order = model.start.order;
-    if (!model.lp) return unbuilt_model(run.out, err, path);
+    if (!model.lp) return solver_failure(run.out, err, path, model.refused);
     if (!given.second_starting_model.empty()) {
         const char* second = given.second_starting_model.c_str();
         if (export_on_out)
@@ -281,7 +282,7 @@ int run_keldrun(int argc, const char* const* argv, std::FILE* out, std::FILE* er
 
     plan result_plan;
     stock_plan several;
-    colgen_result result;
+    outcome result;
     if (stock.options.empty()) {
         result = column_generation(run.out, run.problem, model.start.patterns, model.lp.get(), options, result_plan);
     } else {
@@ -290,17 +291,7 @@ int run_keldrun(int argc, const char* const* argv, std::FILE* out, std::FILE* er
         result = multi_stock_generation(run.out, run.problem, stock.types, model.start.patterns.patterns,
                                         stock.start_type, stock.covering, options, several);
     }
-    if (!result.fault.empty()) {
-        std::fflush(run.out);
-        std::fprintf(err, "keldrun: %s: %s\n", path, result.fault.c_str());
-        return run_solver_failure;
-    }
-    if (result.status != OPTIMAL) {
-        std::fflush(run.out);
-        std::fprintf(err, "keldrun: %s: %s solve failed: lp_solve status %d (%s)\n", path, result.phase,
-                     result.status, solve_status_name(result.status));
-        return run_solver_failure;
-    }
+    if (failed(result)) return solver_failure(run.out, err, path, result);
     if (result_plan.added_rolls > 0) {
         std::fflush(run.out);
         std::fprintf(err, "keldrun: %s: lp_solve's integer answer cut fewer pieces than demanded; %s %s added\n",

@@ -13,6 +13,7 @@
 struct built_model {
     starting_model start;  // the heuristic's order and patterns; problem is left in that order
     lp_handle lp;          // the master built from the patterns; empty where lp_solve cannot build it
+    outcome refused;       // then the call lp_solve refused
 };
 
 // The listing names roll_label as the roll width of every pattern, as a run with several roll types
