@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "report/report.h"
+#include "problem/number.h"
 
 bool relaxation_proven(const plan& p) {
     return p.ended == pricing_end::converged || p.ended == pricing_end::bound_proven;

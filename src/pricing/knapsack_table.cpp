@@ -233,6 +233,7 @@ pricing_result price_at_optimum(const problem_data& problem, const double* duals
     if (!e.known || unique_and_paying(e)) return exact_answer(e, counts, start);
     const double stop_at = e.value - break_hair * std::max(1.0, std::fabs(e.value));
     pricing_result result = price_pattern_lp(problem, duals, counts, nullptr, &stop_at, node_budget);
+    if (result.refused) return result;
     // An early stop is lp_solve's SUBOPTIMAL; here it is the optimum, as the table or the search proves.
     if (result.status == SUBOPTIMAL && result.exact) result.status = OPTIMAL;
     if (result.status != OPTIMAL || !counts_fit(problem, counts)) return exact_answer(e, counts, start);
