@@ -108,8 +108,10 @@ struct engine {
 
 // Solves the master of a pass. A best-plan run, whose search needs only the patterns found so far,
 // just bounds the solve; the plain run recovers a solve that stalls, and where that fails too, goes
-// on to the integer phase over a model built anew. Sets stalled when pricing must end there.
-int solve_pass_master(const engine& e, master_model& model, plan& result, long long& master_work, bool& stalled) {
+// on to the integer phase over a model built anew. Sets stalled when pricing must end there, and
+// refused where lp_solve refused a call.
+int solve_pass_master(const engine& e, master_model& model, plan& result, long long& master_work, bool& stalled,
+                      outcome& refused) {
     stalled = false;
     lprec* lp = model.lp;
     if (e.options.best_plan) {
@@ -122,6 +124,8 @@ int solve_pass_master(const engine& e, master_model& model, plan& result, long l
         master_work += static_cast<long long>(get_total_iter(lp)) * size;
         if (status == INFEASIBLE) {
             master_solve unbounded = solve_unbounded_master(e.problem, e.types, result.patterns, budget);
+            refused = unbounded.refused;
+            if (failed(refused)) return unbounded.status;
             if (unbounded.rebuilt) {
                 model.adopt(unbounded, e.out);
                 lp = model.lp;
@@ -153,13 +157,15 @@ int solve_pass_master(const engine& e, master_model& model, plan& result, long l
         master_iteration_budget(lp, options.recovery_iterations_per_size, options.recovery_iterations_base);
     master_solve solved =
         solve_master(e.problem, e.types, lp, result.patterns, model.upper_bounds, budget, recovery_budget);
+    refused = solved.refused;
+    if (failed(refused)) return solved.status;
     if (solved.rebuilt) model.adopt(solved, e.out);
     result.stalled_solves += solved.stalled ? 1 : 0;
     result.recovered_solves += solved.recovered ? 1 : 0;
     if (!solved.stalled || solved.recovered) return solved.status;
     if (solved.status == NOMEMORY || result.passes == 0) return solved.status;
     // The last try may have stopped the fresh model anywhere: the integer phase gets another one.
-    lp_handle fresh = build_master_model(e.problem, model.columns(result), e.types);
+    lp_handle fresh = build_master_model(e.problem, model.columns(result), e.types, &refused);
     if (!fresh) return NOMEMORY;
     model.adopt(std::move(fresh), e.out);
     stalled = true;
@@ -173,7 +179,7 @@ struct priced_types {
     std::vector<double> worth;  // pricing_ratio at the master's duals
     double seconds = 0.0;
     bool exact = true;          // every knapsack's answer is its optimum
-    int failed = OPTIMAL;       // the status of a knapsack that failed, OPTIMAL where none did
+    outcome failure;            // a knapsack that failed
 
     double rho() const { return worth.empty() ? 0.0 : *std::max_element(worth.begin(), worth.end()); }
     bool any_at_least(double threshold) const {
@@ -189,24 +195,65 @@ void price_types(const engine& e, roll_pricer& pricing, const double* y, const s
     priced.counts.resize(types);
     priced.worth.assign(types, -HUGE_VAL);
     priced.exact = true;
-    priced.failed = OPTIMAL;
+    priced.failure = {};
     for (std::size_t k = 0; k < types; ++k) {
         const pricing_result r = price_roll(pricing, static_cast<int>(k), y, priced.counts[k]);
         priced.seconds += r.seconds;
-        if (!solve_succeeded(r.status)) {
-            priced.failed = r.status;
-            return;
-        }
+        priced.failure = knapsack_failure(r);
+        if (failed(priced.failure)) return;
         priced.exact = priced.exact && r.exact;
         const double value = y == duals.data() ? r.value : value_of(priced.counts[k], duals);
         priced.worth[k] = pricing_ratio(e.types[k], value, stock_dual(e.types, n, static_cast<int>(k), duals.data()));
     }
 }
 
+// The duals of the master's last solve, every row; a row without demand is priced at 0.
+bool master_duals(const problem_data& problem, lprec* lp, std::vector<double>& duals) {
+    double* lp_duals = nullptr;
+    if (!get_ptr_dual_solution(lp, &lp_duals) || !lp_duals) return false;
+    // A row without demand is satisfied whatever the plan, so a dual of 0 for it is as optimal as
+    // lp_solve's; a positive one would price the same pattern of that type alone for ever.
+    duals.assign(lp_duals, lp_duals + get_Nrows(lp) + 1);
+    for (int i = 1; i <= problem.item_count; ++i)
+        if (problem.demands[i] == 0) duals[i] = 0.0;
+    return true;
+}
+
+// One pricing of a pass over every roll type: the pattern of each, what it is worth at the master's
+// duals, and exact where those are the pricing optima (a best-plan run may take patterns priced at
+// smoothed duals instead). False where the pricing at smoothed duals failed (priced.failure): the
+// pass ends there.
+bool price_pass(const engine& e, roll_pricer& pricing, bounding_duals& center, const std::vector<double>& duals,
+                std::vector<double>& smoothed, priced_types& priced, bool& exact) {
+    const int n = e.problem.item_count;
+    exact = true;
+    priced.seconds = 0;
+    if (e.options.best_plan && !center.duals.empty()) {
+        // Smoothed duals first: three quarters those of the best bound so far, one the master's.
+        // Column generation's tail crawls because the master's duals jump from pass to pass; a
+        // pattern priced nearer the best-bounding duals that still pays at the master's is a
+        // column that moves the bound, and the pass needs no second pricing.
+        smoothed.assign(duals.size(), 0.0);
+        for (std::size_t i = 1; i < duals.size(); ++i) smoothed[i] = 0.75 * center.duals[i] + 0.25 * duals[i];
+        price_types(e, pricing, smoothed.data(), smoothed, priced);
+        if (failed(priced.failure)) return false;
+        if (priced.exact) center.offer(e.problem, e.types, smoothed.data(), priced.rho());
+        for (std::size_t k = 0; k < e.types.size(); ++k)
+            priced.worth[k] = pricing_ratio(e.types[k], value_of(priced.counts[k], duals),
+                                            stock_dual(e.types, n, static_cast<int>(k), duals.data()));
+        exact = false;
+    }
+    if (exact || !priced.any_at_least(pricing_threshold)) {
+        price_types(e, pricing, duals.data(), duals, priced);
+        exact = true;
+    }
+    return true;
+}
+
 // The pricing loop: solve the master, price every roll type, add the pattern of each that is worth
 // it, until pricing ends one way or another. Sets the plan's relaxation, pricing value, passes,
 // patterns and how pricing ended.
-colgen_result generate_columns(const engine& e, master_model& model, plan& result) {
+outcome generate_columns(const engine& e, master_model& model, plan& result) {
     const problem_data& problem = e.problem;
     const colgen_options& options = e.options;
     roll_pricer pricing = make_roll_pricer(problem, e.types, options);
@@ -223,7 +270,9 @@ colgen_result generate_columns(const engine& e, master_model& model, plan& resul
         // is bounded by a count of iterations, which (unlike a clock) gives the same run on any
         // machine.
         bool stalled = false;
-        const int status = solve_pass_master(e, model, result, master_work, stalled);
+        outcome refused;
+        const int status = solve_pass_master(e, model, result, master_work, stalled, refused);
+        if (failed(refused)) return refused;
         if (stalled) {
             result.ended = pricing_end::solve_limit;
             return {};
@@ -236,40 +285,56 @@ colgen_result generate_columns(const engine& e, master_model& model, plan& resul
             result.ended = pricing_end::stopped_after_one;
             return {};
         }
-        double* lp_duals = nullptr;
-        if (!get_ptr_dual_solution(lp, &lp_duals) || !lp_duals) return solver_fault("get_ptr_dual_solution");
-        // A row without demand is satisfied whatever the plan, so a dual of 0 for it is as optimal as
-        // lp_solve's; a positive one would price the same pattern of that type alone for ever.
-        duals.assign(lp_duals, lp_duals + get_Nrows(lp) + 1);
-        for (int i = 1; i <= n; ++i)
-            if (problem.demands[i] == 0) duals[i] = 0.0;
+        if (!master_duals(problem, lp, duals)) return solver_fault("get_ptr_dual_solution");
 
-        const double z = result.relaxation;
         bool exact = true;  // priced at the master's own duals, so rho is the pricing optimum
-        priced.seconds = 0;
-        if (options.best_plan && !center.duals.empty()) {
-            // Smoothed duals first: three quarters those of the best bound so far, one the master's.
-            // Column generation's tail crawls because the master's duals jump from pass to pass; a
-            // pattern priced nearer the best-bounding duals that still pays at the master's is a
-            // column that moves the bound, and the pass needs no second pricing.
-            smoothed.assign(duals.size(), 0.0);
-            for (std::size_t i = 1; i < duals.size(); ++i) smoothed[i] = 0.75 * center.duals[i] + 0.25 * duals[i];
-            price_types(e, pricing, smoothed.data(), smoothed, priced);
-            if (priced.failed != OPTIMAL) return solve_failed(priced.failed, "pricing knapsack");
-            if (priced.exact) center.offer(problem, e.types, smoothed.data(), priced.rho());
+        bool repeated = false;
+        double seconds = 0;
+        for (;;) {
+            if (!price_pass(e, pricing, center, duals, smoothed, priced, exact)) return priced.failure;
+            seconds += priced.seconds;
+            if (failed(priced.failure)) break;
+            // A pattern worth adding that the master already holds is a column at its upper bound:
+            // the duals of a bounded column need not price it out, and it would come back at every
+            // pass. Without the bound (no optimal relaxation needs it) the master's duals do.
+            std::vector<int> held;
             for (int k = 0; k < types; ++k) {
-                fit_counts_to_roll(pricing.rolls[k], smoothed.data(), priced.counts[k]);
-                priced.worth[k] = pricing_ratio(e.types[k], value_of(priced.counts[k], duals),
-                                                stock_dual(e.types, n, k, duals.data()));
+                if (!(priced.worth[k] >= pricing_threshold)) continue;
+                pattern p = pattern_of_counts(priced.counts[k]);
+                p.roll_type = k;
+                const auto same = std::find(result.patterns.begin(), result.patterns.end(), p);
+                if (same != result.patterns.end()) held.push_back(static_cast<int>(same - result.patterns.begin()));
             }
-            exact = false;
+            if (held.empty()) break;
+            // Priced again without its bound, it is lp_solve's rounding, not a pattern to add: the
+            // relaxation stays unproven.
+            for (int j : held) repeated = repeated || model.upper_bounds[j] < 0;
+            if (repeated) break;
+            // lp_solve's warm start from a basis whose column lost its bound can end in an accuracy
+            // error, so the master is built anew without it and carries the run on.
+            for (int j : held) model.upper_bounds[j] = -1.0;
+            outcome unbuilt;
+            lp_handle fresh = build_master_model(problem, model.columns(result), e.types, &unbuilt);
+            if (!fresh) return unbuilt;
+            model.adopt(std::move(fresh), e.out);
+            const int again = solve_pass_master(e, model, result, master_work, stalled, refused);
+            if (failed(refused)) return refused;
+            if (stalled) {
+                result.ended = pricing_end::solve_limit;
+                return {};
+            }
+            if (!solve_succeeded(again)) return solve_failed(again, "master LP");
+            lp = model.lp;
+            if (!master_duals(problem, lp, duals)) return solver_fault("get_ptr_dual_solution");
         }
-        if (exact || !priced.any_at_least(pricing_threshold)) {
-            price_types(e, pricing, duals.data(), duals, priced);
-            exact = true;
-        }
+        priced.seconds = seconds;
         report_knapsack_time(e.out, priced.seconds);
-        if (priced.failed != OPTIMAL) return solve_failed(priced.failed, "pricing knapsack");
+        if (failed(priced.failure)) return priced.failure;
+        if (repeated) {
+            result.ended = pricing_end::inexact;
+            return {};
+        }
+        const double z = result.relaxation;
         const double rho = priced.rho();
         result.pricing_value = rho;
         std::vector<bool> adding(types, false);
@@ -300,23 +365,6 @@ colgen_result generate_columns(const engine& e, master_model& model, plan& resul
                 return {};
             }
         }
-        // A pattern within the solver's tolerance of the roll but wider than it is cut down to fit.
-        // rho still bounds every pattern's value; what the cut-down one is worth says nothing of the
-        // others, so where none is still worth adding, the relaxation stays unproven.
-        if (exact) {
-            bool still = false;
-            for (int k = 0; k < types; ++k) {
-                if (!adding[k]) continue;
-                if (fit_counts_to_roll(pricing.rolls[k], duals.data(), priced.counts[k]))
-                    adding[k] = pricing_ratio(e.types[k], value_of(priced.counts[k], duals),
-                                              stock_dual(e.types, n, k, duals.data())) >= pricing_threshold;
-                still = still || adding[k];
-            }
-            if (!still) {
-                result.ended = pricing_end::inexact;
-                return {};
-            }
-        }
         // No plan costs less than z / rho (the pricing optimum bounds every reduced cost), nor than
         // the same bound of any duals priced before. Once the best of them rounds up to what z does,
         // the bound is proven and further patterns, which mostly crawl along a flat relaxation,
@@ -336,7 +384,8 @@ colgen_result generate_columns(const engine& e, master_model& model, plan& resul
             p.roll_type = k;
             const int column = static_cast<int>(result.patterns.size()) + 1;
             report_priced_pattern(e.out, problem, column, p, status_length, e.roll_labels);
-            if (!add_pattern_column(problem, e.types, lp, column, p)) return solver_fault("add_columnex");
+            const outcome added = add_pattern_column(problem, e.types, lp, column, p);
+            if (failed(added)) return added;
             if (!model.keep_bound(column)) return solver_fault("set_upbo");
             result.patterns.push_back(std::move(p));
             ++result.passes;
@@ -376,7 +425,7 @@ double plan_bound(const engine& e, const plan& result) {
 
 // The best-plan search over the patterns found, within its own bounds, from the plan's bound;
 // incumbent is a plan in hand the search must beat, or empty.
-void search_over_patterns(const engine& e, lprec* lp, bool branch_and_bound, bool announce,
+outcome search_over_patterns(const engine& e, lprec* lp, bool branch_and_bound, bool announce,
                           std::vector<double> incumbent, plan& result) {
     const colgen_options& options = e.options;
     best_plan_settings settings;
@@ -393,15 +442,15 @@ void search_over_patterns(const engine& e, lprec* lp, bool branch_and_bound, boo
     settings.exact_nodes = options.exact_nodes;
     settings.incumbent = std::move(incumbent);
     const bool fast = settings.price && options.pricing == pricing_method::fast;
-    search_best_plan(e.out, e.problem, e.types, e.roll_labels, lp, fast, settings, result);
+    return search_best_plan(e.out, e.problem, e.types, e.roll_labels, lp, fast, settings, result);
 }
 
 // A best-plan run's first whole-roll plan: first fit decreasing over the whole demand, its rolls
 // added to the master as columns (printed as the search prints its own). It is the plan the run
 // falls back on, and its columns, each a full roll of the widest pieces, spare column generation
 // the hundreds of passes a one-cut start needs before its relaxation means anything. Fills the
-// rolls per column, none where the stock runs out first; false where lp_solve cannot add a column.
-bool seed_first_fit(const engine& e, master_model& model, plan& result, std::vector<double>& rolls) {
+// rolls per column, none where the stock runs out first.
+outcome seed_first_fit(const engine& e, master_model& model, plan& result, std::vector<double>& rolls) {
     const problem_data& problem = e.problem;
     lprec* lp = model.lp;
     std::vector<long long> demand(problem.item_count + 1, 0), remaining;
@@ -416,7 +465,8 @@ bool seed_first_fit(const engine& e, master_model& model, plan& result, std::vec
         auto same = std::find(result.patterns.begin(), result.patterns.end(), p);
         if (same == result.patterns.end()) {
             const int column = static_cast<int>(result.patterns.size()) + 1;
-            if (!add_pattern_column(problem, e.types, lp, column, p)) return false;
+            const outcome added = add_pattern_column(problem, e.types, lp, column, p);
+            if (failed(added)) return added;
             model.upper_bounds.push_back(get_upbo(lp, column));
             report_search_pattern(e.out, problem, column, p, e.roll_labels);
             result.patterns.push_back(std::move(p));
@@ -426,7 +476,7 @@ bool seed_first_fit(const engine& e, master_model& model, plan& result, std::vec
         rolls[same - result.patterns.begin()] += static_cast<double>(group.rolls);
     }
     if (!complete) rolls.clear();
-    return true;
+    return {};
 }
 
 // The plain integer phase: every pattern integer, lp_solve's branch and bound to its own end (or to
@@ -434,23 +484,25 @@ bool seed_first_fit(const engine& e, master_model& model, plan& result, std::vec
 // with ours. Cut short, its best plan is the answer; without one, the best-plan search's dives', on
 // a model built anew. Where limited stock leaves the patterns without a whole-roll plan, the search
 // (dives and branch and bound, with patterns of its own) looks for one.
-colgen_result integer_phase(const engine& e, master_model& model, plan& result) {
+outcome integer_phase(const engine& e, master_model& model, plan& result) {
     lprec* lp = model.lp;
     const int ncol = get_Ncolumns(lp);
     int status = NOTRUN;
     bool cut_short = false;
-    const colgen_result refused = solve_integer_within_budget(e.out, lp, e.options, status, cut_short);
-    if (!refused.fault.empty()) return refused;
+    const outcome refused = solve_integer_within_budget(e.out, lp, e.options, status, cut_short);
+    if (failed(refused)) return refused;
     const bool short_stock =
         status == INFEASIBLE && !cut_short && std::any_of(e.types.begin(), e.types.end(), limited);
     if (!solve_succeeded(status) && !cut_short && !short_stock) return solve_failed(status, "integer");
     if (!solve_succeeded(status)) {
         const double seconds = time_elapsed(lp);
-        lp_handle fresh = build_master_model(e.problem, model.columns(result), e.types);
-        if (!fresh) return solver_fault("make_lp");
+        outcome unbuilt;
+        lp_handle fresh = build_master_model(e.problem, model.columns(result), e.types, &unbuilt);
+        if (!fresh) return unbuilt;
         model.adopt(std::move(fresh), e.out);
         // Cut short, its dives only: its branch and bound would be the one that was just cut short.
-        search_over_patterns(e, model.lp, short_stock, false, {}, result);
+        const outcome searched = search_over_patterns(e, model.lp, short_stock, false, {}, result);
+        if (failed(searched)) return searched;
         report_integer_time(e.out, seconds);
         result.search_complete = short_stock;
         return {};
@@ -495,7 +547,7 @@ pricing_result price_roll(roll_pricer& pricer, int k, const double* duals, std::
     }
     pricing_result priced;
     if (pricer.method == pricing_method::plain)
-        priced = price_pattern(on, duals, counts, pricer.knapsack_nodes);
+        priced = price_pattern(on, duals, counts, pricer.guided[k], pricer.knapsack_nodes);
     else if (pricer.table_only)
         priced = price_pattern_table(on, duals, counts, pricer.table[k], pricer.knapsack_nodes);
     else
@@ -523,66 +575,52 @@ double material_cost_bound(const problem_data& problem, const std::vector<roll_t
     return bound;
 }
 
-colgen_result column_generation(std::FILE* out, const problem_data& problem, const std::vector<roll_type>& types,
-                                lprec* lp, const std::vector<pattern>& columns, const colgen_options& options,
-                                plan& result) {
+outcome column_generation(std::FILE* out, const problem_data& problem, const std::vector<roll_type>& types,
+                          const pattern_set& start, lprec* lp, const colgen_options& options, plan& result) {
     result = plan{};
-    result.patterns = columns;
+    result.patterns = start.patterns;
     // Without the early stop the integer phase runs to lp_solve's own end; with "/1" the value a
     // builder set (the random fill's roll count) stays in force.
     if (!options.stop_after_one) set_break_at_value(lp, get_infinite(lp));
     route_solver_report(lp, out);
-    master_model model{lp, nullptr, {}, get_break_at_value(lp)};
-    for (int j = 1; j <= get_Ncolumns(lp); ++j) {
-        const double bound = get_upbo(lp, j);
-        model.upper_bounds.push_back(bound >= get_infinite(lp) ? -1.0 : bound);
-    }
+    master_model model{lp, nullptr, start.upper_bounds, get_break_at_value(lp)};
     engine e{out, problem, types, options, {}, common_cost_unit(types)};
     result.cost_unit = e.unit;
     if (options.name_roll_widths)
         for (const roll_type& type : types) e.roll_labels.push_back(roll_type_label(problem, type));
 
     std::vector<double> first_fit;
-    if (options.best_plan && !options.stop_after_one && !seed_first_fit(e, model, result, first_fit))
-        return solver_fault("add_columnex");
-    const colgen_result failure = generate_columns(e, model, result);
-    if (failure.phase || !failure.fault.empty()) return failure;
+    if (options.best_plan && !options.stop_after_one) {
+        const outcome seeded = seed_first_fit(e, model, result, first_fit);
+        if (failed(seeded)) return seeded;
+    }
+    const outcome failure = generate_columns(e, model, result);
+    if (failed(failure)) return failure;
     report_relaxation(out, result, options.stop_after_one);
     result.bound = plan_bound(e, result);
 
     if (!options.best_plan) {
-        const colgen_result integer = integer_phase(e, model, result);
-        if (integer.phase || !integer.fault.empty()) return integer;
+        const outcome integer = integer_phase(e, model, result);
+        if (failed(integer)) return integer;
     } else {
-        search_over_patterns(e, model.lp, true, true, std::move(first_fit), result);
+        const outcome searched = search_over_patterns(e, model.lp, true, true, std::move(first_fit), result);
+        if (failed(searched)) return searched;
         report_integer_time(out, time_elapsed(model.lp));
     }
     // lp_solve's tolerances are absolute: on instances at the edge of what it resolves its integer
     // answer can cut less than the demand. A few pieces short are made up with whole rolls; any other
     // unsound plan is an error, never a result.
     top_up_plan(problem, types, result);
-    colgen_result checked;
-    checked.fault = plan_fault(problem, types, result);
-    if (!checked.fault.empty()) return checked;
+    outcome checked;
+    checked.error = plan_fault(problem, types, result);
+    if (failed(checked)) return checked;
     // A bound above a sound plan's cost is no bound: the plan is the better one.
     result.bound = std::min(result.bound, result.total_cost);
     report_plan(out, result, options.stop_after_one, e.roll_labels);
     return {};
 }
-colgen_result solve_failed(int status, const char* phase) {
-    colgen_result failed;
-    failed.status = status;
-    failed.phase = phase;
-    return failed;
-}
 
-colgen_result solver_fault(const char* call) {
-    colgen_result failed;
-    failed.fault = std::string("lp_solve's ") + call + " failed";
-    return failed;
-}
-
-colgen_result solve_integer_within_budget(std::FILE* out, lprec* lp, const colgen_options& options, int& status,
+outcome solve_integer_within_budget(std::FILE* out, lprec* lp, const colgen_options& options, int& status,
                                           bool& cut_short) {
     report_integer_start(out);
     const int ncol = get_Ncolumns(lp);

@@ -76,39 +76,24 @@ roll_pricer make_roll_pricer(const problem_data& problem, const std::vector<roll
 // roll's pieces; items it cannot hold are priced at 0 and cut by none.
 pricing_result price_roll(roll_pricer& pricer, int k, const double* duals, std::vector<int>& counts);
 
-// A solve that ended in neither OPTIMAL nor SUBOPTIMAL (which one, and what lp_solve returned), or
-// an integer answer that is not a sound plan.
-struct colgen_result {
-    int status = OPTIMAL;         // OPTIMAL on success
-    const char* phase = nullptr;  // "master LP", "pricing knapsack" or "integer"
-    std::string fault;            // what is wrong with the solver's plan, checked before it is printed
-};
-
-// A solve that failed, with lp_solve's status and the phase it failed in.
-colgen_result solve_failed(int status, const char* phase);
-
-// A call lp_solve refused: short of memory, in practice.
-colgen_result solver_fault(const char* call);
-
 // The integer phase's solve: "Solving for integer...", every column integer, then lp_solve's branch
 // and bound, its report on out, within the options' node and iteration budget. Sets lp_solve's
 // status, and cut_short where the budget ended it; a fault where lp_solve refused a column.
-colgen_result solve_integer_within_budget(std::FILE* out, lprec* lp, const colgen_options& options, int& status,
-                                          bool& cut_short);
+outcome solve_integer_within_budget(std::FILE* out, lprec* lp, const colgen_options& options, int& status,
+                                    bool& cut_short);
 
 // Prices and adds patterns until none is worth adding (pricing_threshold) on any roll type, then
 // solves the patterns as an integer program (or searches for the best plan), printing the progress
-// and the plan as it goes. lp is the master over the roll types (build_master_model); one width is
-// one roll type of cost 1 with unlimited stock. The plan is left in result, the model stays the
-// caller's, its columns the patterns `columns` in order (once a stalled solve has the run go on with a model built anew, the caller's is left as
+// and the plan as it goes. lp is the master built from the starting patterns over the roll types
+// (build_master_model), in their order; one width is one roll type of cost 1 with unlimited stock.
+// The plan is left in result, the model stays the caller's (once a stalled solve has the run go on with a model built anew, the caller's is left as
 // that solve stopped it). On a failed solve it stops at once and says which one failed. A master
 // solve that stalls is recovered on the model built anew, which then carries the run; where no
 // recovery solves it, pricing ends unproven and the integer phase runs over the patterns found so
 // far. An integer phase over its budget gives its best plan or, without one, the best-plan
 // search's, unproven either way; so does one that limited stock leaves without a whole-roll plan.
-colgen_result column_generation(std::FILE* out, const problem_data& problem, const std::vector<roll_type>& types,
-                                lprec* lp, const std::vector<pattern>& columns, const colgen_options& options,
-                                plan& result);
+outcome column_generation(std::FILE* out, const problem_data& problem, const std::vector<roll_type>& types,
+                          const pattern_set& start, lprec* lp, const colgen_options& options, plan& result);
 
 // The lower bound on any plan's cost whatever became of the relaxation: every piece's material at
 // the lowest cost per width of the roll types that hold it (in rolls, with one width).

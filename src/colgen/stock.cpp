@@ -85,7 +85,7 @@ int narrowest_roll_for_all(const problem_data& problem, const std::vector<roll_t
     return best;
 }
 
-colgen_result stock_shortage(const problem_data& problem, const std::vector<roll_type>& types,
+outcome stock_shortage(const problem_data& problem, const std::vector<roll_type>& types,
                              std::string& shortage, std::vector<pattern>& covering) {
     covering.clear();
     shortage = material_shortage(problem, types);
@@ -104,8 +104,9 @@ colgen_result stock_shortage(const problem_data& problem, const std::vector<roll
     // uncut costs 1 (columns 1..n); what stays uncut at its optimum cannot be cut at all.
     std::vector<roll_type> free = types;
     for (roll_type& type : free) type.cost = 0.0;
-    lp_handle model = build_master_model(problem, {}, free);
-    if (!model) return solver_fault("make_lp");
+    outcome refused;
+    lp_handle model = build_master_model(problem, {}, free, &refused);
+    if (!model) return refused;
     lprec* lp = model.get();
     for (int i = 1; i <= n; ++i) {
         double values[] = {1.0, 1.0};
@@ -115,8 +116,10 @@ colgen_result stock_shortage(const problem_data& problem, const std::vector<roll
     std::vector<pattern> columns;
     for (std::size_t k = 0; k < types.size(); ++k)
         for (pattern& p : one_cut_columns(problem, types, static_cast<int>(k))) columns.push_back(std::move(p));
-    for (const pattern& p : columns)
-        if (!add_pattern_column(problem, free, lp, get_Ncolumns(lp) + 1, p)) return solver_fault("add_columnex");
+    for (const pattern& p : columns) {
+        const outcome added = add_pattern_column(problem, free, lp, get_Ncolumns(lp) + 1, p);
+        if (failed(added)) return added;
+    }
 
     colgen_options options;
     options.best_plan = true;  // the table alone: any optimal pattern will do
@@ -137,14 +140,15 @@ colgen_result stock_shortage(const problem_data& problem, const std::vector<roll
             const int row = stock_row(types, n, static_cast<int>(k));
             if (row && types[k].count == 0) continue;
             const pricing_result priced = price_roll(pricing, static_cast<int>(k), duals.data(), counts);
-            if (!solve_succeeded(priced.status)) return solve_failed(priced.status, "pricing knapsack");
+            if (failed(knapsack_failure(priced))) return knapsack_failure(priced);
             exact = exact && priced.exact;
             // A pattern pays where its pieces are worth more than its roll's stock row charges.
             if (priced.value + (row ? duals[row] : 0.0) <= 1e-9) continue;
             pattern p = pattern_of_counts(counts);
             p.roll_type = static_cast<int>(k);
             if (p.pieces.empty() || std::find(columns.begin(), columns.end(), p) != columns.end()) continue;
-            if (!add_pattern_column(problem, free, lp, get_Ncolumns(lp) + 1, p)) return solver_fault("add_columnex");
+            const outcome column = add_pattern_column(problem, free, lp, get_Ncolumns(lp) + 1, p);
+            if (failed(column)) return column;
             columns.push_back(std::move(p));
             any = true;
             ++added;
@@ -179,8 +183,8 @@ colgen_result stock_shortage(const problem_data& problem, const std::vector<roll
 
 lp_handle stock_master_model(std::FILE* out, const problem_data& problem, const std::vector<roll_type>& types,
                              const pattern_set& start, int start_type, const std::vector<pattern>& covering,
-                             std::vector<pattern>& columns) {
-    columns.clear();
+                             pattern_set& set, outcome& refused) {
+    std::vector<pattern> columns;
     std::vector<double> upper_bounds = start.upper_bounds;
     for (pattern p : start.patterns) {
         p.roll_type = start_type;
@@ -201,5 +205,6 @@ lp_handle stock_master_model(std::FILE* out, const problem_data& problem, const 
     const pattern_set others = bounded(problem, extra);
     columns.insert(columns.end(), extra.begin(), extra.end());
     upper_bounds.insert(upper_bounds.end(), others.upper_bounds.begin(), others.upper_bounds.end());
-    return build_master_model(problem, {columns, upper_bounds}, types);
+    set = {columns, upper_bounds};
+    return build_master_model(problem, set, types, &refused);
 }

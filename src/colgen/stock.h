@@ -29,13 +29,13 @@ int narrowest_roll_for_all(const problem_data& problem, const std::vector<roll_t
 // the counts allow (a column generation over every roll type that minimises what stays uncut),
 // whose columns in use are left in covering; prints nothing. A failed solve or a refused call is
 // the result's failure, and claims nothing either way.
-colgen_result stock_shortage(const problem_data& problem, const std::vector<roll_type>& types,
+outcome stock_shortage(const problem_data& problem, const std::vector<roll_type>& types,
                              std::string& shortage, std::vector<pattern>& covering);
 
 // The master over every roll type: the starting model's patterns (cut from roll type start_type),
 // then the one-cut columns of every other roll type and the covering columns not among them,
-// listed (numbered on) with the empty line after them. Fills columns with the master's patterns;
-// empty where lp_solve cannot build it.
+// listed (numbered on) with the empty line after them. Fills columns with the master's patterns and
+// their bounds; empty where lp_solve cannot build it, the call it refused in refused.
 lp_handle stock_master_model(std::FILE* out, const problem_data& problem, const std::vector<roll_type>& types,
                              const pattern_set& start, int start_type, const std::vector<pattern>& covering,
-                             std::vector<pattern>& columns);
+                             pattern_set& columns, outcome& refused);

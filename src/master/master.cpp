@@ -7,22 +7,16 @@
 
 namespace {
 
-// A whole count as an int, clamped so that a wild value cannot overflow.
-int to_count(double x) {
-    if (!(x > 0)) return 0;
-    if (!(x < INT_MAX)) return INT_MAX;
-    return static_cast<int>(x);
-}
-
-bool name_column(lprec* lp, int column) {
+outcome name_column(lprec* lp, int column) {
     char name[32];
     std::snprintf(name, sizeof name, "pat_%d", column);
-    return set_col_name(lp, column, name);
+    if (!set_col_name(lp, column, name)) return solver_fault("set_col_name");
+    return {};
 }
 
 // The column as lp_solve takes it sparse: its roll type's cost in row 0, the counts, then 1 in its
 // roll type's stock row where it has one.
-bool add_sparse_column(lprec* lp, const std::vector<roll_type>& types, int n, const pattern& p) {
+outcome add_sparse_column(lprec* lp, const std::vector<roll_type>& types, int n, const pattern& p) {
     const double cost = types.empty() ? 1.0 : types[p.roll_type].cost;
     std::vector<double> values{cost};
     std::vector<int> rows{0};
@@ -34,10 +28,24 @@ bool add_sparse_column(lprec* lp, const std::vector<roll_type>& types, int n, co
         values.push_back(1.0);
         rows.push_back(row);
     }
-    return add_columnex(lp, static_cast<int>(values.size()), values.data(), rows.data());
+    if (!add_columnex(lp, static_cast<int>(values.size()), values.data(), rows.data()))
+        return solver_fault("add_columnex");
+    return {};
+}
+
+outcome bound_column(lprec* lp, int column, double bound) {
+    if (!set_upbo(lp, column, bound)) return solver_fault("set_upbo");
+    return {};
 }
 
 }  // namespace
+
+// Clamped so that a wild value cannot overflow.
+int clamped_count(double x) {
+    if (!(x > 0)) return 0;
+    if (!(x < INT_MAX)) return INT_MAX;
+    return static_cast<int>(x);
+}
 
 bool limited(const roll_type& type) { return type.count >= 0; }
 
@@ -59,7 +67,7 @@ problem_data problem_on_roll(const problem_data& problem, const roll_type& type,
     return on;
 }
 
-bool fits_width(double used, double width) { return used <= width + 1e-9 * width; }
+bool fits_width(double used, double width) { return used <= pattern_capacity(width); }
 
 int stock_row(const std::vector<roll_type>& types, int n, int k) {
     if (!limited(types[k])) return 0;
@@ -85,7 +93,7 @@ pattern pattern_of_counts(const std::vector<int>& counts) {
 pattern pattern_of_column(const std::vector<double>& column) {
     pattern p;
     for (std::size_t i = 1; i < column.size(); ++i)
-        if (column[i] > 1e-6) p.pieces.push_back({static_cast<int>(i), to_count(column[i])});
+        if (column[i] > 1e-6) p.pieces.push_back({static_cast<int>(i), clamped_count(column[i])});
     return p;
 }
 
@@ -125,6 +133,10 @@ bool pattern_fits(const problem_data& problem, const std::vector<roll_type>& typ
     return fits_width(used, types[p.roll_type].width);
 }
 
+bool counts_fit(const problem_data& problem, const std::vector<int>& counts) {
+    return within_roll(problem, counts_width(problem, counts));
+}
+
 bool fit_counts_to_roll(const problem_data& problem, const double* duals, std::vector<int>& counts) {
     bool changed = false;
     while (!within_roll(problem, counts_width(problem, counts))) {
@@ -143,57 +155,50 @@ bool fit_counts_to_roll(const problem_data& problem, const double* duals, std::v
 }
 
 lp_handle build_master_model(const problem_data& problem, const pattern_set& patterns,
-                             const std::vector<roll_type>& types) {
+                             const std::vector<roll_type>& types, outcome* refused) {
     const int n = problem.item_count;
     int rows = n;
     for (const roll_type& type : types) rows += limited(type) ? 1 : 0;
     lp_handle lp(make_lp(rows, 0));
-    if (!lp) return lp;
-    set_verbose(lp.get(), 0);
-    bool built = true;
-    for (std::size_t j = 0; j < patterns.patterns.size() && built; ++j) {
+    outcome built = lp ? outcome{} : solver_fault("make_lp");
+    if (lp) set_verbose(lp.get(), 0);
+    for (std::size_t j = 0; j < patterns.patterns.size() && !failed(built); ++j) {
         const int col = static_cast<int>(j) + 1;
-        built = add_sparse_column(lp.get(), types, n, patterns.patterns[j]) && name_column(lp.get(), col) &&
-                (patterns.upper_bounds[j] < 0.0 || set_upbo(lp.get(), col, patterns.upper_bounds[j]));
+        built = add_sparse_column(lp.get(), types, n, patterns.patterns[j]);
+        if (!failed(built)) built = name_column(lp.get(), col);
+        if (!failed(built) && patterns.upper_bounds[j] >= 0.0)
+            built = bound_column(lp.get(), col, patterns.upper_bounds[j]);
     }
-    for (int i = 1; i <= n && built; ++i)
-        built = set_constr_type(lp.get(), i, GE) && set_rh(lp.get(), i, problem.demands[i]);
-    for (std::size_t k = 0; k < types.size() && built; ++k)
-        if (const int row = stock_row(types, n, static_cast<int>(k)))
-            built = set_constr_type(lp.get(), row, LE) && set_rh(lp.get(), row, static_cast<double>(types[k].count));
-    if (!built) lp.reset();
+    for (int i = 1; i <= n && !failed(built); ++i) {
+        if (!set_constr_type(lp.get(), i, GE)) built = solver_fault("set_constr_type");
+        else if (!set_rh(lp.get(), i, problem.demands[i])) built = solver_fault("set_rh");
+    }
+    for (std::size_t k = 0; k < types.size() && !failed(built); ++k) {
+        const int row = stock_row(types, n, static_cast<int>(k));
+        if (!row) continue;
+        if (!set_constr_type(lp.get(), row, LE)) built = solver_fault("set_constr_type");
+        else if (!set_rh(lp.get(), row, static_cast<double>(types[k].count))) built = solver_fault("set_rh");
+    }
+    if (failed(built)) lp.reset();
+    if (refused) *refused = built;
     return lp;
 }
 
-bool add_pattern_column(const problem_data& problem, const std::vector<roll_type>& types, lprec* lp, int column,
-                        const pattern& p) {
-    return add_sparse_column(lp, types, problem.item_count, p) && name_column(lp, column) &&
-           set_upbo(lp, column, pattern_upper_bound(problem, p));
-}
-
-bool master_patterns(const problem_data& problem, lprec* lp, std::vector<pattern>& patterns) {
-    const int m = get_Ncolumns(lp);
-    std::vector<double> column(get_Nrows(lp) + 1);
-    patterns.clear();
-    for (int j = 1; j <= m; ++j) {
-        if (!get_column(lp, j, column.data())) return false;
-        pattern p;
-        for (int i = 1; i <= problem.item_count; ++i) {
-            const int count = to_count(std::floor(column[i] + 0.5));
-            if (count > 0) p.pieces.push_back({i, count});
-        }
-        patterns.push_back(std::move(p));
-    }
-    return true;
+outcome add_pattern_column(const problem_data& problem, const std::vector<roll_type>& types, lprec* lp, int column,
+                           const pattern& p) {
+    outcome added = add_sparse_column(lp, types, problem.item_count, p);
+    if (!failed(added)) added = name_column(lp, column);
+    if (!failed(added)) added = bound_column(lp, column, pattern_upper_bound(problem, p));
+    return added;
 }
 
 pattern_set one_cut_patterns(const problem_data& problem) {
     const int n = problem.item_count;
     pattern_set patterns;
     for (int j = 1; j <= n; ++j) {
-        std::vector<double> column(n + 1, 0.0);
-        column[j] = std::floor(problem.roll_width / problem.widths[j]);
-        pattern p = pattern_of_column(column);
+        pattern p;
+        const double fit = std::floor(problem.roll_width / problem.widths[j]);
+        if (fit > 1e-6) p.pieces.push_back({j, clamped_count(fit)});
         patterns.upper_bounds.push_back(pattern_upper_bound(problem, p));
         patterns.patterns.push_back(std::move(p));
     }

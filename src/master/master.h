@@ -18,6 +18,8 @@ struct pattern {
     int roll_type = 0;  // which stock the pattern is cut from; 0 is the file's roll
 };
 
+bool operator==(const pattern& a, const pattern& b);
+
 // One kind of stock. A run with the file's roll alone has one: its width, cost 1, unlimited.
 struct roll_type {
     double width = 0.0;    // kerf included, as the roll width is
@@ -42,16 +44,17 @@ problem_data problem_on_roll(const problem_data& problem, const roll_type& type,
                              std::vector<int>* too_wide = nullptr);
 
 // The one fit test: pieces of total width `used`, kerf included, fit a roll of `width` where they
-// are at most the width plus 1e-9 of it, in real arithmetic.
+// are at most pattern_capacity(width), in real arithmetic.
 bool fits_width(double used, double width);
-
-bool operator==(const pattern& a, const pattern& b);
 
 // Starting columns as data, before they become a model. An upper bound below 0 means none.
 struct pattern_set {
     std::vector<pattern> patterns;
     std::vector<double> upper_bounds;
 };
+
+// A whole number of pieces as an int: 0 below 1 (or NaN), INT_MAX at and above it.
+int clamped_count(double x);
 
 // The sparse pattern of dense counts: counts[i-1] pieces of type i.
 pattern pattern_of_counts(const std::vector<int>& counts);
@@ -63,11 +66,15 @@ pattern pattern_of_column(const std::vector<double>& column);
 // The largest ceil(demand / count) over the item types in the pattern: a bound no optimal plan exceeds.
 double pattern_upper_bound(const problem_data& problem, const pattern& p);
 
-// Whether the pattern's pieces, kerf included, fit one roll (fits_width).
+// Whether the pattern's pieces, kerf included, fit one roll: at most the roll width plus 1e-9 of it,
+// in real arithmetic.
 bool pattern_fits(const problem_data& problem, const pattern& p);
 
 // The same against its own roll type's width; false for a roll type that is not one of types.
 bool pattern_fits(const problem_data& problem, const std::vector<roll_type>& types, const pattern& p);
+
+// The same for dense counts (entry i-1 the pieces of type i).
+bool counts_fit(const problem_data& problem, const std::vector<int>& counts);
 
 // Makes dense counts (entry i-1 the pieces of type i) fit one roll where a solver's tolerance let
 // them exceed it: takes away one piece at a time, each time of the type whose dual per unit of width
@@ -77,21 +84,18 @@ bool fit_counts_to_roll(const problem_data& problem, const double* duals, std::v
 // Creates the master model: rows 1..n are demand rows (>= demands[i]) in the instance's current
 // order, then one row (<= count) per limited roll type in type order (stock_row); columns are the
 // patterns in order, each its roll type's cost, named pat_1, pat_2, ... Without types, the file's
-// roll alone. Empty when lp_solve cannot.
+// roll alone. Empty when lp_solve cannot, and then, where refused is given, the call it refused is
+// left there.
 lp_handle build_master_model(const problem_data& problem, const pattern_set& patterns,
-                             const std::vector<roll_type>& types = {});
+                             const std::vector<roll_type>& types = {}, outcome* refused = nullptr);
 
 // The master's row of roll type k's stock, or 0 where it is unlimited.
 int stock_row(const std::vector<roll_type>& types, int n, int k);
 
 // Adds the pattern as column `column` (the model's next), named and bounded as every priced column
-// is, its roll type's cost and 1 in its stock row. False when lp_solve cannot.
-bool add_pattern_column(const problem_data& problem, const std::vector<roll_type>& types, lprec* lp, int column,
-                        const pattern& p);
-
-// The model's columns read back as patterns, counts rounded to the nearest whole number. False when
-// lp_solve cannot hand them over.
-bool master_patterns(const problem_data& problem, lprec* lp, std::vector<pattern>& patterns);
+// is, its roll type's cost and 1 in its stock row; a failure names the call lp_solve refused.
+outcome add_pattern_column(const problem_data& problem, const std::vector<roll_type>& types, lprec* lp, int column,
+                           const pattern& p);
 
 // The one-cut columns: column j holds as many pieces of type j as fit in one roll, and nothing else.
 pattern_set one_cut_patterns(const problem_data& problem);

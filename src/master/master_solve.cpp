@@ -16,9 +16,11 @@ const recovery_step recovery_steps[] = {
     {SIMPLEX_PRIMAL_PRIMAL, PRICER_DANTZIG | PRICE_ADAPTIVE},
 };
 
-bool has_duals(lprec* lp) {
+bool has_duals(lprec* lp, outcome& refused) {
     double* duals = nullptr;
-    return get_ptr_dual_solution(lp, &duals) && duals != nullptr;
+    if (get_ptr_dual_solution(lp, &duals) && duals != nullptr) return true;
+    refused = solver_fault("get_ptr_dual_solution");
+    return false;
 }
 
 }  // namespace
@@ -28,9 +30,11 @@ long long master_iteration_budget(lprec* lp, long long per_size, long long base)
 }
 
 master_solve solve_unbounded_master(const problem_data& problem, const std::vector<roll_type>& types,
-                                    const std::vector<pattern>& patterns, long long budget) {
+                                    const std::vector<pattern>& patterns,
+                                    long long budget) {
     master_solve result;
-    result.rebuilt = build_master_model(problem, {patterns, std::vector<double>(patterns.size(), -1.0)}, types);
+    const pattern_set unbounded{patterns, std::vector<double>(patterns.size(), -1.0)};
+    result.rebuilt = build_master_model(problem, unbounded, types, &result.refused);
     result.unbounded = true;
     if (!result.rebuilt) {
         result.status = NOMEMORY;
@@ -41,8 +45,8 @@ master_solve solve_unbounded_master(const problem_data& problem, const std::vect
 }
 
 master_solve solve_master(const problem_data& problem, const std::vector<roll_type>& types, lprec* lp,
-                          const std::vector<pattern>& patterns, const std::vector<double>& upper_bounds,
-                          long long budget, long long recovery_budget) {
+                          const std::vector<pattern>& patterns,
+                          const std::vector<double>& upper_bounds, long long budget, long long recovery_budget) {
     master_solve result;
     result.status = solve_within(lp, budget, 0, result.stalled);
     if (result.status == INFEASIBLE) {
@@ -54,7 +58,7 @@ master_solve solve_master(const problem_data& problem, const std::vector<roll_ty
     const std::vector<double> bounds = result.unbounded ? std::vector<double>(patterns.size(), -1.0) : upper_bounds;
     const pattern_set columns{patterns, bounds};
     for (const recovery_step& step : recovery_steps) {
-        result.rebuilt = build_master_model(problem, columns, types);
+        result.rebuilt = build_master_model(problem, columns, types, &result.refused);
         if (!result.rebuilt) {
             result.status = NOMEMORY;
             return result;
@@ -67,9 +71,9 @@ master_solve solve_master(const problem_data& problem, const std::vector<roll_ty
         // Later solves warm-start from this basis with lp_solve's usual simplex, as the run began.
         set_simplextype(fresh, get_simplextype(lp));
         set_pivoting(fresh, get_pivoting(lp));
-        if (!reached && solve_succeeded(result.status) && has_duals(fresh)) {
-            result.recovered = true;
-            return result;
+        if (!reached && solve_succeeded(result.status)) {
+            result.recovered = has_duals(fresh, result.refused);
+            if (result.recovered || failed(result.refused)) return result;
         }
     }
     result.status = USERABORT;

@@ -15,6 +15,7 @@ struct master_solve {
     bool recovered = false;  // and a solve of the model built anew reached an optimum with duals
     bool unbounded = false;  // the model built anew has no upper bounds on its columns
     lp_handle rebuilt;       // the model built anew, once the first solve stalled; carries on the run
+    outcome refused;         // a call lp_solve refused on the way, which ends the run
 };
 
 // A master whose columns cover every demand, as every master of a run does, is never infeasible,
@@ -23,7 +24,8 @@ struct master_solve {
 // phase from plans no optimum uses, so this builds the model anew without them and solves it within
 // the budget; the model (unbounded set) is handed back whatever the status.
 master_solve solve_unbounded_master(const problem_data& problem, const std::vector<roll_type>& types,
-                                    const std::vector<pattern>& patterns, long long budget);
+                                    const std::vector<pattern>& patterns,
+                                    long long budget);
 
 // Solves lp, whose columns are `patterns` with `upper_bounds` (below 0: none), within the budget.
 // Where lp_solve finds it infeasible, solves it without its columns' bounds (solve_unbounded_master).
@@ -32,5 +34,5 @@ master_solve solve_unbounded_master(const problem_data& problem, const std::vect
 // fresh model, under Dantzig's rule, each within recovery_budget. The fresh model of the last try
 // is handed back either way.
 master_solve solve_master(const problem_data& problem, const std::vector<roll_type>& types, lprec* lp,
-                          const std::vector<pattern>& patterns, const std::vector<double>& upper_bounds,
-                          long long budget, long long recovery_budget);
+                          const std::vector<pattern>& patterns,
+                          const std::vector<double>& upper_bounds, long long budget, long long recovery_budget);

@@ -15,6 +15,17 @@ int nearest_count(double x) {
     return static_cast<int>(r);
 }
 
+// The deepest a branch and bound over these types can go while each branch tightens a count's
+// bounds, as branching on a fractional count does: a whole count of pieces of a type lies between 0
+// and what fits, and the first branch on it bounds it. lp_solve goes deeper only where its
+// tolerances let a count sit a hair off a bound it was just given (a width a hair above a whole
+// fraction of the roll), and it then goes round without end, never reaching a pattern.
+int progress_depth(const problem_data& problem, const std::vector<int>& types) {
+    double depth = 1;
+    for (int i : types) depth += std::floor(pattern_capacity(problem.roll_width) / problem.widths[i]) + 2;
+    return depth < INT_MAX ? static_cast<int>(depth) : 0;
+}
+
 // Solves the knapsack over the types of `types` (1-based positions into the instance), whose duals
 // and bounds are given. Fills counts (0..n-1) and the result; its status says whether it worked.
 pricing_result solve_lp_knapsack(const problem_data& problem, const double* duals, std::vector<int>& counts,
@@ -28,24 +39,29 @@ pricing_result solve_lp_knapsack(const problem_data& problem, const double* dual
     // A model lp_solve cannot build is a model it has no memory for.
     result.status = NOMEMORY;
     lp_handle k(make_lp(0, m));
-    if (!k) return result;
+    if (!k) {
+        result.refused = "make_lp";
+        return result;
+    }
     set_verbose(k.get(), 0);
     std::vector<double> values(m + 1, 0.0), widths(m + 1, 0.0);
-    bool built = true;
-    for (int c = 1; c <= m && built; ++c) {
+    for (int c = 1; c <= m && !result.refused; ++c) {
         const int i = types[c - 1];
         values[c] = duals[i];
         widths[c] = problem.widths[i];
-        built = set_int(k.get(), c, TRUE) && (!bounds || set_upbo(k.get(), c, static_cast<double>((*bounds)[i])));
+        if (!set_int(k.get(), c, TRUE))
+            result.refused = "set_int";
+        else if (bounds && !set_upbo(k.get(), c, static_cast<double>((*bounds)[i])))
+            result.refused = "set_upbo";
     }
-    built = built && set_obj_fn(k.get(), values.data()) &&
-            add_constraint(k.get(), widths.data(), LE, problem.roll_width);
-    if (!built) return result;
+    if (!result.refused && !set_obj_fn(k.get(), values.data())) result.refused = "set_obj_fn";
+    if (!result.refused && !add_constraint(k.get(), widths.data(), LE, problem.roll_width))
+        result.refused = "add_constraint";
+    if (result.refused) return result;
     set_maxim(k.get());
     if (stop_at) set_break_at_value(k.get(), *stop_at);
-    result.status = solve_within(k.get(), 0, node_budget);
+    result.status = solve_within(k.get(), 0, node_budget, over_budget, progress_depth(problem, types));
     result.seconds = time_elapsed(k.get());
-    over_budget = get_total_nodes(k.get()) >= node_budget;
     if (over_budget && result.status != OPTIMAL) {
         // The search ran out of its nodes: what it holds, if anything, is a pattern, not the optimum.
         result.exact = false;
@@ -59,6 +75,7 @@ pricing_result solve_lp_knapsack(const problem_data& problem, const double* dual
     double* vars = nullptr;
     if (!get_ptr_variables(k.get(), &vars) || !vars) {
         result.status = NOMEMORY;
+        result.refused = "get_ptr_variables";
         return result;
     }
     for (int c = 1; c <= m; ++c) counts[types[c - 1] - 1] = nearest_count(vars[c - 1]);
@@ -84,7 +101,8 @@ pricing_result price_pattern_lp(const problem_data& problem, const double* duals
     return result;
 }
 
-pricing_result price_pattern(const problem_data& problem, const double* duals, std::vector<int>& counts,
-                             long long node_budget) {
-    return price_pattern_lp(problem, duals, counts, nullptr, nullptr, node_budget);
+outcome knapsack_failure(const pricing_result& r) {
+    if (r.refused) return solver_fault(r.refused);
+    if (!solve_succeeded(r.status)) return solve_failed(r.status, "pricing knapsack");
+    return {};
 }

@@ -11,11 +11,11 @@
 #include <string>
 
 #include "colgen/column_generation.h"
-#include "colgen/stock.h"
 #include "report/plan_html.h"
 #include "report/plan_json.h"
 #include "report/plan_summary.h"
 #include "report/report.h"
+#include "colgen/stock.h"
 #include "heuristics/random_fill.h"
 #include "problem/problem.h"
 #include "run/options.h"
@@ -33,13 +33,13 @@ struct run_state {
     double roll_label = -1;  // with several roll types, the roll width the listing names
 };
 
-using model_builder = lp_handle (*)(run_state&);
+using model_builder = built_model (*)(run_state&);
 
-lp_handle build_one_cut(run_state& run) { return one_cut_model_labelled(run.out, run.problem, run.roll_label); }
-lp_handle build_ffd(run_state& run) { return ffd_model_labelled(run.out, run.problem, run.roll_label); }
-lp_handle build_chvatal(run_state& run) { return chvatal_model_labelled(run.out, run.problem, run.roll_label); }
-lp_handle build_random_fill(run_state& run) {
-    return random_fill_model_labelled(run.out, run.problem, run.draws, run.deadline, run.roll_label);
+built_model build_one_cut(run_state& run) { return one_cut_model(run.out, run.problem, run.roll_label); }
+built_model build_ffd(run_state& run) { return ffd_model(run.out, run.problem, run.roll_label); }
+built_model build_chvatal(run_state& run) { return chvatal_model(run.out, run.problem, run.roll_label); }
+built_model build_random_fill(run_state& run) {
+    return random_fill_model(run.out, run.problem, run.draws, run.deadline, run.roll_label);
 }
 
 struct generator_option {
@@ -112,20 +112,10 @@ long long total_pieces(const problem_data& problem) {
     return pieces;
 }
 
-int unbuilt_model(std::FILE* out, std::FILE* err, const char* path) {
+// What failed, on standard error after the report so far.
+int solver_failure(std::FILE* out, std::FILE* err, const char* path, const outcome& failure) {
     std::fflush(out);
-    std::fprintf(err, "keldrun: %s: lp_solve cannot build the master model\n", path);
-    return run_solver_failure;
-}
-
-// A solve that failed or a call lp_solve refused: one line on standard error, exit status 3.
-int solver_failure(std::FILE* out, std::FILE* err, const char* path, const colgen_result& result) {
-    std::fflush(out);
-    if (!result.fault.empty())
-        std::fprintf(err, "keldrun: %s: %s\n", path, result.fault.c_str());
-    else
-        std::fprintf(err, "keldrun: %s: %s solve failed: lp_solve status %d (%s)\n", path, result.phase,
-                     result.status, solve_status_name(result.status));
+    std::fprintf(err, "keldrun: %s: %s\n", path, failure.error.c_str());
     return run_solver_failure;
 }
 
@@ -136,7 +126,6 @@ struct stock_run {
     std::vector<roll_type> types;
     std::vector<pattern> covering;  // columns that cover the demand within the stock, where it is limited
     int start_type = 0;             // the roll type the starting model is built for
-    std::vector<double> widths_before;
 };
 
 // An item wider than the file's roll is fine where a roll type holds it: validated against the
@@ -152,20 +141,11 @@ std::string validate_with_stock(const problem_data& problem, const problem_texts
     return validate_problem(widened, widened_texts);
 }
 
-// Type numbers of the covering columns follow the instance's order once a builder has reordered
-// it; its sort is stable, so equal widths keep their order among themselves.
-void follow_reorder(const problem_data& problem, stock_run& stock) {
-    const int n = problem.item_count;
-    std::vector<int> moved(n + 1, 0);
-    for (int i = 1; i <= n; ++i) {
-        int rank = 0;
-        for (int j = 1; j < i; ++j) rank += stock.widths_before[j] == stock.widths_before[i];
-        for (int j = 1; j <= n; ++j)
-            if (problem.widths[j] == stock.widths_before[i] && rank-- == 0) {
-                moved[i] = j;
-                break;
-            }
-    }
+// Type numbers of the covering columns follow the instance's order once the starting model has
+// reordered it (type i is the file's type order[i]).
+void follow_reorder(const std::vector<int>& order, stock_run& stock) {
+    std::vector<int> moved(order.size(), 0);
+    for (std::size_t i = 1; i < order.size(); ++i) moved[order[i]] = static_cast<int>(i);
     for (pattern& p : stock.covering) {
         for (piece_count& c : p.pieces) c.type = moved[c.type];
         std::sort(p.pieces.begin(), p.pieces.end(),
@@ -253,8 +233,8 @@ int run_keldrun(int argc, const char* const* argv, std::FILE* out, std::FILE* er
             std::fprintf(err, "keldrun: %s: %s\n", path, error.c_str());
             return run_bad_input;
         }
-        const colgen_result covered = stock_shortage(run.problem, stock.types, error, stock.covering);
-        if (covered.phase || !covered.fault.empty()) return solver_failure(out, err, path, covered);
+        const outcome covered = stock_shortage(run.problem, stock.types, error, stock.covering);
+        if (failed(covered)) return solver_failure(out, err, path, covered);
         if (!error.empty()) {
             std::fprintf(err, "keldrun: %s: %s\n", path, error.c_str());
             return run_bad_input;
@@ -265,7 +245,6 @@ int run_keldrun(int argc, const char* const* argv, std::FILE* out, std::FILE* er
             stock.start_type = narrowest_roll_for_all(run.problem, stock.types);
         run.problem.roll_width = stock.types[stock.start_type].width;
         run.roll_label = roll_type_label(run.problem, stock.types[stock.start_type]);
-        stock.widths_before = run.problem.widths;
     }
 
     if (!open_export(json, error) || !open_export(html, error)) {
@@ -293,9 +272,10 @@ int run_keldrun(int argc, const char* const* argv, std::FILE* out, std::FILE* er
         return run_bad_input;
     }
     // The first model is built and listed before a second starting-model option is reported.
-    lp_handle model = generator.build(run);
+    built_model model = generator.build(run);
     context.starting_model = generator.key;
-    if (!model) return unbuilt_model(run.out, err, path);
+    context.input.order = model.start.order;
+    if (!model.lp) return solver_failure(run.out, err, path, model.refused);
     if (!given.second_starting_model.empty()) {
         const char* second = given.second_starting_model.c_str();
         if (export_on_out)
@@ -309,31 +289,23 @@ int run_keldrun(int argc, const char* const* argv, std::FILE* out, std::FILE* er
     // One engine for one roll width or several: the file's roll alone is one roll type of cost 1
     // with unlimited stock, its master the starting model's.
     plan result_plan;
-    std::vector<pattern> columns;
-    pattern_set starting;
-    if (!master_patterns(run.problem, model.get(), starting.patterns))
-        return solver_failure(run.out, err, path, solver_fault("get_column"));
-    lprec* master = model.get();
-    lp_handle stock_model;
-    const std::vector<roll_type> types = stock.options.empty() ? file_roll_only(run.problem) : stock.types;
+    outcome result;
     if (stock.options.empty()) {
-        columns = starting.patterns;
+        result = column_generation(run.out, run.problem, file_roll_only(run.problem), model.start.patterns,
+                                   model.lp.get(), options, result_plan);
     } else {
         run.problem.roll_width = file_roll;
-        follow_reorder(run.problem, stock);
-        for (int j = 1; j <= get_Ncolumns(master); ++j) {
-            const double bound = get_upbo(master, j);
-            starting.upper_bounds.push_back(bound >= get_infinite(master) ? -1.0 : bound);
-        }
-        stock_model =
-            stock_master_model(run.out, run.problem, types, starting, stock.start_type, stock.covering, columns);
-        if (!stock_model) return unbuilt_model(run.out, err, path);
-        set_break_at_value(stock_model.get(), get_break_at_value(master));
-        master = stock_model.get();
+        follow_reorder(model.start.order, stock);
+        pattern_set columns;
+        outcome unbuilt;
+        lp_handle master = stock_master_model(run.out, run.problem, stock.types, model.start.patterns,
+                                              stock.start_type, stock.covering, columns, unbuilt);
+        if (!master) return solver_failure(run.out, err, path, unbuilt);
+        set_break_at_value(master.get(), get_break_at_value(model.lp.get()));
         options.name_roll_widths = true;
+        result = column_generation(run.out, run.problem, stock.types, columns, master.get(), options, result_plan);
     }
-    const colgen_result result = column_generation(run.out, run.problem, types, master, columns, options, result_plan);
-    if (result.phase || !result.fault.empty()) return solver_failure(run.out, err, path, result);
+    if (failed(result)) return solver_failure(run.out, err, path, result);
     if (result_plan.added_rolls > 0) {
         std::fflush(run.out);
         std::fprintf(err, "keldrun: %s: lp_solve's integer answer cut fewer pieces than demanded; %s %s added\n",

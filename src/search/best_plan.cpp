@@ -41,15 +41,14 @@ double slack(const best_plan_settings& settings) {
 bool at_bound(double cost, const best_plan_settings& settings) { return cost <= settings.bound + slack(settings); }
 
 // Packs what is left first fit, widest pieces first, on the stock left, and fixes one column per
-// distinct roll. False where the stock runs out first.
+// distinct roll. False where the stock runs out first; stops where lp_solve refuses a column.
 bool first_fit_finish(search_state& s) {
     bool complete = true;
     for (const roll_group& group : first_fit_rolls(s.problem, s.types, s.residual, s.remaining, complete)) {
         pattern p = pattern_of_counts(group.counts);
         p.roll_type = group.roll_type;
-        // Without room for the column in the master the rolls are not cut: the plan check says so.
         const int j = search_column(s, p);
-        if (j < 0) break;
+        if (j < 0) return false;
         s.fixed[j] += group.rolls;
     }
     update_residual(s);
@@ -89,20 +88,21 @@ bool whole_costs(const std::vector<roll_type>& types) {
 }
 
 // lp_solve's branch and bound over every pattern, for a plan cheaper than the one in hand (of cost
-// `total`, or none where empty). Returns the rolls per column of a cheaper plan, or nothing; sets
-// ended where lp_solve's search ended by itself (no plan of these patterns is cheaper than the one
-// it returns, or, where it returns none, than the one in hand).
+// `total`, or none where in_hand is false). Returns the rolls per column of a cheaper plan, or
+// nothing (a call lp_solve refused in s.refused).
 std::vector<double> improve_by_branch_and_bound(search_state& s, const best_plan_settings& settings, double total,
-                                                bool in_hand, long long nodes, long long per_size, bool& ended) {
-    ended = false;
+                                                bool in_hand) {
     lprec* lp = s.master;
     const int ncol = static_cast<int>(s.dense.size());
-    for (int j = 1; j <= ncol; ++j)
-        if (!set_int(lp, j, TRUE)) return {};
+    for (int j = 1; j <= ncol; ++j) {
+        if (!set_int(lp, j, TRUE)) {
+            s.refused = solver_fault("set_int");
+            return {};
+        }
+    }
     // Any plan at the bound is optimal: stop there. Plans not better than the one in hand are cut off.
     set_break_at_value(lp, settings.bound + slack(settings));
-    const bool cutoff = in_hand && whole_costs(s.types);
-    if (cutoff) set_obj_bound(lp, total - 0.5);
+    if (in_hand && whole_costs(s.types)) set_obj_bound(lp, total - 0.5);
     set_bb_floorfirst(lp, BRANCH_CEILING);
     if (settings.has_deadline) {
         const double left = std::chrono::duration<double>(settings.deadline - std::chrono::steady_clock::now()).count();
@@ -111,29 +111,22 @@ std::vector<double> improve_by_branch_and_bound(search_state& s, const best_plan
     set_verbose(lp, 4);
     std::fflush(s.out);
     const long long size = get_Nrows(lp) + get_Ncolumns(lp);
-    const long long iterations = std::min(per_size * size + 10000, std::max(10000LL, settings.branch_work / size));
-    bool reached = false;
-    const int status = solve_within(lp, iterations, nodes, reached);
+    const long long iterations = std::min(100LL * size + 10000, std::max(10000LL, settings.branch_work / size));
+    const int status = solve_within(lp, iterations, settings.node_limit);
     set_verbose(lp, 0);
-    // Cut off at the plan in hand, a search that ends finding nothing proves that plan.
-    if (status == INFEASIBLE && cutoff && !reached && !past_deadline(settings)) ended = true;
     if (!solve_succeeded(status)) return {};
-    ended = status == OPTIMAL && !reached;
 
     double* x = nullptr;
-    if (!get_ptr_variables(lp, &x) || !x) return {};
+    if (!get_ptr_variables(lp, &x) || !x) {
+        s.refused = solver_fault("get_ptr_variables");
+        return {};
+    }
     std::vector<double> rolls(ncol);
     for (int j = 0; j < ncol; ++j) {
         rolls[j] = std::floor(x[j] + 0.5);
-        if (std::fabs(rolls[j] - x[j]) > 1e-6) {
-            ended = false;
-            return {};
-        }
+        if (std::fabs(rolls[j] - x[j]) > 1e-6) return {};
     }
-    if (!covers(s, rolls)) {
-        ended = false;
-        return {};
-    }
+    if (!covers(s, rolls)) return {};
     if (in_hand && cost_of_rolls(s, rolls) > total - slack(settings)) return {};
     return rolls;
 }
@@ -148,7 +141,8 @@ enum class rounding {
 // no pattern of the relaxation covers any more is packed first fit. Where the rolls fixed plus the
 // residual relaxation rounded up exceed the bound, the last step is undone and its pattern excluded
 // there, up to `backtracks` times in all, until the dives' work reaches work_cap. Leaves the plan in
-// s.fixed; false where the stock runs out before the demand.
+// s.fixed; false where the stock runs out before the demand, and at once where lp_solve refuses a
+// call.
 bool dive(search_state& s, const best_plan_settings& settings, bounded_pricing& pricing, rounding rule,
           int backtracks, long long work_cap) {
     struct step {
@@ -165,6 +159,7 @@ bool dive(search_state& s, const best_plan_settings& settings, bounded_pricing& 
     while (residual_left(s) && !past_deadline(settings) && !dive_work_spent(s, settings) && s.work < work_cap) {
         double value = 0;
         const int status = solve_residual(s, settings, pricing, excluded, x, value);
+        if (failed(s.refused)) return false;
         // Without the patterns excluded here no plan may be left (the residual problem is then
         // infeasible): that step is undone as one whose bound is exceeded. Any other failure (the
         // simplex over its iteration budget) ends the dive, and what is left is packed first fit.
@@ -224,9 +219,9 @@ bool past_deadline(const best_plan_settings& settings) {
     return settings.has_deadline && std::chrono::steady_clock::now() >= settings.deadline;
 }
 
-void search_best_plan(std::FILE* out, const problem_data& problem, const std::vector<roll_type>& types,
-                      const std::vector<double>& roll_labels, lprec* lp, bool fast_pricing,
-                      const best_plan_settings& settings, plan& result) {
+outcome search_best_plan(std::FILE* out, const problem_data& problem, const std::vector<roll_type>& types,
+                         const std::vector<double>& roll_labels, lprec* lp, bool fast_pricing,
+                         const best_plan_settings& settings, plan& result) {
     search_state s = make_search_state(out, problem, types, roll_labels, lp, result.patterns);
     bounded_pricing pricing = make_bounded_pricing(problem, types, fast_pricing);
 
@@ -253,7 +248,9 @@ void search_best_plan(std::FILE* out, const problem_data& problem, const std::ve
         const long long cap = rule == rounding::whole_parts && short_plan
                                   ? settings.dive_work / 100 * settings.whole_parts_percent
                                   : settings.dive_work;
-        if (dive(s, settings, pricing, rule, backtracks, cap)) {
+        const bool dived = dive(s, settings, pricing, rule, backtracks, cap);
+        if (failed(s.refused)) return s.refused;
+        if (dived) {
             const double dived = cost_of(s, s.fixed);
             if (best.empty() || dived < total - slack(settings)) {
                 total = dived;
@@ -278,10 +275,7 @@ void search_best_plan(std::FILE* out, const problem_data& problem, const std::ve
             best.assign(s.dense.size(), 0.0);
             for (const pattern_rolls& r : exact) {
                 const int j = search_column(s, r.p);
-                if (j < 0) {
-                    exhaustive = false;
-                    break;
-                }
+                if (j < 0) return s.refused;
                 best.resize(s.dense.size(), 0.0);
                 best[j] += static_cast<double>(r.rolls);
             }
@@ -294,9 +288,8 @@ void search_best_plan(std::FILE* out, const problem_data& problem, const std::ve
     if (settings.announce) report_integer_start(out);
     if (settings.branch_and_bound && !exhaustive && (!in_hand || !at_bound(total, settings)) &&
         !past_deadline(settings)) {
-        bool ended = false;
-        std::vector<double> better =
-            improve_by_branch_and_bound(s, settings, total, in_hand, settings.node_limit, 100, ended);
+        std::vector<double> better = improve_by_branch_and_bound(s, settings, total, in_hand);
+        if (failed(s.refused)) return s.refused;
         if (!better.empty()) {
             best = std::move(better);
             total = cost_of_rolls(s, best);
@@ -306,4 +299,5 @@ void search_best_plan(std::FILE* out, const problem_data& problem, const std::ve
     result.rolls = std::move(best);
     result.total_rolls = std::accumulate(result.rolls.begin(), result.rolls.end(), 0.0);
     result.total_cost = total;
+    return {};
 }

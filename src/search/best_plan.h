@@ -49,7 +49,8 @@ bool past_deadline(const best_plan_settings& settings);
 // a better plan within the node limit, its report going to the model's stream. Patterns it creates are added to the model and to result.patterns and printed; it
 // prints "Solving for integer..." before the branch and bound, where settings announce it. Fills
 // result.rolls, result.total_rolls, result.total_cost and result.search_exhaustive. Every solve is
-// bounded, so it always ends, with a plan wherever the stock allows first fit one.
-void search_best_plan(std::FILE* out, const problem_data& problem, const std::vector<roll_type>& types,
-                      const std::vector<double>& roll_labels, lprec* lp, bool fast_pricing,
-                      const best_plan_settings& settings, plan& result);
+// bounded, so it always ends, with a plan wherever the stock allows first fit one, unless lp_solve
+// refuses a call: then it stops there and names the call.
+outcome search_best_plan(std::FILE* out, const problem_data& problem, const std::vector<roll_type>& types,
+                         const std::vector<double>& roll_labels, lprec* lp, bool fast_pricing,
+                         const best_plan_settings& settings, plan& result);

@@ -37,6 +37,12 @@ bool add_model_column(lprec* model, const search_state& s, const std::vector<int
     return add_columnex(model, static_cast<int>(values.size()), values.data(), rows.data());
 }
 
+// Notes the call lp_solve refused; the status of a model it has no memory for.
+int refuse(search_state& s, const char* call) {
+    s.refused = solver_fault(call);
+    return NOMEMORY;
+}
+
 int column_count(const search_state& s) { return static_cast<int>(s.dense.size()); }
 
 // Patterns one residual solve may price: enough for a residual of a few types to converge, few
@@ -74,7 +80,7 @@ bounded_pricing make_bounded_pricing(const problem_data& problem, const std::vec
 search_state make_search_state(std::FILE* out, const problem_data& problem, const std::vector<roll_type>& types,
                                const std::vector<double>& roll_labels, lprec* master, std::vector<pattern>& patterns) {
     const int n = problem.item_count;
-    search_state s{out, problem, types, roll_labels, master, patterns, {}, {}, {}, {}, true, 0};
+    search_state s{out, problem, types, roll_labels, master, patterns, {}, {}, {}, {}, true, 0, {}};
     for (const pattern& p : patterns) {
         std::vector<int> counts(n, 0);
         for (const piece_count& c : p.pieces) counts[c.type - 1] = c.count;
@@ -94,7 +100,8 @@ int search_column(search_state& s, const pattern& p) {
     const auto known = std::find(s.patterns.begin(), s.patterns.end(), p);
     if (known != s.patterns.end()) return static_cast<int>(known - s.patterns.begin());
     const int column = column_count(s) + 1;
-    if (!add_pattern_column(s.problem, s.types, s.master, column, p)) return -1;
+    s.refused = add_pattern_column(s.problem, s.types, s.master, column, p);
+    if (failed(s.refused)) return -1;
     report_search_pattern(s.out, s.problem, column, p, s.roll_labels);
     std::vector<int> counts(s.problem.item_count, 0);
     for (const piece_count& c : p.pieces) counts[c.type - 1] = c.count;
@@ -153,21 +160,22 @@ int solve_residual(search_state& s, const best_plan_settings& settings, bounded_
     std::vector<int> stock_rows(types, 0);
     for (int k = 0; k < types; ++k)
         if (s.remaining[k] >= 0) stock_rows[k] = ++rows;
-    // A model lp_solve cannot build is a model it has no memory for.
     lp_handle model(make_lp(rows, 0));
-    if (!model) return NOMEMORY;
+    if (!model) return refuse(s, "make_lp");
     set_verbose(model.get(), 0);
     set_simplextype(model.get(), SIMPLEX_PRIMAL_PRIMAL);
-    for (int i = 1; i <= n; ++i)
-        if (!set_constr_type(model.get(), i, GE) || !set_rh(model.get(), i, static_cast<double>(s.residual[i])))
-            return NOMEMORY;
-    for (int k = 0; k < types; ++k)
-        if (stock_rows[k] && (!set_constr_type(model.get(), stock_rows[k], LE) ||
-                              !set_rh(model.get(), stock_rows[k], static_cast<double>(s.remaining[k]))))
-            return NOMEMORY;
+    for (int i = 1; i <= n; ++i) {
+        if (!set_constr_type(model.get(), i, GE)) return refuse(s, "set_constr_type");
+        if (!set_rh(model.get(), i, static_cast<double>(s.residual[i]))) return refuse(s, "set_rh");
+    }
+    for (int k = 0; k < types; ++k) {
+        if (!stock_rows[k]) continue;
+        if (!set_constr_type(model.get(), stock_rows[k], LE)) return refuse(s, "set_constr_type");
+        if (!set_rh(model.get(), stock_rows[k], static_cast<double>(s.remaining[k]))) return refuse(s, "set_rh");
+    }
     for (int j = 0; j < column_count(s); ++j) {
         if (!fits_residual(s, j) || is_excluded(j)) continue;
-        if (!add_model_column(model.get(), s, stock_rows, j)) return NOMEMORY;
+        if (!add_model_column(model.get(), s, stock_rows, j)) return refuse(s, "add_columnex");
         columns.push_back(j);
     }
     std::vector<std::vector<int>> counts(types);
@@ -181,7 +189,7 @@ int solve_residual(search_state& s, const best_plan_settings& settings, bounded_
         bool priced_one = false;
         if (settings.price && s.pricing && !past_deadline(settings) && !dive_work_spent(s, settings)) {
             double* lp_duals = nullptr;
-            if (!get_ptr_dual_solution(model.get(), &lp_duals) || !lp_duals) return NOMEMORY;
+            if (!get_ptr_dual_solution(model.get(), &lp_duals) || !lp_duals) return refuse(s, "get_ptr_dual_solution");
             duals.assign(lp_duals, lp_duals + rows + 1);
             // The best pattern of every roll type with rolls left, and the most any of them is worth
             // per unit of its cost (its stock row's dual added): rho, the residual's pricing value.
@@ -223,7 +231,8 @@ int solve_residual(search_state& s, const best_plan_settings& settings, bounded_
                 if (std::any_of(excluded.begin(), excluded.end(), [&](int j) { return s.patterns[j] == p; }))
                     continue;
                 const int j = search_column(s, p);
-                if (j < 0 || !add_model_column(model.get(), s, stock_rows, j)) return NOMEMORY;
+                if (j < 0) return NOMEMORY;
+                if (!add_model_column(model.get(), s, stock_rows, j)) return refuse(s, "add_columnex");
                 ++priced_here;
                 columns.push_back(j);
                 priced_one = true;
@@ -231,7 +240,7 @@ int solve_residual(search_state& s, const best_plan_settings& settings, bounded_
         }
         if (priced_one) continue;
         double* values = nullptr;
-        if (!get_ptr_variables(model.get(), &values) || !values) return NOMEMORY;
+        if (!get_ptr_variables(model.get(), &values) || !values) return refuse(s, "get_ptr_variables");
         value = get_objective(model.get());
         x.assign(column_count(s), 0.0);
         for (std::size_t c = 0; c < columns.size(); ++c) x[columns[c]] = values[c];

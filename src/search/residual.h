@@ -38,6 +38,7 @@ struct search_state {
     // ones would pay that search again and again for patterns the relaxation only guides.
     bool pricing = true;
     long long work = 0;                   // simplex work of the residual solves so far
+    outcome refused;                      // the first call lp_solve refused: the search stops there
 };
 
 // A search over the plan's patterns, nothing fixed.
@@ -48,7 +49,8 @@ search_state make_search_state(std::FILE* out, const problem_data& problem, cons
 bool dive_work_spent(const search_state& s, const best_plan_settings& settings);
 
 // The column of the pattern, 0-based, adding it to the master, the plan and the search (printed as
-// the search's pattern line) where it is new; -1 when lp_solve cannot add it.
+// the search's pattern line) where it is new; -1 when lp_solve cannot add it, the call it refused
+// left in s.refused.
 int search_column(search_state& s, const pattern& p);
 
 // Recomputes the open demand and the stock left from the fixed rolls.
@@ -58,6 +60,7 @@ void update_residual(search_state& s);
 // its columns the patterns that cut no more of any type than is open, on roll types with rolls left
 // (never those in excluded), with patterns priced and added until none pays. Fills x with the
 // relaxation's rolls per column and value with its objective; returns the status of its last solve.
-// Prices nothing once the dives' work is spent.
+// Prices nothing once the dives' work is spent. Where lp_solve refuses a call, returns NOMEMORY with
+// the call in s.refused.
 int solve_residual(search_state& s, const best_plan_settings& settings, bounded_pricing& pricing,
                    const std::vector<int>& excluded, std::vector<double>& x, double& value);

@@ -26,7 +26,7 @@ std::vector<roll_type> roll_types(const problem_data& p, const std::vector<roll_
 }
 
 struct stock_run {
-    colgen_result status;
+    outcome status;
     std::string shortage;
     plan result;
     std::string out;
@@ -38,16 +38,17 @@ stock_run run_stock(const problem_data& p, const std::vector<roll_type>& types, 
     stock_run run;
     std::vector<pattern> covering;
     run.status = stock_shortage(p, types, run.shortage, covering);
-    if (run.status.phase || !run.status.fault.empty() || !run.shortage.empty()) return run;
+    if (failed(run.status) || !run.shortage.empty()) return run;
     int start_type = 0;
     if (narrowest_roll_for_all(p, {types[0]}) < 0) start_type = narrowest_roll_for_all(p, types);
     captured_output out;
-    std::vector<pattern> columns;
+    pattern_set columns;
+    outcome unbuilt;
     lp_handle lp = stock_master_model(out.file(), p, types, one_cut_patterns(problem_on_roll(p, types[start_type])),
-                                      start_type, covering, columns);
-    EXPECT_TRUE(lp);
+                                      start_type, covering, columns, unbuilt);
+    EXPECT_TRUE(lp) << unbuilt.error;
     options.name_roll_widths = true;
-    run.status = column_generation(out.file(), p, types, lp.get(), columns, options, run.result);
+    run.status = column_generation(out.file(), p, types, columns, lp.get(), options, run.result);
     run.out = mask_timings(out.text());
     return run;
 }
@@ -64,7 +65,7 @@ std::vector<double> rolls_by_type(const plan& s, std::size_t types) {
     return rolls;
 }
 
-bool succeeded(const stock_run& run) { return run.shortage.empty() && !run.status.phase && run.status.fault.empty(); }
+bool succeeded(const stock_run& run) { return run.shortage.empty() && !failed(run.status); }
 
 // Each roll type priced alone, as the engine prices it: the best pattern of its roll, items it
 // cannot hold left out, whichever knapsack the options choose.
@@ -132,7 +133,7 @@ TEST(MultiStock, TwoWidthsBeatEitherAlone) {
     const double alone = std::min(cheapest_plan(p, tens), cheapest_plan(p, sevens));
     for (bool best : {false, true}) {
         const stock_run run = run_stock(p, both, best);
-        ASSERT_TRUE(succeeded(run)) << run.shortage << run.status.fault;
+        ASSERT_TRUE(succeeded(run)) << run.shortage << run.status.error;
         EXPECT_LT(run.result.total_cost, alone - 1e-9);
         EXPECT_NEAR(run.result.total_cost, 1.7, 1e-9);
         EXPECT_TRUE(plan_proven_optimal(run.result));
@@ -195,8 +196,8 @@ TEST(MultiStock, ShortStockIsRefusedWithWhatRunsShort) {
         const std::vector<roll_type> types = roll_types(p, c.others, 1, c.file_count);
         std::vector<pattern> covering;
         std::string shortage;
-        const colgen_result status = stock_shortage(p, types, shortage, covering);
-        EXPECT_TRUE(!status.phase && status.fault.empty()) << c.name;
+        const outcome status = stock_shortage(p, types, shortage, covering);
+        EXPECT_FALSE(failed(status)) << c.name;
         EXPECT_EQ(shortage, c.message) << c.name;
         EXPECT_EQ(cheapest_plan(p, types) == no_plan, !c.message.empty()) << c.name;
     }
@@ -249,8 +250,8 @@ TEST(MultiStock, CostUnit) {
     }
 }
 
-// The budgets of one width hold for several: the column limit, lp_solve's knapsack nodes and the
-// master solve's iterations (whose stall is recovered on the model built anew).
+// The budgets of one width hold for several: the column limit and the master solve's iterations
+// (whose stall is recovered on the model built anew).
 TEST(MultiStock, BudgetsOfOneWidthHoldForSeveral) {
     const problem_data p = make_instance(100, 0, {45, 36, 31, 14}, {3, 4, 2, 6});
     const std::vector<roll_type> types = roll_types(p, {{120, 1.1, -1}, {70, 0.75, 3}});
@@ -263,12 +264,6 @@ TEST(MultiStock, BudgetsOfOneWidthHoldForSeveral) {
     };
     const budget_case cases[] = {
         {"column limit", [](colgen_options& o) { o.column_limit = 1; }, pricing_end::column_limit, false},
-        {"knapsack nodes",
-         [](colgen_options& o) {
-             o.pricing = pricing_method::plain;
-             o.knapsack_nodes = 1;
-         },
-         pricing_end::inexact, false},
         {"master iterations",
          [](colgen_options& o) {
              o.master_iterations_per_size = 0;
@@ -280,7 +275,7 @@ TEST(MultiStock, BudgetsOfOneWidthHoldForSeveral) {
         colgen_options options;
         c.set(options);
         const stock_run run = run_stock(p, types, options);
-        ASSERT_TRUE(succeeded(run)) << c.name << ": " << run.status.fault;
+        ASSERT_TRUE(succeeded(run)) << c.name << ": " << run.status.error;
         EXPECT_EQ(run.result.ended, c.ended) << c.name;
         EXPECT_EQ(run.result.stalled_solves > 0, c.stalled) << c.name;
         if (c.stalled) {
@@ -352,8 +347,8 @@ TEST(MultiStock, MatchesTheExhaustiveSolverOnTinyInstances) {
         }
         ++feasible;
         eight += c.types == 8;
-        ASSERT_TRUE(succeeded(best)) << label << ": " << best.shortage << best.status.fault;
-        ASSERT_TRUE(succeeded(plain)) << label << ": " << plain.shortage << plain.status.fault << plain.out;
+        ASSERT_TRUE(succeeded(best)) << label << ": " << best.shortage << best.status.error;
+        ASSERT_TRUE(succeeded(plain)) << label << ": " << plain.shortage << plain.status.error << plain.out;
         EXPECT_EQ(plan_fault(p, types, best.result), "") << label;
         EXPECT_EQ(plan_fault(p, types, plain.result), "") << label;
         EXPECT_NEAR(best.result.total_cost, minimum, 1e-9) << label << "\n" << best.out;

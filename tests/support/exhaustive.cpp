@@ -1,8 +1,59 @@
-// The exhaustive solver of tiny instances.
+// Exhaustive solutions of tiny instances, for the tests' optimality claims.
 #include "support/exhaustive.h"
 
 #include <algorithm>
+#include <climits>
+#include <functional>
 #include <map>
+#include <cmath>
+#include <set>
+
+#include "master/solver.h"
+
+std::vector<std::vector<int>> fitting_patterns(const problem_data& problem) {
+    const int n = problem.item_count;
+    const double capacity = pattern_capacity(problem.roll_width);
+    std::vector<std::vector<int>> patterns;
+    std::vector<int> counts(n, 0);
+    std::function<void(int, double)> extend = [&](int i, double used) {
+        if (i > n) {
+            if (std::any_of(counts.begin(), counts.end(), [](int c) { return c > 0; })) patterns.push_back(counts);
+            return;
+        }
+        for (int c = 0;; ++c) {
+            // The width as a pattern's is summed everywhere else: count times width, type by type.
+            if (used + c * problem.widths[i] > capacity) break;
+            counts[i - 1] = c;
+            extend(i + 1, used + c * problem.widths[i]);
+        }
+        counts[i - 1] = 0;
+    };
+    extend(1, 0.0);
+    return patterns;
+}
+
+double exhaustive_relaxation(const problem_data& problem) {
+    const int n = problem.item_count;
+    const std::vector<std::vector<int>> patterns = fitting_patterns(problem);
+    lp_handle lp(make_lp(n, 0));
+    set_verbose(lp.get(), 0);
+    for (int i = 1; i <= n; ++i) {
+        set_constr_type(lp.get(), i, GE);
+        set_rh(lp.get(), i, problem.demands[i]);
+    }
+    for (const std::vector<int>& p : patterns) {
+        std::vector<double> column(n + 1, 0.0);
+        column[0] = 1.0;
+        for (int i = 1; i <= n; ++i) column[i] = p[i - 1];
+        add_column(lp.get(), column.data());
+    }
+    if (solve(lp.get()) != OPTIMAL) return -1.0;
+    return get_objective(lp.get());
+}
+
+long long exhaustive_rolls(const problem_data& problem) {
+    return std::llround(cheapest_plan(problem, file_roll_only(problem)));
+}
 
 namespace {
 
@@ -15,7 +66,7 @@ void patterns_with(const problem_data& p, double width, const std::vector<int>& 
         if (counts[first - 1] > 0) out.push_back(counts);
         return;
     }
-    for (int c = 0; c <= residual[i] && c * p.widths[i] <= room + 1e-9 * width; ++c) {
+    for (int c = 0; c <= residual[i] && width - room + c * p.widths[i] <= pattern_capacity(width); ++c) {
         counts[i - 1] = c;
         patterns_with(p, width, residual, first, i + 1, room - c * p.widths[i], counts, out);
     }
