@@ -38,7 +38,8 @@ ROOT = os.path.dirname(HERE)
 DEFAULT_INSTANCES = os.path.join(ROOT, "..", "shared", "instances")
 SETS = {"small": DEFAULT_INSTANCES, "large": os.path.join(ROOT, "..", "shared", "instances-large")}
 OPTIONS = {"default": [], "/1": ["/1"], "/c": ["/c"], "/f": ["/f"], "/p": ["/p"], "/b": ["/b"],
-           "/p/b": ["/p", "/b"], "/f/b": ["/f", "/b"]}
+           "/p/b": ["/p", "/b"], "/f/b": ["/f", "/b"], "/c/1": ["/c", "/1"], "/f/1": ["/f", "/1"],
+           "/p/1": ["/p", "/1"]}
 
 SUMMARY = re.compile(r"^(optimal )?solution: (\S+) rolls, (\d+) patterns, (\d+) used, (\d+) passes$", re.M)
 RELAXED = re.compile(r"relaxed solution = (\S+)\.")
