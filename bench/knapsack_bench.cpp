@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "colgen/knapsack_search.h"
-#include "colgen/pricing.h"
+#include "pricing/knapsack_search.h"
+#include "pricing/pricing.h"
 #include "master/master.h"
 #include "problem/problem.h"
 #include "run/starting_model.h"

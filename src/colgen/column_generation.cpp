@@ -5,9 +5,9 @@
 #include <cmath>
 #include <vector>
 
-#include "colgen/best_plan.h"
-#include "colgen/pricing.h"
-#include "colgen/report.h"
+#include "search/best_plan.h"
+#include "pricing/pricing.h"
+#include "report/report.h"
 #include "heuristics/first_fit.h"
 #include "master/master_solve.h"
 

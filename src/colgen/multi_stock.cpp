@@ -6,9 +6,9 @@
 #include <cmath>
 #include <numeric>
 
-#include "colgen/report.h"
+#include "report/report.h"
 #include "colgen/stock_model.h"
-#include "colgen/stock_search.h"
+#include "search/stock_search.h"
 
 namespace {
 

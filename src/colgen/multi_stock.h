@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "colgen/column_generation.h"
-#include "colgen/plan.h"
+#include "plan/plan.h"
 #include "master/master.h"
 #include "problem/problem.h"
 

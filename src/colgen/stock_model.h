@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "colgen/multi_stock.h"
-#include "colgen/pricing.h"
+#include "pricing/pricing.h"
 #include "master/solver.h"
 #include "problem/problem.h"
 

@@ -11,10 +11,10 @@
 #include <string>
 
 #include "colgen/column_generation.h"
-#include "colgen/plan_html.h"
-#include "colgen/plan_json.h"
-#include "colgen/plan_summary.h"
-#include "colgen/report.h"
+#include "report/plan_html.h"
+#include "report/plan_json.h"
+#include "report/plan_summary.h"
+#include "report/report.h"
 #include "colgen/multi_stock.h"
 #include "heuristics/random_fill.h"
 #include "problem/problem.h"

@@ -1,7 +1,7 @@
 // The starting-model builders of the option table.
 #include "run/starting_model.h"
 
-#include "colgen/report.h"
+#include "report/report.h"
 #include "heuristics/chvatal.h"
 #include "heuristics/ffd.h"
 #include "master/master.h"

@@ -10,9 +10,9 @@
 #include <map>
 #include <random>
 
-#include "colgen/report.h"
+#include "report/report.h"
 #include "colgen/stock_model.h"
-#include "colgen/stock_search.h"
+#include "search/stock_search.h"
 #include "support/support.h"
 
 namespace {

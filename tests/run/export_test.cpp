@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include <thread>
 
 #include <cmath>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -19,7 +21,7 @@
 #include <set>
 #include <sstream>
 
-#include "colgen/report.h"
+#include "report/report.h"
 #include "support/outside_tools.h"
 #include "support/report_reader.h"
 #include "support/support.h"
@@ -301,6 +303,7 @@ TEST(Export, DiagramWithSeveralRollTypes) {
 
 TEST(Export, OptionMistakesStopTheRunBeforeItStarts) {
     const std::string folder = make_scratch_folder();
+    const std::string relative = std::filesystem::relative(folder).string();
     struct mistake_case {
         std::vector<std::string> options;
         std::string message;  // after "keldrun: "
@@ -314,6 +317,9 @@ TEST(Export, OptionMistakesStopTheRunBeforeItStarts) {
         {{"/t:2", "/j:-", "/t:0x10"}, "/t:0x10: /t: is given twice"},
         {{"/r:1500:1:+3"}, "/r:1500:1:+3: the count must be a whole number of at least 0 (/r:WIDTH[:COST[:COUNT]])"},
         {{"/j:" + folder + "/plan", "/h:" + folder + "/plan"}, "/h:" + folder + "/plan: /j: writes that file already"},
+        // One new file, two spellings: compared by the folder they resolve to and the name.
+        {{"/j:" + folder + "/new", "/h:" + folder + "/./new"}, "/h:" + folder + "/./new: /j: writes that file already"},
+        {{"/j:" + relative + "/new", "/h:" + folder + "/new"}, "/h:" + folder + "/new: /j: writes that file already"},
         {{"/h:" + fixture("mixed.txt")}, "/h:" + fixture("mixed.txt") + ": that is the input file"},
         {{"/j:" + fixture("expected/../mixed.txt")}, "/j:" + fixture("expected/../mixed.txt") + ": that is the input file"},
     };
@@ -361,6 +367,78 @@ TEST(Export, UnwritableFilesAreRefusedBeforeSolving) {
     EXPECT_EQ(read_file(read_only), "previous plan");
     EXPECT_EQ(listing(folder), (std::set<std::string>{"read_only.json", "a_folder"}));
     EXPECT_TRUE(std::filesystem::is_empty(folder + "/a_folder"));
+}
+
+// A path that names no regular file of ours is never replaced by one: a symbolic link is followed,
+// a FIFO or a device written in place, the run's own standard output refused; a regular file replaced
+// loses its set-user-ID bit.
+TEST(Export, FilesThatAreNotOursKeepWhatTheyAre) {
+    const std::string folder = make_scratch_folder();
+    // The plan as /j:- writes it, its wall time masked.
+    auto timeless = [](const std::string& json_text) {
+        return std::regex_replace(json_text, std::regex("\"seconds\": [0-9.e+-]+"), "\"seconds\": #");
+    };
+    const std::string plan = timeless(run_binary({fixture("worked.txt"), "/j:-"}).out);
+    ASSERT_NE(plan.find("\"seconds\": #"), std::string::npos);
+    auto export_to = [&](const std::string& path) { return run_binary({fixture("worked.txt"), "/j:" + path}); };
+    struct stat st;
+
+    const std::string target = folder + "/target.json", link = folder + "/link.json";
+    std::ofstream(target) << "previous";
+    ASSERT_EQ(symlink("target.json", link.c_str()), 0);
+    EXPECT_EQ(export_to(link).status, 0);
+    ASSERT_EQ(lstat(link.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_EQ(timeless(read_file(target)), plan);
+
+    const std::string dangling = folder + "/dangling.json";
+    ASSERT_EQ(symlink("nowhere.json", dangling.c_str()), 0);
+    binary_run run = export_to(dangling);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, "keldrun: cannot write " + dangling + ": a symbolic link to a file that does not exist\n");
+    EXPECT_FALSE(std::filesystem::exists(folder + "/nowhere.json"));
+
+    const std::string setuid = folder + "/setuid.json";
+    std::ofstream(setuid) << "previous";
+    ASSERT_EQ(chmod(setuid.c_str(), 06755), 0);
+    EXPECT_EQ(export_to(setuid).status, 0);
+    ASSERT_EQ(stat(setuid.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0755u);
+    EXPECT_EQ(timeless(read_file(setuid)), plan);
+
+    const std::string fifo = folder + "/fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::string through_fifo;
+    std::thread reader([&] { through_fifo = read_file(fifo); });
+    EXPECT_EQ(export_to(fifo).status, 0);
+    reader.join();
+    EXPECT_EQ(timeless(through_fifo), plan);
+    ASSERT_EQ(lstat(fifo.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+
+    // Standard output is a file here (the test reads it back): the export would overwrite the report.
+    run = export_to("/proc/self/fd/1");
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_NE(run.err.find("that is standard output"), std::string::npos) << run.err;
+
+    EXPECT_EQ(listing(folder), (std::set<std::string>{"target.json", "link.json", "dangling.json", "setuid.json",
+                                                       "fifo"}));
+
+    // Devices like /dev/null and /dev/full, made in the scratch folder: only the superuser may.
+    const std::string null_device = folder + "/null", full_device = folder + "/full";
+    if (mknod(null_device.c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0 ||
+        mknod(full_device.c_str(), S_IFCHR | 0666, makedev(1, 7)) != 0)
+        GTEST_SKIP() << "device nodes need the superuser: " << std::strerror(errno);
+    EXPECT_EQ(export_to(null_device).status, 0);
+    ASSERT_EQ(lstat(null_device.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISCHR(st.st_mode));
+    run = export_to(full_device);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, "keldrun: cannot write " + full_device + ": No space left on device\n");
+    ASSERT_EQ(lstat(full_device.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISCHR(st.st_mode));
+    EXPECT_EQ(listing(folder).size(), 7u);  // no temporary left beside any of them
 }
 
 // Runs that end without a plan leave the previous plan as it was, and no temporary beside it.

@@ -1,12 +1,12 @@
 // The cutting diagram: HTML with inline SVG, printed with printf formats like every other output.
-#include "colgen/plan_html.h"
+#include "report/plan_html.h"
 
 #include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
 
-#include "colgen/report.h"
+#include "report/report.h"
 
 namespace {
 

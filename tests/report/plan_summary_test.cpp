@@ -1,6 +1,6 @@
 // The plan in the file's units: items found again after a reorder, width used and trim with the
 // kerf, totals, and the bound that holds when the relaxation is unproven.
-#include "colgen/plan_summary.h"
+#include "report/plan_summary.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // turn, largest first, and a branch is cut where the linear bound of what is left cannot beat the
 // pattern it would have to beat. The cost grows with the patterns near the optimum, not with the
 // capacity, which is what makes it the pricing of rolls far too wide for a table.
-#include "colgen/knapsack_search.h"
+#include "pricing/knapsack_search.h"
 
 #include <algorithm>
 #include <cmath>

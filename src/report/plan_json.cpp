@@ -1,5 +1,5 @@
 // The plan as JSON, laid out with nlohmann::json so that quoting and numbers are the library's.
-#include "colgen/plan_json.h"
+#include "report/plan_json.h"
 
 #include <cmath>
 #include <cstdlib>

@@ -1,10 +1,10 @@
 // The residual problems of the best-plan search.
-#include "colgen/residual.h"
+#include "search/residual.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "colgen/report.h"
+#include "report/report.h"
 #include "master/solver.h"
 
 namespace {

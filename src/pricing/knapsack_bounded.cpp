@@ -1,8 +1,8 @@
 // The bounded knapsack of the best-plan search: no more pieces of a type than the residual needs.
 #include <algorithm>
 
-#include "colgen/knapsack_search.h"
-#include "colgen/pricing.h"
+#include "pricing/knapsack_search.h"
+#include "pricing/pricing.h"
 #include "master/solver.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <regex>
 #include <set>
 
-#include "colgen/residual.h"
+#include "search/residual.h"
 #include "master/master.h"
 #include "support/plan_checker.h"
 #include "support/support.h"

@@ -2,7 +2,7 @@
 #include <climits>
 #include <cmath>
 
-#include "colgen/pricing.h"
+#include "pricing/pricing.h"
 #include "master/solver.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <vector>
 
-#include "colgen/plan.h"
-#include "colgen/pricing.h"
+#include "plan/plan.h"
+#include "pricing/pricing.h"
 #include "master/solver.h"
 #include "problem/problem.h"
 

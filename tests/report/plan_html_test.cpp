@@ -1,6 +1,6 @@
 // The cutting diagram's markup, from hand-built plans: escaping, colours, labels, order and a page
 // that refers to nothing outside itself. The browser's view of it is tested end to end.
-#include "colgen/plan_html.h"
+#include "report/plan_html.h"
 
 #include <gtest/gtest.h>
 

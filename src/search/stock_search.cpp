@@ -1,11 +1,11 @@
 // The best-plan search with several roll types.
-#include "colgen/stock_search.h"
+#include "search/stock_search.h"
 
 #include <algorithm>
 #include <cmath>
 #include <map>
 
-#include "colgen/report.h"
+#include "report/report.h"
 #include "master/solver.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // The verdict on a plan.
-#include "colgen/plan.h"
+#include "plan/plan.h"
 
 #include <cmath>
 #include <cstdio>

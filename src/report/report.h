@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "colgen/plan.h"
+#include "plan/plan.h"
 #include "heuristics/random_fill.h"
 #include "master/master.h"
 #include "problem/problem.h"

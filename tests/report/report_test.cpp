@@ -1,5 +1,5 @@
 // The report's number formats: exact where %g would round a count or hide a width's digits.
-#include "colgen/report.h"
+#include "report/report.h"
 
 #include <gtest/gtest.h>
 

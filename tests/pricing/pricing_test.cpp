@@ -1,6 +1,6 @@
 // The pricing knapsacks: lp_solve's, the exact table and the bounded one, against brute force and
 // against each other.
-#include "colgen/pricing.h"
+#include "pricing/pricing.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The plan as JSON, from hand-built plans: numbers that read back exactly, the names of how pricing
 // ended, and the schema, which must accept every document written and reject broken ones.
-#include "colgen/plan_json.h"
+#include "report/plan_json.h"
 
 #include <gtest/gtest.h>
 

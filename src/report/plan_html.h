@@ -3,8 +3,8 @@
 
 #include <cstdio>
 
-#include "colgen/plan.h"
-#include "colgen/plan_summary.h"
+#include "plan/plan.h"
+#include "report/plan_summary.h"
 #include "problem/problem.h"
 
 // Writes the page: a header with the instance's name, the totals and the verdict; one bar per used

@@ -6,8 +6,8 @@
 #include <functional>
 #include <random>
 
-#include "colgen/knapsack_search.h"
-#include "colgen/pricing.h"
+#include "pricing/knapsack_search.h"
+#include "pricing/pricing.h"
 #include "support/support.h"
 
 namespace {

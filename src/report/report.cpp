@@ -1,5 +1,5 @@
 // The report: every progress and result line of a run.
-#include "colgen/report.h"
+#include "report/report.h"
 
 #include <cmath>
 #include <cstdlib>

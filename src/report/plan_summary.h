@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "colgen/plan.h"
+#include "plan/plan.h"
 #include "problem/problem.h"
 
 // The instance as the file gave it: numbers before the kerf is added, items in the file's order.

@@ -3,8 +3,8 @@
 
 #include <cstdio>
 
-#include "colgen/plan.h"
-#include "colgen/plan_summary.h"
+#include "plan/plan.h"
+#include "report/plan_summary.h"
 #include "problem/problem.h"
 
 // Writes the plan as one JSON document and a line end: the instance as read, the roll types, the

@@ -4,8 +4,8 @@
 #include <chrono>
 #include <cmath>
 
-#include "colgen/knapsack_search.h"
-#include "colgen/pricing.h"
+#include "pricing/knapsack_search.h"
+#include "pricing/pricing.h"
 #include "master/solver.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <vector>
 
-#include "colgen/best_plan.h"
-#include "colgen/pricing.h"
+#include "search/best_plan.h"
+#include "pricing/pricing.h"
 #include "master/master.h"
 #include "problem/problem.h"
 

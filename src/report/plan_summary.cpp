@@ -1,5 +1,5 @@
 // The plan in the units of the input file.
-#include "colgen/plan_summary.h"
+#include "report/plan_summary.h"
 
 #include <cmath>
 

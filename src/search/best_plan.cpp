@@ -1,13 +1,13 @@
 // The best-plan search: residual rounding dives with a first-fit finish, then a bounded branch and
 // bound over every pattern found.
-#include "colgen/best_plan.h"
+#include "search/best_plan.h"
 
 #include <algorithm>
 #include <cmath>
 #include <numeric>
 
-#include "colgen/report.h"
-#include "colgen/residual.h"
+#include "report/report.h"
+#include "search/residual.h"
 #include "heuristics/first_fit.h"
 
 namespace {
