@@ -19,7 +19,8 @@ int nearest_count(double x) {
 // and bounds are given. Fills counts (0..n-1) and the result; its status says whether it worked.
 pricing_result solve_lp_knapsack(const problem_data& problem, const double* duals, std::vector<int>& counts,
                                  const std::vector<long long>* bounds, const double* stop_at,
-                                 const std::vector<int>& types, long long node_budget, bool& over_budget) {
+                                 const std::vector<int>& types, long long node_budget,
+                                 const deadline_point* deadline, bool& over_budget) {
     const int n = problem.item_count;
     const int m = static_cast<int>(types.size());
     counts.assign(n, 0);
@@ -43,11 +44,13 @@ pricing_result solve_lp_knapsack(const problem_data& problem, const double* dual
     if (!built) return result;
     set_maxim(k.get());
     if (stop_at) set_break_at_value(k.get(), *stop_at);
-    result.status = solve_within(k.get(), 0, node_budget);
+    solve_stop stop = solve_stop::none;
+    result.status = solve_limited(k.get(), {0, node_budget, 0, deadline}, stop);
     result.seconds = time_elapsed(k.get());
-    over_budget = get_total_nodes(k.get()) >= node_budget;
+    over_budget = stop != solve_stop::none;
     if (over_budget && result.status != OPTIMAL) {
-        // The search ran out of its nodes: what it holds, if anything, is a pattern, not the optimum.
+        // The search ran out of its nodes or its time: what it holds, if anything, is a pattern, not
+        // the optimum.
         result.exact = false;
         if (result.status != SUBOPTIMAL) {
             result.status = SUBOPTIMAL;
@@ -68,23 +71,25 @@ pricing_result solve_lp_knapsack(const problem_data& problem, const double* dual
 }  // namespace
 
 pricing_result price_pattern_lp(const problem_data& problem, const double* duals, std::vector<int>& counts,
-                                const std::vector<long long>* bounds, const double* stop_at, long long node_budget) {
+                                const std::vector<long long>* bounds, const double* stop_at, long long node_budget,
+                                const deadline_point* deadline) {
     std::vector<int> every(problem.item_count);
     for (int i = 1; i <= problem.item_count; ++i) every[i - 1] = i;
     bool over_budget = false;
-    pricing_result result = solve_lp_knapsack(problem, duals, counts, bounds, stop_at, every, node_budget, over_budget);
-    if (!over_budget) return result;
+    pricing_result result =
+        solve_lp_knapsack(problem, duals, counts, bounds, stop_at, every, node_budget, deadline, over_budget);
+    if (!over_budget || past_deadline(deadline)) return result;
     std::vector<int> paying;
     for (int i = 1; i <= problem.item_count; ++i)
         if (duals[i] > 0) paying.push_back(i);
     if (paying.size() == every.size()) return result;
     const double seconds = result.seconds;
-    result = solve_lp_knapsack(problem, duals, counts, bounds, stop_at, paying, node_budget, over_budget);
+    result = solve_lp_knapsack(problem, duals, counts, bounds, stop_at, paying, node_budget, deadline, over_budget);
     result.seconds += seconds;
     return result;
 }
 
 pricing_result price_pattern(const problem_data& problem, const double* duals, std::vector<int>& counts,
-                             long long node_budget) {
-    return price_pattern_lp(problem, duals, counts, nullptr, nullptr, node_budget);
+                             long long node_budget, const deadline_point* deadline) {
+    return price_pattern_lp(problem, duals, counts, nullptr, nullptr, node_budget, deadline);
 }

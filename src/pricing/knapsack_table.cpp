@@ -44,12 +44,14 @@ double seconds_since(std::chrono::steady_clock::time_point start) {
 
 // Best value over patterns of weight at most c, for every c, with the item added last. Items are
 // taken one after the other so that each multiset arises exactly once; an item worth nothing never
-// improves the best value.
-void run_value_table(const double* duals, int n, const scaled_widths& s, std::vector<double>& value,
-                     std::vector<int>& choice) {
+// improves the best value. Once the deadline has passed no further item is taken, so the table holds
+// the best patterns of the items before, and the result is false.
+bool run_value_table(const double* duals, int n, const scaled_widths& s, std::vector<double>& value,
+                     std::vector<int>& choice, const deadline_point* deadline) {
     std::fill(value.begin(), value.end(), 0.0);
     std::fill(choice.begin(), choice.end(), 0);
     for (int i = 1; i <= n; ++i) {
+        if (past_deadline(deadline)) return false;
         const long long w = s.weights[i];
         const double v = duals[i];
         if (!(v > 0)) continue;
@@ -61,6 +63,7 @@ void run_value_table(const double* duals, int n, const scaled_widths& s, std::ve
             }
         }
     }
+    return true;
 }
 
 // The same, and over patterns that differ as multisets the best and second-best value by capacity;
@@ -218,25 +221,29 @@ pricing_result price_pattern_fast(const problem_data& problem, const double* dua
 }
 
 pricing_result price_pattern_table(const problem_data& problem, const double* duals, std::vector<int>& counts,
-                                   table_workspace& ws, long long node_budget) {
+                                   table_workspace& ws, long long node_budget, const deadline_point* deadline) {
     const auto start = std::chrono::steady_clock::now();
     const int n = problem.item_count;
     pricing_result result;
     result.status = OPTIMAL;
     if (search_goes_first(ws.scaled, n)) {
-        const knapsack_search_result found = search_knapsack(duals, problem.widths, problem.roll_width, nullptr,
-                                                             false, search_budget(ws.scaled, n, search_only_nodes));
+        const knapsack_search_result found = search_knapsack(
+            duals, problem.widths, problem.roll_width, nullptr, false, search_budget(ws.scaled, n, search_only_nodes),
+            deadline);
         // The value must be the optimum, since it proves the bound: past the budget the table decides,
-        // or where there is none lp_solve.
-        if (!found.complete && !ws.scaled.usable) return price_pattern(problem, duals, counts, node_budget);
-        if (found.complete) {
+        // or where there is none lp_solve; past the deadline nothing does.
+        const bool late = !found.complete && past_deadline(deadline);
+        if (!found.complete && !ws.scaled.usable && !late)
+            return price_pattern(problem, duals, counts, node_budget, deadline);
+        if (found.complete || late) {
             counts = found.counts;
             result.value = found.best;
+            result.exact = found.complete;
             result.seconds = seconds_since(start);
             return result;
         }
     }
-    run_value_table(duals, n, ws.scaled, ws.value, ws.choice);
+    result.exact = run_value_table(duals, n, ws.scaled, ws.value, ws.choice, deadline);
     table_pattern(ws.scaled, ws.choice, n, counts);
     result.value = ws.value[ws.scaled.capacity];
     result.seconds = seconds_since(start);

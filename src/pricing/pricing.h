@@ -5,14 +5,15 @@
 
 #include <vector>
 
+#include "master/solver.h"
 #include "problem/problem.h"
 
 struct pricing_result {
     int status = 0;       // what lp_solve's solve returned (OPTIMAL where no model was solved)
     double value = 0.0;   // sum of duals[i] * counts[i-1]
     double seconds = 0.0; // the knapsack's solving time, for the progress line
-    // False where a search ran out of its budget: counts and value are the best pattern it found (none
-    // when value is 0), which bounds nothing, so pricing cannot end proven on it.
+    // False where a search ran out of its budget or its deadline: counts and value are the best
+    // pattern it found (none when value is 0), which bounds nothing, so pricing cannot end proven on it.
     bool exact = true;
 };
 
@@ -28,9 +29,10 @@ struct pricing_result {
 constexpr long long lp_knapsack_nodes = KELDRUN_KNAPSACK_NODES;
 
 // Builds, solves and deletes an integer knapsack over one roll whose objective row is duals (entry 0
-// unused, entry i the dual of row i). Fills counts[0..n-1] with the pieces of each type.
+// unused, entry i the dual of row i). Fills counts[0..n-1] with the pieces of each type. Every
+// pricing below stops where the deadline, if one is given, has passed: its result is then not exact.
 pricing_result price_pattern(const problem_data& problem, const double* duals, std::vector<int>& counts,
-                             long long node_budget = lp_knapsack_nodes);
+                             long long node_budget = lp_knapsack_nodes, const deadline_point* deadline = nullptr);
 
 
 // The same with counts[i-1] at most bounds[i]; and, with stop_at given, told to stop as soon as it
@@ -39,7 +41,7 @@ pricing_result price_pattern(const problem_data& problem, const double* duals, s
 // the knapsacks where it wandered; out of nodes again, the result is not exact.
 pricing_result price_pattern_lp(const problem_data& problem, const double* duals, std::vector<int>& counts,
                                 const std::vector<long long>* bounds, const double* stop_at,
-                                long long node_budget = lp_knapsack_nodes);
+                                long long node_budget = lp_knapsack_nodes, const deadline_point* deadline = nullptr);
 
 // --- the exact table (knapsack_table.cpp) ---
 
@@ -94,7 +96,8 @@ table_workspace make_table_workspace(const problem_data& problem);
 // An optimal pattern, ties broken by the table or the search rather than as lp_solve's branch and
 // bound would; by price_pattern only where the search runs out of nodes and there is no table.
 pricing_result price_pattern_table(const problem_data& problem, const double* duals, std::vector<int>& counts,
-                                   table_workspace& workspace, long long node_budget = lp_knapsack_nodes);
+                                   table_workspace& workspace, long long node_budget = lp_knapsack_nodes,
+                                   const deadline_point* deadline = nullptr);
 
 // --- the bounded knapsack (knapsack_bounded.cpp) ---
 
@@ -112,4 +115,4 @@ bounded_workspace make_bounded_workspace(const problem_data& problem);
 // guides the search's relaxations).
 pricing_result price_bounded_pattern(const problem_data& problem, const double* duals,
                                      const std::vector<long long>& bounds, std::vector<int>& counts,
-                                     bounded_workspace& workspace);
+                                     bounded_workspace& workspace, const deadline_point* deadline = nullptr);

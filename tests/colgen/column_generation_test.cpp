@@ -188,7 +188,8 @@ TEST(ColumnGeneration, SolvesOverTheirBudgetsStillGiveSoundPlans) {
         double roll;
         std::vector<double> widths;
         std::vector<int> demands;
-        long long master, recovery, integer;  // iterations (0 for the default budget)
+        long long master, recovery;  // iterations (0 for the default budget)
+        long long stall, nodes;      // the integer phase's stall and guard (0 for the default)
         int stalled, recovered;
         pricing_end ended;
         bool complete, proven;
@@ -196,16 +197,19 @@ TEST(ColumnGeneration, SolvesOverTheirBudgetsStillGiveSoundPlans) {
     };
     const budget_case cases[] = {
         // One iteration is too few for any solve; the fresh model solves each of them.
-        {"every solve recovered", 100, {45, 36, 31, 14}, {3, 4, 2, 6}, 1, 1000, 0, 3, 3,
+        {"every solve recovered", 100, {45, 36, 31, 14}, {3, 4, 2, 6}, 1, 1000, 0, 0, 3, 3,
          pricing_end::converged, true, false, "\n\noptimal relaxed solution = 4.42857."},
-        {"recovered and proven", 100, {10}, {100}, 1, 1000, 0, 1, 1, pricing_end::converged, true, true,
+        {"recovered and proven", 100, {10}, {100}, 1, 1000, 0, 0, 1, 1, pricing_end::converged, true, true,
          "\n\noptimal relaxed solution = 10."},
         // The first recovery fits in 5 iterations, a later one does not: pricing ends unproven and the
         // integer phase runs over the patterns found so far.
-        {"recovery fails after a pass", 100, {45, 36, 31, 14}, {3, 4, 2, 6}, 1, 5, 0, 3, 2,
+        {"recovery fails after a pass", 100, {45, 36, 31, 14}, {3, 4, 2, 6}, 1, 5, 0, 0, 3, 2,
          pricing_end::solve_limit, true, false, "\n\nrelaxed solution = "},
-        {"integer phase cut short", 100, {45, 36, 31, 14}, {3, 4, 2, 6}, 0, 0, 1, 0, 0, pricing_end::converged,
+        // A node that takes one iteration counts as stalled; the guard stops the search at its first node.
+        {"integer phase stalled", 100, {45, 36, 31, 14}, {3, 4, 2, 6}, 0, 0, 1, 0, 0, 0, pricing_end::converged,
          false, false, "\n\noptimal relaxed solution = 4.42857."},
+        {"integer phase past its guard", 100, {45, 36, 31, 14}, {3, 4, 2, 6}, 0, 0, 0, 1, 0, 0,
+         pricing_end::converged, false, false, "\n\noptimal relaxed solution = 4.42857."},
     };
     for (const budget_case& c : cases) {
         problem_data p = make_instance(c.roll, 0, c.widths, c.demands);
@@ -217,10 +221,11 @@ TEST(ColumnGeneration, SolvesOverTheirBudgetsStillGiveSoundPlans) {
             options.recovery_iterations_per_size = 0;
             options.recovery_iterations_base = c.recovery;
         }
-        if (c.integer) {
-            options.integer_iterations_per_size = 0;
-            options.integer_iterations_base = c.integer;
+        if (c.stall) {
+            options.integer_stall_per_size = 0;
+            options.integer_stall_base = c.stall;
         }
+        if (c.nodes) options.integer_nodes = c.nodes;
         const colgen_run run = run_colgen(p, lp.get(), options);
         ASSERT_EQ(run.status.phase, nullptr) << c.name << ": " << run.status.phase;
         EXPECT_EQ(run.result.stalled_solves, c.stalled) << c.name;
