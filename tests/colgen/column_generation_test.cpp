@@ -30,6 +30,42 @@ double rolls_covering(const plan& result, int type) {
     return cut;
 }
 
+// A deadline already passed when the run starts ends its very first master solve: a best-plan run
+// then has no relaxation, reports the material in its place, and finishes a sound plan first fit,
+// unproven, with "/1" as without. Without "/b" the deadline changes nothing.
+TEST(ColumnGeneration, PassedDeadlineEndsTheFirstMasterSolveOfABestPlanRun) {
+    const problem_data p = make_instance(100, 0, {48, 35, 27, 21, 13}, {5, 7, 4, 9, 3});
+    const double material = (48 * 5 + 35 * 7 + 27 * 4 + 21 * 9 + 13 * 3) / 100.0;
+    struct deadline_case {
+        bool best_plan, stop_after_one;
+    };
+    for (const deadline_case c : {deadline_case{true, false}, {true, true}, {false, false}, {false, true}}) {
+        const std::string name = std::string(c.best_plan ? "/b" : "") + (c.stop_after_one ? " /1" : "");
+        colgen_options options;
+        options.best_plan = c.best_plan;
+        options.stop_after_one = c.stop_after_one;
+        lp_handle unlimited_lp = build_master_model(p, one_cut_patterns(p));
+        const colgen_run unlimited = run_colgen(p, unlimited_lp.get(), options);
+        options.has_deadline = true;
+        options.deadline = std::chrono::steady_clock::now();
+        lp_handle lp = build_master_model(p, one_cut_patterns(p));
+        const colgen_run run = run_colgen(p, lp.get(), options);
+        ASSERT_EQ(run.status.phase, nullptr) << name;
+        EXPECT_EQ(run.status.fault, "") << name;
+        EXPECT_EQ(plan_fault(p, run.result), "") << name;
+        if (!c.best_plan) {
+            EXPECT_EQ(run.out, unlimited.out) << name;
+            continue;
+        }
+        EXPECT_EQ(run.result.ended, pricing_end::deadline) << name;
+        EXPECT_DOUBLE_EQ(run.result.relaxation, material) << name;
+        EXPECT_EQ(run.out.find("suboptimal solution: "), std::string::npos) << name << "\n" << run.out;
+        const char* relaxed = c.stop_after_one ? "\nrelaxed solution = 8.21.\n" : "\nrelaxed solution = 8.21. marginal cost = -1\n";
+        EXPECT_NE(run.out.find(relaxed), std::string::npos) << name << "\n" << run.out;
+        EXPECT_FALSE(plan_proven_optimal(run.result)) << name;
+    }
+}
+
 // Runs over one-cut masters: how pricing ends, the plan, its bound and its verdict, from the data.
 TEST(ColumnGeneration, PlansFromOneCutMasters) {
     struct run_case {
