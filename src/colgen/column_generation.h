@@ -39,10 +39,14 @@ struct colgen_options {
     // The plain integer phase's branch and bound is cut short where it stalls, not where it works:
     // once one node has taken this many simplex iterations per row and column of the model, plus a
     // base, without the node count moving (a relaxation going round degenerate vertices, as on the
-    // AI and ANI instances at node 1). STALL_MEASUREMENT
-    long long integer_stall_per_size = 1500;
+    // AI and ANI instances at node 1). Measured over both benchmark sets under every starting model,
+    // with and without "/1" (runs of at most a minute): the most one node took and still ended is
+    // 1,345 per row and column (Hard28_BPP360 with /p), so this is eleven times that.
+    long long integer_stall_per_size = 15000;
     long long integer_stall_base = 10000;
-    // Nodes of the whole search, a guard against a run without end only. NODE_MEASUREMENT
+    // Nodes of the whole search, a guard against a run without end only: the "/1" runs of the
+    // benchmark instances that end within a minute visit at most 1.5 million nodes, at about 50,000
+    // a second, so a run that would end within ten minutes needs at most some 3 * 10^7.
     long long integer_nodes = 1000000000;
     // The nodes lp_solve's pricing knapsack may search.
     long long knapsack_nodes = lp_knapsack_nodes;
