@@ -26,7 +26,7 @@ struct colgen_options {
     long long best_plan_branch_work = 100000000;  // and over its branch and bound
     pricing_method pricing = pricing_method::fast;
     bool best_plan = false;     // search for the best plan instead of the plain integer phase
-    bool has_deadline = false;  // a wall-time bound, obeyed by a best-plan run only ("/t:SECONDS")
+    bool has_deadline = false;  // a wall-time bound ("/t:SECONDS"): see run_deadline and search_deadline
     std::chrono::steady_clock::time_point deadline;
     // Outside a best-plan run, a master solve may take this many simplex iterations per row and
     // column of the model, plus a base, before it counts as stalled and is recovered: five times
@@ -41,41 +41,31 @@ struct colgen_options {
     // base, without the node count moving (a relaxation going round degenerate vertices, as on the
     // AI and ANI instances at node 1). Measured over both benchmark sets under every starting model,
     // with and without "/1" (runs of at most a minute): the most one node took and still ended is
-    // 1,345 per row and column (Hard28_BPP360 with /p), so this is eleven times that.
+    // 1,344 per row and column (Hard28_BPP360 with /p), so this is eleven times that.
     long long integer_stall_per_size = 15000;
     long long integer_stall_base = 10000;
     // Nodes of the whole search, a guard against a run without end only: the "/1" runs of the
     // benchmark instances that end within a minute visit at most 1.5 million nodes, at about 50,000
-    // a second, so a run that would end within ten minutes needs at most some 3 * 10^7.
+    // a second, so a run that would end within ten minutes needs some 3 * 10^7, a thirtieth of this.
     long long integer_nodes = 1000000000;
     // The nodes lp_solve's pricing knapsack may search.
     long long knapsack_nodes = lp_knapsack_nodes;
 };
 
-// A solve that ended in neither OPTIMAL nor SUBOPTIMAL (which one, and what lp_solve returned), or
-// an integer answer that is not a sound plan.
-struct colgen_result {
-    int status = OPTIMAL;         // OPTIMAL on success
-    const char* phase = nullptr;  // "master LP", "pricing knapsack" or "integer"
-    std::string fault;            // what is wrong with the solver's plan, checked before it is printed
-};
-
 // The deadline every phase of a best-plan run looks at (its master solves, its pricing, its search),
-// or null: "/t:" bounds nothing else.
+// or null outside one.
 const deadline_point* run_deadline(const colgen_options& options);
 
-// A solve that failed, with lp_solve's status and the phase it failed in.
-colgen_result solve_failed(int status, const char* phase);
-
-// A call lp_solve refused: short of memory, in practice.
-colgen_result solver_fault(const char* call);
+// The deadline of the search that finishes a plan, with "/b" or without: the only phase of a plain
+// run that "/t:" bounds (where the integer phase or limited stock left it without a plan).
+const deadline_point* search_deadline(const colgen_options& options);
 
 // The integer phase's solve: "Solving for integer...", every column integer, then lp_solve's branch
 // and bound, its report on out, until a node stalls or the search passes its guard on nodes. Sets
 // lp_solve's status, and cut_short where one of those ended it; a fault where lp_solve refused a
 // column.
-colgen_result solve_integer_within_budget(std::FILE* out, lprec* lp, const colgen_options& options, int& status,
-                                          bool& cut_short);
+outcome solve_integer_within_budget(std::FILE* out, lprec* lp, const colgen_options& options, int& status,
+                                    bool& cut_short);
 
 // Prices and adds patterns until none is worth 1.000001 or more, then solves the patterns as an
 // integer program (or searches for the best plan), printing the progress and the plan as it goes.
@@ -85,5 +75,6 @@ colgen_result solve_integer_within_budget(std::FILE* out, lprec* lp, const colge
 // carries the run; where no recovery solves it, pricing ends unproven and the integer phase runs over
 // the patterns found so far. An integer phase over its budget gives its best plan or, without one,
 // the best-plan search's, unproven either way.
-colgen_result column_generation(std::FILE* out, const problem_data& problem, lprec* lp,
-                                const colgen_options& options, plan& result);
+// lp is the master built from the starting patterns (build_master_model), in their order.
+outcome column_generation(std::FILE* out, const problem_data& problem, const pattern_set& start, lprec* lp,
+                          const colgen_options& options, plan& result);
