@@ -25,6 +25,8 @@ int limit_reached(lprec* lp, void* handle) {
         watch.stop = solve_stop::iterations;
     else if (limits.nodes > 0 && nodes >= limits.nodes)
         watch.stop = solve_stop::nodes;
+    else if (limits.depth > 0 && get_max_level(lp) > limits.depth)
+        watch.stop = solve_stop::depth;
     else if (limits.stall_iterations > 0 && iterations - watch.iterations_then >= limits.stall_iterations)
         watch.stop = solve_stop::stall;
     else if (past_deadline(limits.deadline))
@@ -49,13 +51,20 @@ int solve_limited(lprec* lp, const solve_limits& limits, solve_stop& stop) {
 }
 
 int solve_within(lprec* lp, long long iterations, long long nodes, const deadline_point* deadline) {
+    solve_limits limits;
+    limits.iterations = iterations;
+    limits.nodes = nodes;
+    limits.deadline = deadline;
     solve_stop stop = solve_stop::none;
-    return solve_limited(lp, {iterations, nodes, 0, deadline}, stop);
+    return solve_limited(lp, limits, stop);
 }
 
 int solve_within(lprec* lp, long long iterations, long long nodes, bool& reached) {
+    solve_limits limits;
+    limits.iterations = iterations;
+    limits.nodes = nodes;
     solve_stop stop = solve_stop::none;
-    const int status = solve_limited(lp, {iterations, nodes, 0, nullptr}, stop);
+    const int status = solve_limited(lp, limits, stop);
     reached = stop != solve_stop::none;
     return status;
 }

@@ -38,7 +38,7 @@ using deadline_point = std::chrono::steady_clock::time_point;
 // Whether the deadline, if any, has passed.
 bool past_deadline(const deadline_point* deadline);
 
-// What may end a solve before lp_solve does; each count at 0, or no deadline, sets no limit.
+// What may end a solve before lp_solve does; each limit at 0, or no deadline, sets none.
 struct solve_limits {
     long long iterations = 0;  // simplex iterations over the whole solve
     long long nodes = 0;       // branch-and-bound nodes
@@ -46,10 +46,11 @@ struct solve_limits {
     // moves it, while one node's relaxation that goes round degenerate vertices does not.
     long long stall_iterations = 0;
     const deadline_point* deadline = nullptr;
+    int depth = 0;  // branch-and-bound levels, past which the search is stopped
 };
 
 // Which limit ended a solve early, if one did.
-enum class solve_stop { none, iterations, nodes, stall, deadline };
+enum class solve_stop { none, iterations, nodes, stall, deadline, depth };
 
 // Solves within the limits, aborting (USERABORT, or SUBOPTIMAL with a solution in hand) at the
 // first one reached, and says which that was.
