@@ -66,7 +66,7 @@ std::string stock_plan_fault(const problem_data& problem, const stock_plan& p);
 // a starting column, listed), prices every roll type per pass until no column has a reduced cost
 // below -1e-6 of its cost, then runs the integer phase (or the best-plan search), printing the
 // progress and the plan. On a failed solve it stops at once and says which one failed.
-colgen_result multi_stock_generation(std::FILE* out, const problem_data& problem, const std::vector<roll_type>& types,
+outcome multi_stock_generation(std::FILE* out, const problem_data& problem, const std::vector<roll_type>& types,
                                      const std::vector<pattern>& start, int start_type,
                                      const std::vector<pattern>& covering, const colgen_options& options,
                                      stock_plan& result);

@@ -16,9 +16,11 @@ const recovery_step recovery_steps[] = {
     {SIMPLEX_PRIMAL_PRIMAL, PRICER_DANTZIG | PRICE_ADAPTIVE},
 };
 
-bool has_duals(lprec* lp) {
+bool has_duals(lprec* lp, outcome& refused) {
     double* duals = nullptr;
-    return get_ptr_dual_solution(lp, &duals) && duals != nullptr;
+    if (get_ptr_dual_solution(lp, &duals) && duals != nullptr) return true;
+    refused = solver_fault("get_ptr_dual_solution");
+    return false;
 }
 
 }  // namespace
@@ -30,7 +32,8 @@ long long master_iteration_budget(lprec* lp, long long per_size, long long base)
 master_solve solve_unbounded_master(const problem_data& problem, const std::vector<pattern>& patterns,
                                     long long budget) {
     master_solve result;
-    result.rebuilt = build_master_model(problem, {patterns, std::vector<double>(patterns.size(), -1.0)});
+    const pattern_set unbounded{patterns, std::vector<double>(patterns.size(), -1.0)};
+    result.rebuilt = build_master_model(problem, unbounded, &result.refused);
     result.unbounded = true;
     if (!result.rebuilt) {
         result.status = NOMEMORY;
@@ -53,7 +56,7 @@ master_solve solve_master(const problem_data& problem, lprec* lp, const std::vec
     const std::vector<double> bounds = result.unbounded ? std::vector<double>(patterns.size(), -1.0) : upper_bounds;
     const pattern_set columns{patterns, bounds};
     for (const recovery_step& step : recovery_steps) {
-        result.rebuilt = build_master_model(problem, columns);
+        result.rebuilt = build_master_model(problem, columns, &result.refused);
         if (!result.rebuilt) {
             result.status = NOMEMORY;
             return result;
@@ -66,9 +69,9 @@ master_solve solve_master(const problem_data& problem, lprec* lp, const std::vec
         // Later solves warm-start from this basis with lp_solve's usual simplex, as the run began.
         set_simplextype(fresh, get_simplextype(lp));
         set_pivoting(fresh, get_pivoting(lp));
-        if (!reached && solve_succeeded(result.status) && has_duals(fresh)) {
-            result.recovered = true;
-            return result;
+        if (!reached && solve_succeeded(result.status)) {
+            result.recovered = has_duals(fresh, result.refused);
+            if (result.recovered || failed(result.refused)) return result;
         }
     }
     result.status = USERABORT;

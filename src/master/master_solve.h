@@ -15,6 +15,7 @@ struct master_solve {
     bool recovered = false;  // and a solve of the model built anew reached an optimum with duals
     bool unbounded = false;  // the model built anew has no upper bounds on its columns
     lp_handle rebuilt;       // the model built anew, once the first solve stalled; carries on the run
+    outcome refused;         // a call lp_solve refused on the way, which ends the run
 };
 
 // A master whose columns cover every demand, as every master of a run does, is never infeasible,

@@ -89,7 +89,7 @@ double cheapest(const problem_data& p, const std::vector<roll_type>& types) {
 }
 
 struct stock_run {
-    colgen_result status;
+    outcome status;
     std::string shortage;
     stock_plan result;
     std::string out;
@@ -117,7 +117,7 @@ std::vector<double> rolls_by_type(const stock_plan& s) {
     return rolls;
 }
 
-bool succeeded(const stock_run& run) { return run.shortage.empty() && !run.status.phase && run.status.fault.empty(); }
+bool succeeded(const stock_run& run) { return run.shortage.empty() && !failed(run.status); }
 
 TEST(StockPricing, TableAndKnapsackGiveTheBestPatternOfEveryRollType) {
     struct pricing_case {
@@ -183,7 +183,7 @@ TEST(MultiStock, TwoWidthsBeatEitherAlone) {
     const double alone = std::min(cheapest(p, tens), cheapest(p, sevens));
     for (bool best : {false, true}) {
         const stock_run run = run_stock(p, both, best);
-        ASSERT_TRUE(succeeded(run)) << run.shortage << run.status.fault;
+        ASSERT_TRUE(succeeded(run)) << run.shortage << run.status.error;
         EXPECT_LT(run.result.total_cost, alone - 1e-9);
         EXPECT_NEAR(run.result.total_cost, 1.7, 1e-9);
         EXPECT_TRUE(stock_plan_proven(run.result));
@@ -455,8 +455,8 @@ TEST(MultiStock, MatchesTheExhaustiveSolverOnTinyInstances) {
             continue;
         }
         ++feasible;
-        ASSERT_TRUE(succeeded(best)) << label << ": " << best.shortage << best.status.fault;
-        ASSERT_TRUE(succeeded(plain)) << label << ": " << plain.shortage << plain.status.fault << plain.out;
+        ASSERT_TRUE(succeeded(best)) << label << ": " << best.shortage << best.status.error;
+        ASSERT_TRUE(succeeded(plain)) << label << ": " << plain.shortage << plain.status.error << plain.out;
         EXPECT_EQ(stock_plan_fault(p, best.result), "") << label;
         EXPECT_EQ(stock_plan_fault(p, plain.result), "") << label;
         EXPECT_NEAR(best.result.total_cost, minimum, 1e-9) << label << "\n" << best.out;
