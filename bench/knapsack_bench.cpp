@@ -39,7 +39,7 @@ int main(int argc, char** argv) {
     }
     apply_kerf(problem);
     std::FILE* sink = std::fopen("/dev/null", "w");
-    lp_handle lp = one_cut_model(sink, problem);
+    lp_handle lp = std::move(one_cut_model(sink, problem).lp);
     const int n = problem.item_count;
     std::vector<int> counts;
     guided_workspace guided = make_guided_workspace(problem);

@@ -394,19 +394,15 @@ outcome integer_phase(std::FILE* out, const problem_data& problem, master_model&
 
 }  // namespace
 
-outcome column_generation(std::FILE* out, const problem_data& problem, lprec* lp, const colgen_options& options,
-                          plan& result) {
+outcome column_generation(std::FILE* out, const problem_data& problem, const pattern_set& start, lprec* lp,
+                          const colgen_options& options, plan& result) {
     result = plan{};
-    if (!master_patterns(problem, lp, result.patterns)) return solver_fault("get_column");
+    result.patterns = start.patterns;
     // Without the early stop the integer phase runs to lp_solve's own end; with "/1" the value a
     // builder set (the random fill's roll count) stays in force.
     if (!options.stop_after_one) set_break_at_value(lp, get_infinite(lp));
     route_solver_report(lp, out);
-    master_model model{lp, nullptr, {}, get_break_at_value(lp)};
-    for (int j = 1; j <= get_Ncolumns(lp); ++j) {
-        const double bound = get_upbo(lp, j);
-        model.upper_bounds.push_back(bound >= get_infinite(lp) ? -1.0 : bound);
-    }
+    master_model model{lp, nullptr, start.upper_bounds, get_break_at_value(lp)};
 
     std::vector<double> first_fit;
     if (options.best_plan && !options.stop_after_one) {
