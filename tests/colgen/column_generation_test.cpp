@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "master/master.h"
+#include "support/exhaustive.h"
 #include "support/support.h"
 
 namespace {
@@ -265,9 +266,10 @@ TEST(ColumnGeneration, KnapsackOutOfNodesStillGivesASoundPlan) {
         {"beside a type worth nothing, guided", 65, 0, {16.250001, 61}, {10, 0}, false, pricing_method::fast,
          pricing_end::converged},
         // No table for a width of 1.1e-08, and out of nodes even without the types worth nothing:
-        // pricing ends unproven where lp_solve prices alone.
+        // lp_solve's answer does not stand, the branch-and-bound search prices the knapsack exactly
+        // and pricing converges where lp_solve prices alone too.
         {"no table to fall back on", 56, 1, {55.5, 49, 1.1e-08, 52.5, 1.5}, {8, 0, 2, 0, 0}, true,
-         pricing_method::plain, pricing_end::inexact},
+         pricing_method::plain, pricing_end::converged},
     };
     for (const wander_case& c : cases) {
         problem_data p = make_instance(c.roll, c.kerf, c.widths, c.demands);
@@ -283,6 +285,9 @@ TEST(ColumnGeneration, KnapsackOutOfNodesStillGivesASoundPlan) {
         EXPECT_EQ(plan_fault(p, run.result), "") << c.name;
         if (c.ended != pricing_end::converged) {
             EXPECT_FALSE(plan_proven_optimal(run.result)) << c.name;
+        }
+        if (plan_proven_optimal(run.result)) {
+            EXPECT_EQ(run.result.total_rolls, exhaustive_rolls(p)) << c.name;
         }
     }
 }
