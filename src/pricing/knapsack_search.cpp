@@ -4,11 +4,11 @@
 // capacity, which is what makes it the pricing of rolls far too wide for a table.
 #include "pricing/knapsack_search.h"
 
-#include "problem/problem.h"
-
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+
+#include "problem/problem.h"
 
 namespace {
 

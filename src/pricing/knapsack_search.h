@@ -13,7 +13,7 @@ struct knapsack_search_result {
 };
 
 // Maximises the sum of values[i] * x[i] over whole x[i] >= 0 (at most bounds[i] where bounds is
-// given) such that the sum of widths[i] * x[i] is at most capacity plus 10^-9 times it; types are
+// given) such that the sum of widths[i] * x[i] is at most pattern_capacity(capacity); types are
 // 1..n with n = widths.size() - 1, entry 0 of each array unused (values as the master's duals). With with_second, second is the best value over every other
 // pattern (distinct counts); otherwise the search prunes at best, which is cheaper, and leaves out
 // the items worth nothing. After node_limit branches the search stops with complete false and the

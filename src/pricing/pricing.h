@@ -33,13 +33,14 @@ outcome knapsack_failure(const pricing_result& r);
 #endif
 constexpr long long lp_knapsack_nodes = KELDRUN_KNAPSACK_NODES;
 
-// Builds, solves and deletes an integer knapsack over one roll (of pattern_capacity) whose objective
-// row is duals (entry 0 unused, entry i the dual of row i), with counts[i-1] at most bounds[i] where
-// bounds is given; and, with stop_at given, told to stop as soon as it reaches that value. Fills
-// counts[0..n-1] with the pieces of each type, rounded: lp_solve's integrality tolerance can leave
-// them wider than the roll (2.99999994 pieces taken for 3). Where the search runs out of its nodes, it is solved again without the types
-// whose dual is not above 0, which cannot raise the optimum and without which it settles at once on
-// the knapsacks where it wandered; out of nodes again, the result is not exact.
+// Builds, solves and deletes an integer knapsack over one roll whose objective row is duals (entry 0
+// unused, entry i the dual of row i), with counts[i-1] at most bounds[i] where bounds is given; and,
+// with stop_at given, told to stop as soon as it reaches that value. Fills counts[0..n-1] with the
+// pieces of each type, rounded: lp_solve's integrality tolerance can leave them wider than the roll
+// (2.99999994 pieces taken for 3), which the pricings below look at. A search that runs out of its
+// nodes, or goes deeper than its counts allow, is solved again without the types whose dual is not
+// above 0, which cannot raise the optimum and without which it settles at once on the knapsacks
+// where it wandered; cut short again, the result is not exact.
 pricing_result price_pattern_lp(const problem_data& problem, const double* duals, std::vector<int>& counts,
                                 const std::vector<long long>* bounds, const double* stop_at,
                                 long long node_budget = lp_knapsack_nodes);
