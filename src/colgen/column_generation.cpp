@@ -59,10 +59,6 @@ struct bounding_duals {
     }
 };
 
-bool past(const colgen_options& options) {
-    return options.has_deadline && std::chrono::steady_clock::now() >= options.deadline;
-}
-
 // The model the run works on: the caller's, until a stalled master solve has it built anew.
 struct master_model {
     lprec* lp;
@@ -109,19 +105,26 @@ struct engine {
 // Solves the master of a pass. A best-plan run, whose search needs only the patterns found so far,
 // just bounds the solve; the plain run recovers a solve that stalls, and where that fails too, goes
 // on to the integer phase over a model built anew. Sets stalled when pricing must end there, and
-// refused where lp_solve refused a call.
+// late where the deadline ended the solve, refused where lp_solve refused a call.
 int solve_pass_master(const engine& e, master_model& model, plan& result, long long& master_work, bool& stalled,
-                      outcome& refused) {
-    stalled = false;
+                      bool& late, outcome& refused) {
+    stalled = late = false;
     lprec* lp = model.lp;
     if (e.options.best_plan) {
         // A pass's solve starts from the last basis and mostly needs a handful of iterations; one
         // that takes many more is stalling, and the primal retry below is the cheaper way on. The
         // work of every solve counts against the run's budget.
+        const deadline_point* deadline = run_deadline(e.options);
         const long long size = get_Nrows(lp) + get_Ncolumns(lp);
         const long long budget = 50LL * size + 10000;
-        int status = solve_within(lp, 5 * size + 10000, 0);
-        master_work += static_cast<long long>(get_total_iter(lp)) * size;
+        solve_stop stop = solve_stop::none;
+        auto bounded_solve = [&](long long iterations) {
+            const int status = solve_limited(lp, {iterations, 0, 0, deadline}, stop);
+            master_work += static_cast<long long>(get_total_iter(lp)) * size;
+            late = stop == solve_stop::deadline;
+            return status;
+        };
+        int status = bounded_solve(5 * size + 10000);
         if (status == INFEASIBLE) {
             master_solve unbounded = solve_unbounded_master(e.problem, e.types, result.patterns, budget);
             refused = unbounded.refused;
@@ -133,19 +136,15 @@ int solve_pass_master(const engine& e, master_model& model, plan& result, long l
             }
             status = unbounded.status;
         }
-        if (!solve_succeeded(status) && result.passes > 0) {
+        if (!solve_succeeded(status) && result.passes > 0 && !late) {
             // The dual simplex stalls on the degenerate masters of some large instances, and does so
             // again from the slack basis. The primal simplex from there gets through; the dual one
             // then only confirms its basis, so the duals priced are those every other pass prices.
             default_basis(lp);
             set_simplextype(lp, SIMPLEX_PRIMAL_PRIMAL);
-            status = solve_within(lp, budget, 0);
-            master_work += static_cast<long long>(get_total_iter(lp)) * size;
+            status = bounded_solve(budget);
             set_simplextype(lp, SIMPLEX_DUAL_PRIMAL);
-            if (solve_succeeded(status)) {
-                status = solve_within(lp, budget, 0);
-                master_work += static_cast<long long>(get_total_iter(lp)) * size;
-            }
+            if (solve_succeeded(status) && !late) status = bounded_solve(budget);
         }
         stalled = !solve_succeeded(status) && result.passes > 0;
         return status;
@@ -269,10 +268,17 @@ outcome generate_columns(const engine& e, master_model& model, plan& result) {
         // lp_solve's simplex can cycle on the degenerate masters of some instances, so every solve
         // is bounded by a count of iterations, which (unlike a clock) gives the same run on any
         // machine.
-        bool stalled = false;
+        bool stalled = false, late = false;
         outcome refused;
-        const int status = solve_pass_master(e, model, result, master_work, stalled, refused);
+        const int status = solve_pass_master(e, model, result, master_work, stalled, late, refused);
         if (failed(refused)) return refused;
+        if (late) {
+            // Where the deadline ended the very first solve there is no relaxation: the material of
+            // the pieces stands for it, a value no relaxation is below, unproven.
+            if (result.passes == 0) result.relaxation = material_cost_bound(problem, e.types);
+            result.ended = pricing_end::deadline;
+            return {};
+        }
         if (stalled) {
             result.ended = pricing_end::solve_limit;
             return {};
@@ -293,7 +299,7 @@ outcome generate_columns(const engine& e, master_model& model, plan& result) {
         for (;;) {
             if (!price_pass(e, pricing, center, duals, smoothed, priced, exact)) return priced.failure;
             seconds += priced.seconds;
-            if (failed(priced.failure)) break;
+            if (failed(priced.failure) || (!priced.exact && past_deadline(pricing.deadline))) break;
             // A pattern worth adding that the master already holds is a column at its upper bound:
             // the duals of a bounded column need not price it out, and it would come back at every
             // pass. Without the bound (no optimal relaxation needs it) the master's duals do.
@@ -317,8 +323,13 @@ outcome generate_columns(const engine& e, master_model& model, plan& result) {
             lp_handle fresh = build_master_model(problem, model.columns(result), e.types, &unbuilt);
             if (!fresh) return unbuilt;
             model.adopt(std::move(fresh), e.out);
-            const int again = solve_pass_master(e, model, result, master_work, stalled, refused);
+            bool late_again = false;
+            const int again = solve_pass_master(e, model, result, master_work, stalled, late_again, refused);
             if (failed(refused)) return refused;
+            if (late_again) {
+                result.ended = pricing_end::deadline;
+                return {};
+            }
             if (stalled) {
                 result.ended = pricing_end::solve_limit;
                 return {};
@@ -330,6 +341,11 @@ outcome generate_columns(const engine& e, master_model& model, plan& result) {
         priced.seconds = seconds;
         report_knapsack_time(e.out, priced.seconds);
         if (failed(priced.failure)) return priced.failure;
+        // A knapsack the deadline cut short: its pattern is not added, and pricing ends there.
+        if (!priced.exact && past_deadline(pricing.deadline)) {
+            result.ended = pricing_end::deadline;
+            return {};
+        }
         if (repeated) {
             result.ended = pricing_end::inexact;
             return {};
@@ -396,7 +412,7 @@ outcome generate_columns(const engine& e, master_model& model, plan& result) {
             result.ended = pricing_end::column_limit;
             return {};
         }
-        if (options.best_plan && past(options)) {
+        if (past_deadline(pricing.deadline)) {
             result.ended = pricing_end::deadline;
             return {};
         }
@@ -434,8 +450,7 @@ outcome search_over_patterns(const engine& e, lprec* lp, bool branch_and_bound, 
     settings.price = !options.stop_after_one;
     settings.bound = result.bound;
     settings.unit = e.unit;
-    settings.has_deadline = options.has_deadline;
-    settings.deadline = options.deadline;
+    settings.deadline = search_deadline(options);
     settings.dive_work = options.best_plan_dive_work;
     settings.branch_work = options.best_plan_branch_work;
     settings.exact_states = options.exact_states;
@@ -520,7 +535,7 @@ outcome integer_phase(const engine& e, master_model& model, plan& result) {
 
 roll_pricer make_roll_pricer(const problem_data& problem, const std::vector<roll_type>& types,
                              const colgen_options& options) {
-    roll_pricer p{options.pricing, options.best_plan, options.knapsack_nodes, {}, {}, {}, {}, {}};
+    roll_pricer p{options.pricing, options.best_plan, options.knapsack_nodes, run_deadline(options), {}, {}, {}, {}, {}};
     for (const roll_type& type : types) {
         p.too_wide.emplace_back();
         p.rolls.push_back(problem_on_roll(problem, type, &p.too_wide.back()));
@@ -547,14 +562,22 @@ pricing_result price_roll(roll_pricer& pricer, int k, const double* duals, std::
     }
     pricing_result priced;
     if (pricer.method == pricing_method::plain)
-        priced = price_pattern(on, duals, counts, pricer.guided[k], pricer.knapsack_nodes);
+        priced = price_pattern(on, duals, counts, pricer.guided[k], pricer.knapsack_nodes, pricer.deadline);
     else if (pricer.table_only)
-        priced = price_pattern_table(on, duals, counts, pricer.table[k], pricer.knapsack_nodes);
+        priced = price_pattern_table(on, duals, counts, pricer.table[k], pricer.knapsack_nodes, pricer.deadline);
     else
         priced = price_pattern_fast(on, duals, counts, pricer.guided[k], pricer.knapsack_nodes);
     // An item worth nothing may come with a knapsack's answer; one the roll cannot hold must not.
     for (int i : pricer.too_wide[k]) counts[i - 1] = 0;
     return priced;
+}
+
+const deadline_point* run_deadline(const colgen_options& options) {
+    return options.best_plan ? search_deadline(options) : nullptr;
+}
+
+const deadline_point* search_deadline(const colgen_options& options) {
+    return options.has_deadline ? &options.deadline : nullptr;
 }
 
 double material_cost_bound(const problem_data& problem, const std::vector<roll_type>& types) {
@@ -628,8 +651,11 @@ outcome solve_integer_within_budget(std::FILE* out, lprec* lp, const colgen_opti
         if (!set_int(lp, j, TRUE)) return solver_fault("set_int");
     set_verbose(lp, 4);
     std::fflush(out);
-    const long long iterations =
-        options.integer_iterations_per_size * (get_Nrows(lp) + ncol) + options.integer_iterations_base;
-    status = solve_within(lp, iterations, options.integer_nodes, cut_short);
+    solve_limits limits;
+    limits.nodes = options.integer_nodes;
+    limits.stall_iterations = options.integer_stall_per_size * (get_Nrows(lp) + ncol) + options.integer_stall_base;
+    solve_stop stop = solve_stop::none;
+    status = solve_limited(lp, limits, stop);
+    cut_short = stop != solve_stop::none;
     return {};
 }

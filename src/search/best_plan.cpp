@@ -104,15 +104,11 @@ std::vector<double> improve_by_branch_and_bound(search_state& s, const best_plan
     set_break_at_value(lp, settings.bound + slack(settings));
     if (in_hand && whole_costs(s.types)) set_obj_bound(lp, total - 0.5);
     set_bb_floorfirst(lp, BRANCH_CEILING);
-    if (settings.has_deadline) {
-        const double left = std::chrono::duration<double>(settings.deadline - std::chrono::steady_clock::now()).count();
-        set_timeout(lp, std::max(1L, static_cast<long>(left)));
-    }
     set_verbose(lp, 4);
     std::fflush(s.out);
     const long long size = get_Nrows(lp) + get_Ncolumns(lp);
     const long long iterations = std::min(100LL * size + 10000, std::max(10000LL, settings.branch_work / size));
-    const int status = solve_within(lp, iterations, settings.node_limit);
+    const int status = solve_within(lp, iterations, settings.node_limit, settings.deadline);
     set_verbose(lp, 0);
     if (!solve_succeeded(status)) return {};
 
@@ -156,7 +152,7 @@ bool dive(search_state& s, const best_plan_settings& settings, bounded_pricing& 
     std::vector<double> x;
     // Past the dive's work what is left is packed first fit: the whole parts the last step fixed
     // leave it small.
-    while (residual_left(s) && !past_deadline(settings) && !dive_work_spent(s, settings) && s.work < work_cap) {
+    while (residual_left(s) && !past_deadline(settings.deadline) && !dive_work_spent(s, settings) && s.work < work_cap) {
         double value = 0;
         const int status = solve_residual(s, settings, pricing, excluded, x, value);
         if (failed(s.refused)) return false;
@@ -215,10 +211,6 @@ bool dive(search_state& s, const best_plan_settings& settings, bounded_pricing& 
 
 }  // namespace
 
-bool past_deadline(const best_plan_settings& settings) {
-    return settings.has_deadline && std::chrono::steady_clock::now() >= settings.deadline;
-}
-
 outcome search_best_plan(std::FILE* out, const problem_data& problem, const std::vector<roll_type>& types,
                          const std::vector<double>& roll_labels, lprec* lp, bool fast_pricing,
                          const best_plan_settings& settings, plan& result) {
@@ -238,7 +230,7 @@ outcome search_best_plan(std::FILE* out, const problem_data& problem, const std:
     std::vector<double> best = settings.incumbent;
     double total = cost_of_rolls(s, best);
     for (rounding rule : {rounding::whole_parts, rounding::one_roll}) {
-        if (!best.empty() && (at_bound(total, settings) || past_deadline(settings))) break;
+        if (!best.empty() && (at_bound(total, settings) || past_deadline(settings.deadline))) break;
         // A near-perfect packing (the waste the bound leaves is a few units over all its rolls) is
         // reached one roll at a time: fixing every whole part at once commits to rolls whose
         // residual no packing completes, and the backtracks then spend the work at the bottom of
@@ -257,7 +249,7 @@ outcome search_best_plan(std::FILE* out, const problem_data& problem, const std:
                 best.assign(s.fixed.begin(), s.fixed.end());
             }
         }
-        if ((!best.empty() && at_bound(total, settings)) || past_deadline(settings) || dive_work_spent(s, settings))
+        if ((!best.empty() && at_bound(total, settings)) || past_deadline(settings.deadline) || dive_work_spent(s, settings))
             break;
     }
 
@@ -265,9 +257,8 @@ outcome search_best_plan(std::FILE* out, const problem_data& problem, const std:
     // its patterns the master lacks are added.
     bool exhaustive = false;
     const bool above = best.empty() || !at_bound(total, settings);
-    if (settings.branch_and_bound && settings.price && above && !past_deadline(settings)) {
-        exact_limits limits{settings.exact_states, settings.exact_nodes,
-                            settings.has_deadline ? &settings.deadline : nullptr};
+    if (settings.branch_and_bound && settings.price && above && !past_deadline(settings.deadline)) {
+        exact_limits limits{settings.exact_states, settings.exact_nodes, settings.deadline};
         std::vector<pattern_rolls> exact;
         double cost = 0;
         exhaustive = exact_plan(problem, types, limits, exact, cost) && cost < HUGE_VAL;
@@ -287,7 +278,7 @@ outcome search_best_plan(std::FILE* out, const problem_data& problem, const std:
 
     if (settings.announce) report_integer_start(out);
     if (settings.branch_and_bound && !exhaustive && (!in_hand || !at_bound(total, settings)) &&
-        !past_deadline(settings)) {
+        !past_deadline(settings.deadline)) {
         std::vector<double> better = improve_by_branch_and_bound(s, settings, total, in_hand);
         if (failed(s.refused)) return s.refused;
         if (!better.empty()) {

@@ -77,7 +77,7 @@ struct search {
             if (slot != limited_types.end() && stock[s] == 0) continue;
             patterns(static_cast<int>(k), left, first, [&](const std::vector<int>& counts) {
                 if (++nodes > limits.nodes ||
-                    (limits.deadline && nodes % 4096 == 0 && std::chrono::steady_clock::now() >= *limits.deadline)) {
+                    (nodes % 4096 == 0 && past_deadline(limits.deadline))) {
                     gave_up = true;
                     return;
                 }

@@ -2,16 +2,16 @@
 // to cut and the stock left, for the best-plan search to prove its plan by.
 #pragma once
 
-#include <chrono>
 #include <vector>
 
 #include "master/master.h"
+#include "master/solver.h"
 #include "problem/problem.h"
 
 struct exact_limits {
     long long states = 0;  // the states (open demand times stock left) it may hold
     long long nodes = 0;   // the patterns it may try, over all states
-    const std::chrono::steady_clock::time_point* deadline = nullptr;  // none where null
+    const deadline_point* deadline = nullptr;  // none where null
 };
 
 // Rolls of one pattern in a plan.

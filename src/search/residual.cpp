@@ -183,11 +183,14 @@ int solve_residual(search_state& s, const best_plan_settings& settings, bounded_
     int priced_here = 0;
     for (;;) {
         const long long size = rows + get_Ncolumns(model.get());
-        const int status = solve_within(model.get(), 50LL * size + 10000, 0);
+        solve_stop stop = solve_stop::none;
+        const int status = solve_limited(model.get(), {50LL * size + 10000, 0, 0, settings.deadline}, stop);
         s.work += static_cast<long long>(get_total_iter(model.get())) * size;
+        // A relaxation the deadline cut short has no solution to round, whatever lp_solve returned.
+        if (stop == solve_stop::deadline) return USERABORT;
         if (!solve_succeeded(status)) return status;
         bool priced_one = false;
-        if (settings.price && s.pricing && !past_deadline(settings) && !dive_work_spent(s, settings)) {
+        if (settings.price && s.pricing && !past_deadline(settings.deadline) && !dive_work_spent(s, settings)) {
             double* lp_duals = nullptr;
             if (!get_ptr_dual_solution(model.get(), &lp_duals) || !lp_duals) return refuse(s, "get_ptr_dual_solution");
             duals.assign(lp_duals, lp_duals + rows + 1);
@@ -204,7 +207,8 @@ int solve_residual(search_state& s, const best_plan_settings& settings, bounded_
                     y = pricing.masked.data();
                 }
                 pricing_result priced =
-                    price_bounded_pattern(pricing.rolls[k], y, s.residual, counts[k], pricing.workspaces[k]);
+                    price_bounded_pattern(pricing.rolls[k], y, s.residual, counts[k], pricing.workspaces[k],
+                                          settings.deadline);
                 if (!solve_succeeded(priced.status)) return priced.status;
                 for (int i : pricing.too_wide[k]) counts[k][i - 1] = 0;
                 if (!priced.exact) s.pricing = false;
