@@ -11,6 +11,10 @@
                      70-130% of its roll, costs proportional to width, unlimited and with limited
                      counts, generated reproducibly from the instance's name; cost against the
                      relaxation's bound, every plan checked, time against the single-width run
+  bench.py edges     writes --count instances at the roll's tolerance edge to --out, with an INDEX.tsv for
+                     --instances: rolls of 60 to 1000, 2 to 6 types, 60% of the widths a whole fraction
+                     of the roll (kerf included) plus 10^-9 to 2*10^-8 of the roll or less 10^-9 of
+                     it, the rest whole numbers; every other instance with a kerf
   bench.py profile   each chosen run once with its output timed line by line: how long the starting
                      model, the master solves, the pricing, the search's dives and its branch and
                      bound took (--from a run.tsv and --top N picks the N slowest runs of that table)
@@ -38,7 +42,8 @@ ROOT = os.path.dirname(HERE)
 DEFAULT_INSTANCES = os.path.join(ROOT, "..", "shared", "instances")
 SETS = {"small": DEFAULT_INSTANCES, "large": os.path.join(ROOT, "..", "shared", "instances-large")}
 OPTIONS = {"default": [], "/1": ["/1"], "/c": ["/c"], "/f": ["/f"], "/p": ["/p"], "/b": ["/b"],
-           "/p/b": ["/p", "/b"], "/f/b": ["/f", "/b"]}
+           "/p/b": ["/p", "/b"], "/f/b": ["/f", "/b"], "/c/1": ["/c", "/1"], "/f/1": ["/f", "/1"],
+           "/p/1": ["/p", "/1"]}
 
 SUMMARY = re.compile(r"^(optimal )?solution: (\S+) rolls, (\d+) patterns, (\d+) used, (\d+) passes$", re.M)
 RELAXED = re.compile(r"relaxed solution = (\S+)\.")
@@ -162,6 +167,14 @@ def command_compare(args):
                "binary_status": candidate[0], "reference_s": "%.2f" % reference[2], "binary_s": "%.2f" % candidate[2],
                "ratio": "%.2f" % (reference[2] / max(candidate[2], 1e-3)) if both else "",
                "identical": ("yes" if mask(reference[1]) == mask(candidate[1]) else "NO") if both else ""}
+        if row["identical"] == "NO" and args.keep:
+            # Both reports of every run that differs, to tell why: e.g. whether the reference's
+            # integer phase was cut short ("lp_solve optimization was stopped by the user.").
+            os.makedirs(args.keep, exist_ok=True)
+            stem = os.path.join(args.keep, r["name"] + name.replace("/", "_"))
+            for side, result in (("reference", reference), ("binary", candidate)):
+                with open("%s.%s.out" % (stem, side), "w") as f:
+                    f.write(result[1])
         rows.append(row)
         print("%-40s %-8s %7s s %7s s  ratio %6s  identical %s" % (r["name"], name, row["reference_s"],
                                                                   row["binary_s"], row["ratio"], row["identical"]),
@@ -226,6 +239,41 @@ def command_scaling(args):
                                         row["improve_s"], row["merge_s"], row["total_s"], row["peak_kib"] / 1024),
                   flush=True)
     write_table(os.path.join(args.out, "scaling.tsv"), fields, rows)
+
+
+def edge_instance(seed, with_kerf):
+    """Widths a hair off a whole fraction of the roll, as a CAD export in millimetres gives them."""
+    rng = random.Random(seed)
+    roll = rng.randint(60, 1000)
+    kerf = rng.choice([0.5, 1, 2, 3]) if with_kerf else 0
+    types = rng.randint(2, 6)
+    widths = []
+    while len(widths) < types:
+        if rng.random() < 0.6:
+            k = rng.randint(2, 8)
+            hair = rng.uniform(1e-9, 2e-8) * roll if rng.random() < 0.8 else -1e-9 * roll
+            width = float("%.12g" % ((roll + kerf) / k - kerf + hair))
+        else:
+            width = rng.randint(max(1, roll // 12), roll * 2 // 3)
+        if 0 < width <= roll and width not in widths:
+            widths.append(width)
+    text = "%d\n%s\n" % (roll, ("%g" % kerf))
+    for w in widths:
+        text += "%s\n%d\n" % (("%.12g" % w), rng.randint(1, 40))
+    return text, roll, len(widths), kerf
+
+
+def command_edges(args):
+    os.makedirs(args.out, exist_ok=True)
+    rows = []
+    for i in range(args.count):
+        text, roll, types, kerf = edge_instance(args.seed * 100003 + i, i % 2 == 1)
+        name = "edge_%03d" % i
+        with open(os.path.join(args.out, name + ".txt"), "w") as f:
+            f.write(text)
+        rows.append({"name": name, "roll": roll, "types": types, "kerf": kerf})
+    write_table(os.path.join(args.out, "INDEX.tsv"), ["name", "roll", "types", "kerf"], rows)
+    print("%d instances in %s" % (len(rows), args.out))
 
 
 STOCK_SUMMARY = re.compile(r"^(?:optimal )?solution: (\S+) rolls, (\d+) patterns, (\d+) used, (\d+) passes; "
@@ -449,7 +497,7 @@ def command_profile(args):
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     sub = parser.add_subparsers(dest="command", required=True)
-    for name in ("run", "compare", "scaling", "stock", "profile"):
+    for name in ("run", "compare", "scaling", "stock", "profile", "edges"):
         p = sub.add_parser(name)
         p.add_argument("--binary", default=os.path.join(ROOT, "build", "keldrun"))
         p.add_argument("--limit", type=int, default=120, help="seconds per run")
@@ -461,9 +509,12 @@ def main():
             p.add_argument("--options", default="default,/1,/c,/f,/p")
             p.add_argument("--only", help="regular expression over instance names")
     sub.choices["compare"].add_argument("--reference", default=os.path.join(ROOT, "build", "keldrun-plain"))
+    sub.choices["compare"].add_argument("--keep", help="a folder for both outputs of every run that differs")
     sub.choices["stock"].set_defaults(options="/b")
     sub.choices["profile"].add_argument("--from", dest="source", help="a run.tsv whose slowest runs to profile")
     sub.choices["profile"].add_argument("--top", type=int, default=3)
+    sub.choices["edges"].add_argument("--count", type=int, default=120)
+    sub.choices["edges"].add_argument("--seed", type=int, default=1)
     sub.choices["scaling"].add_argument("--pieces", default="1000,10000,100000")
     sub.choices["scaling"].add_argument("--repeat", type=int, default=3)
     sub.choices["scaling"].add_argument("--fill-bench", default=os.path.join(ROOT, "build", "keldrun_fill_bench"))
@@ -473,7 +524,7 @@ def main():
     if getattr(args, "set", None):
         args.instances = SETS[args.set]
     {"run": command_run, "compare": command_compare, "scaling": command_scaling,
-     "stock": command_stock, "profile": command_profile}[args.command](args)
+     "stock": command_stock, "profile": command_profile, "edges": command_edges}[args.command](args)
 
 
 if __name__ == "__main__":

@@ -19,18 +19,20 @@ struct pricer {
     pricing_method method;
     bool table_only;
     long long knapsack_nodes;
+    const deadline_point* deadline;
     guided_workspace guided;
     table_workspace table;
 
     pricing_result price(const problem_data& problem, const double* duals, std::vector<int>& counts) {
-        if (method == pricing_method::plain) return price_pattern(problem, duals, counts, knapsack_nodes);
-        if (table_only) return price_pattern_table(problem, duals, counts, table, knapsack_nodes);
+        if (method == pricing_method::plain)
+            return price_pattern(problem, duals, counts, guided, knapsack_nodes, deadline);
+        if (table_only) return price_pattern_table(problem, duals, counts, table, knapsack_nodes, deadline);
         return price_pattern_fast(problem, duals, counts, guided, knapsack_nodes);
     }
 };
 
 pricer make_pricer(const problem_data& problem, const colgen_options& options) {
-    pricer p{options.pricing, options.best_plan, options.knapsack_nodes, {}, {}};
+    pricer p{options.pricing, options.best_plan, options.knapsack_nodes, run_deadline(options), {}, {}};
     if (options.pricing == pricing_method::fast && !options.stop_after_one) {
         if (options.best_plan)
             p.table = make_table_workspace(problem);
@@ -40,12 +42,15 @@ pricer make_pricer(const problem_data& problem, const colgen_options& options) {
     return p;
 }
 
-// Lower bound on any plan: the material of all pieces, in rolls.
-double material_bound(const problem_data& problem) {
+// The material of all pieces, in rolls: no relaxation is below it.
+double material_rolls(const problem_data& problem) {
     double material = 0;
     for (int i = 1; i <= problem.item_count; ++i) material += problem.widths[i] * problem.demands[i];
-    return std::ceil(material / problem.roll_width - 1e-6);
+    return material / problem.roll_width;
 }
+
+// Lower bound on any plan: the material of all pieces, in whole rolls.
+double material_bound(const problem_data& problem) { return std::ceil(material_rolls(problem) - 1e-6); }
 
 double value_of(const std::vector<int>& counts, const std::vector<double>& duals) {
     double value = 0;
@@ -79,15 +84,11 @@ struct bounding_duals {
     }
 };
 
-bool past(const colgen_options& options) {
-    return options.has_deadline && std::chrono::steady_clock::now() >= options.deadline;
-}
-
 // The model the run works on: the caller's, until a stalled master solve has it built anew.
 struct master_model {
     lprec* lp;
     lp_handle rebuilt;
-    std::vector<double> upper_bounds;  // of every column, as the model was given them; below 0: none
+    std::vector<double> upper_bounds;  // of every column, as the model holds them; below 0: none
     double break_at;                   // the integer phase's early stop, as the run set it
 
     // Once lp_solve found a model infeasible for its columns' upper bounds, the model built anew
@@ -119,20 +120,27 @@ struct master_model {
 // Solves the master of a pass. A best-plan run, whose search needs only the patterns found so far,
 // just bounds the solve; the plain run recovers a solve that stalls, and where that fails too, goes
 // on to the integer phase over a model built anew. Sets stalled when pricing must end there, and
-// refused where lp_solve refused a call.
+// late where the deadline ended the solve, refused where lp_solve refused a call.
 int solve_pass_master(std::FILE* out, const problem_data& problem, master_model& model,
                       const colgen_options& options, plan& result, long long& master_work, bool& stalled,
-                      outcome& refused) {
-    stalled = false;
+                      bool& late, outcome& refused) {
+    stalled = late = false;
     lprec* lp = model.lp;
     if (options.best_plan) {
         // A pass's solve starts from the last basis and mostly needs a handful of iterations; one
         // that takes many more is stalling, and the primal retry below is the cheaper way on. The
         // work of every solve counts against the run's budget.
+        const deadline_point* deadline = run_deadline(options);
         const long long size = get_Nrows(lp) + get_Ncolumns(lp);
         const long long budget = 50LL * size + 10000;
-        int status = solve_within(lp, 5 * size + 10000, 0);
-        master_work += static_cast<long long>(get_total_iter(lp)) * size;
+        solve_stop stop = solve_stop::none;
+        auto bounded_solve = [&](long long iterations) {
+            const int status = solve_limited(lp, {iterations, 0, 0, deadline}, stop);
+            master_work += static_cast<long long>(get_total_iter(lp)) * size;
+            late = stop == solve_stop::deadline;
+            return status;
+        };
+        int status = bounded_solve(5 * size + 10000);
         if (status == INFEASIBLE) {
             master_solve unbounded = solve_unbounded_master(problem, result.patterns, budget);
             refused = unbounded.refused;
@@ -144,19 +152,15 @@ int solve_pass_master(std::FILE* out, const problem_data& problem, master_model&
             }
             status = unbounded.status;
         }
-        if (!solve_succeeded(status) && result.passes > 0) {
+        if (!solve_succeeded(status) && result.passes > 0 && !late) {
             // The dual simplex stalls on the degenerate masters of some large instances, and does so
             // again from the slack basis. The primal simplex from there gets through; the dual one
             // then only confirms its basis, so the duals priced are those every other pass prices.
             default_basis(lp);
             set_simplextype(lp, SIMPLEX_PRIMAL_PRIMAL);
-            status = solve_within(lp, budget, 0);
-            master_work += static_cast<long long>(get_total_iter(lp)) * size;
+            status = bounded_solve(budget);
             set_simplextype(lp, SIMPLEX_DUAL_PRIMAL);
-            if (solve_succeeded(status)) {
-                status = solve_within(lp, budget, 0);
-                master_work += static_cast<long long>(get_total_iter(lp)) * size;
-            }
+            if (solve_succeeded(status) && !late) status = bounded_solve(budget);
         }
         stalled = !solve_succeeded(status) && result.passes > 0;
         return status;
@@ -181,6 +185,53 @@ int solve_pass_master(std::FILE* out, const problem_data& problem, master_model&
     return solved.status;
 }
 
+// The duals of the master's last solve, entry i that of row i; a row without demand is priced at 0.
+bool master_duals(const problem_data& problem, lprec* lp, std::vector<double>& duals) {
+    double* lp_duals = nullptr;
+    if (!get_ptr_dual_solution(lp, &lp_duals) || !lp_duals) return false;
+    // A row without demand is satisfied whatever the plan, so a dual of 0 for it is as optimal as
+    // lp_solve's; a positive one would price the same pattern of that type alone for ever.
+    duals.assign(lp_duals, lp_duals + problem.item_count + 1);
+    for (int i = 1; i <= problem.item_count; ++i)
+        if (problem.demands[i] == 0) duals[i] = 0.0;
+    return true;
+}
+
+// One pricing of a pass at the master's duals: sets the pattern's counts, what pricing returned
+// with the value at the master's duals, and exact where that value is the pricing optimum (a
+// best-plan run may take a pattern priced at smoothed duals instead). Fails only where the pricing
+// at smoothed duals did; the caller looks at priced.
+outcome price_pass(const problem_data& problem, const colgen_options& options, pricer& pricing,
+                   bounding_duals& center, const std::vector<double>& duals, std::vector<double>& smoothed,
+                   std::vector<int>& counts, pricing_result& priced, bool& exact) {
+    const int n = problem.item_count;
+    exact = true;
+    if (options.best_plan) {
+        // Smoothed duals first: three quarters those of the best bound so far, one the master's.
+        // Column generation's tail crawls because the master's duals jump from pass to pass; a
+        // pattern priced nearer the best-bounding duals that still pays at the master's is a
+        // column that moves the bound, and the pass needs no second pricing.
+        if (!center.duals.empty()) {
+            for (int i = 1; i <= n; ++i) smoothed[i] = 0.75 * center.duals[i] + 0.25 * duals[i];
+            const pricing_result at_smoothed = pricing.price(problem, smoothed.data(), counts);
+            if (failed(knapsack_failure(at_smoothed))) return knapsack_failure(at_smoothed);
+            if (at_smoothed.exact) center.offer(problem, smoothed.data(), at_smoothed.value);
+            priced = at_smoothed;
+            priced.value = value_of(counts, duals);
+            exact = false;
+        }
+        if (exact || priced.value < 1.000001) {
+            const double seconds = priced.seconds;
+            priced = pricing.price(problem, duals.data(), counts);
+            priced.seconds += seconds;
+            exact = true;
+        }
+    } else {
+        priced = pricing.price(problem, duals.data(), counts);
+    }
+    return {};
+}
+
 // The pricing loop: solve the master, price, add the pattern, until pricing ends one way or another.
 // Sets the plan's relaxation, pricing value, passes, patterns and how pricing ended.
 outcome generate_columns(std::FILE* out, const problem_data& problem, master_model& model,
@@ -197,10 +248,18 @@ outcome generate_columns(std::FILE* out, const problem_data& problem, master_mod
         // lp_solve's simplex can cycle on the degenerate masters of some instances, so every solve
         // is bounded by a count of iterations, which (unlike a clock) gives the same run on any
         // machine.
-        bool stalled = false;
+        bool stalled = false, late = false;
         outcome refused;
-        const int status = solve_pass_master(out, problem, model, options, result, master_work, stalled, refused);
+        const int status =
+            solve_pass_master(out, problem, model, options, result, master_work, stalled, late, refused);
         if (failed(refused)) return refused;
+        if (late) {
+            // Where the deadline ended the very first solve there is no relaxation: the material of
+            // the pieces stands for it, a value no relaxation is below, unproven.
+            if (result.passes == 0) result.relaxation = material_rolls(problem);
+            result.ended = pricing_end::deadline;
+            return {};
+        }
         if (stalled) {
             result.ended = pricing_end::solve_limit;
             return {};
@@ -213,43 +272,63 @@ outcome generate_columns(std::FILE* out, const problem_data& problem, master_mod
             result.ended = pricing_end::stopped_after_one;
             return {};
         }
-        double* lp_duals = nullptr;
-        if (!get_ptr_dual_solution(lp, &lp_duals) || !lp_duals) return solver_fault("get_ptr_dual_solution");
-        // A row without demand is satisfied whatever the plan, so a dual of 0 for it is as optimal as
-        // lp_solve's; a positive one would price the same pattern of that type alone for ever.
-        duals.assign(lp_duals, lp_duals + problem.item_count + 1);
-        for (int i = 1; i <= problem.item_count; ++i)
-            if (problem.demands[i] == 0) duals[i] = 0.0;
+        if (!master_duals(problem, lp, duals)) return solver_fault("get_ptr_dual_solution");
 
         const double z = result.relaxation;
         pricing_result priced;
         bool exact = true;  // priced at the master's own duals, so v is the pricing optimum
-        if (options.best_plan) {
-            // Smoothed duals first: three quarters those of the best bound so far, one the master's.
-            // Column generation's tail crawls because the master's duals jump from pass to pass; a
-            // pattern priced nearer the best-bounding duals that still pays at the master's is a
-            // column that moves the bound, and the pass needs no second pricing.
-            if (!center.duals.empty()) {
-                for (int i = 1; i <= n; ++i) smoothed[i] = 0.75 * center.duals[i] + 0.25 * duals[i];
-                const pricing_result at_smoothed = pricing.price(problem, smoothed.data(), counts);
-                if (failed(knapsack_failure(at_smoothed))) return knapsack_failure(at_smoothed);
-                if (at_smoothed.exact) center.offer(problem, smoothed.data(), at_smoothed.value);
-                fit_counts_to_roll(problem, smoothed.data(), counts);
-                priced = at_smoothed;
-                priced.value = value_of(counts, duals);
-                exact = false;
+        double seconds = 0;
+        bool repeated = false;
+        for (;;) {
+            const outcome refused_pricing =
+                price_pass(problem, options, pricing, center, duals, smoothed, counts, priced, exact);
+            if (failed(refused_pricing)) return refused_pricing;
+            seconds += priced.seconds;
+            if (failed(knapsack_failure(priced)) || (!priced.exact && past_deadline(pricing.deadline))) break;
+            // A pattern worth adding that the master already holds is a column at its upper bound:
+            // the duals of a bounded column need not price it out, and it would come back at every
+            // pass. Without the bound (no optimal relaxation needs it) the master's duals do.
+            const auto same = std::find(result.patterns.begin(), result.patterns.end(), pattern_of_counts(counts));
+            if (same == result.patterns.end() || !(priced.value >= 1.000001)) break;
+            const int column = static_cast<int>(same - result.patterns.begin()) + 1;
+            // Priced again without its bound, it is lp_solve's rounding, not a pattern to add: the
+            // relaxation stays unproven.
+            repeated = model.upper_bounds[column - 1] < 0;
+            if (repeated) break;
+            // lp_solve's warm start from a basis whose column lost its bound can end in an accuracy
+            // error, so the master is built anew without it and carries the run on.
+            model.upper_bounds[column - 1] = -1.0;
+            lp_handle fresh = build_master_model(problem, model.columns(result));
+            if (!fresh) return solver_fault("make_lp");
+            model.adopt(std::move(fresh), out);
+            bool late = false;
+            const int again =
+                solve_pass_master(out, problem, model, options, result, master_work, stalled, late, refused);
+            if (failed(refused)) return refused;
+            if (late) {
+                result.ended = pricing_end::deadline;
+                return {};
             }
-            if (exact || priced.value < 1.000001) {
-                const double seconds = priced.seconds;
-                priced = pricing.price(problem, duals.data(), counts);
-                priced.seconds += seconds;
-                exact = true;
+            if (stalled) {
+                result.ended = pricing_end::solve_limit;
+                return {};
             }
-        } else {
-            priced = pricing.price(problem, duals.data(), counts);
+            if (!solve_succeeded(again)) return solve_failed(again, "master LP");
+            lp = model.lp;
+            if (!master_duals(problem, lp, duals)) return solver_fault("get_ptr_dual_solution");
         }
+        priced.seconds = seconds;
         report_knapsack_time(out, priced.seconds);
         if (failed(knapsack_failure(priced))) return knapsack_failure(priced);
+        // A knapsack the deadline cut short: its pattern is not added, and pricing ends there.
+        if (!priced.exact && past_deadline(pricing.deadline)) {
+            result.ended = pricing_end::deadline;
+            return {};
+        }
+        if (repeated) {
+            result.ended = pricing_end::inexact;
+            return {};
+        }
         const double v = priced.value;
         result.pricing_value = v;
         // A knapsack search cut short by its budget bounds nothing: its pattern is added where it is
@@ -260,13 +339,6 @@ outcome generate_columns(std::FILE* out, const problem_data& problem, master_mod
         }
         if (exact && v < 1.000001) {
             result.ended = pricing_end::converged;
-            return {};
-        }
-        // A pattern within the solver's tolerance of the roll but wider than it is cut down to fit.
-        // v still bounds every pattern's value; what the cut-down one is worth says nothing of the
-        // others, so where it is not worth adding, the relaxation stays unproven.
-        if (exact && fit_counts_to_roll(problem, duals.data(), counts) && value_of(counts, duals) < 1.000001) {
-            result.ended = pricing_end::inexact;
             return {};
         }
         // No plan needs fewer rolls than z / v (the pricing optimum bounds every reduced cost), nor
@@ -295,7 +367,7 @@ outcome generate_columns(std::FILE* out, const problem_data& problem, master_mod
             result.ended = pricing_end::column_limit;
             return {};
         }
-        if (options.best_plan && past(options)) {
+        if (past_deadline(pricing.deadline)) {
             result.ended = pricing_end::deadline;
             return {};
         }
@@ -318,8 +390,7 @@ outcome search_over_patterns(std::FILE* out, const problem_data& problem, lprec*
     settings.bound = relaxation_proven(result)
                          ? result.bound
                          : std::max(material_bound(problem), std::ceil(result.dual_bound - 1e-6));
-    settings.has_deadline = options.has_deadline;
-    settings.deadline = options.deadline;
+    settings.deadline = search_deadline(options);
     settings.dive_work = options.best_plan_dive_work;
     settings.branch_work = options.best_plan_branch_work;
     settings.incumbent = std::move(incumbent);
@@ -358,7 +429,7 @@ outcome seed_first_fit(std::FILE* out, const problem_data& problem, master_model
 }
 
 // The plain integer phase: every pattern integer, lp_solve's branch and bound to its own end (or to
-// the early-stop value a "/1" run keeps) within a budget of nodes and iterations, its report in line
+// the early-stop value a "/1" run keeps) until a node stalls (or the guard on its nodes), its report in line
 // with ours. Cut short, its best plan is the answer; without one, the best-plan search's, on a model
 // built anew.
 outcome integer_phase(std::FILE* out, const problem_data& problem, master_model& model,
@@ -434,6 +505,14 @@ outcome column_generation(std::FILE* out, const problem_data& problem, const pat
     return {};
 }
 
+const deadline_point* run_deadline(const colgen_options& options) {
+    return options.best_plan ? search_deadline(options) : nullptr;
+}
+
+const deadline_point* search_deadline(const colgen_options& options) {
+    return options.has_deadline ? &options.deadline : nullptr;
+}
+
 outcome solve_integer_within_budget(std::FILE* out, lprec* lp, const colgen_options& options, int& status,
                                     bool& cut_short) {
     report_integer_start(out);
@@ -442,8 +521,11 @@ outcome solve_integer_within_budget(std::FILE* out, lprec* lp, const colgen_opti
         if (!set_int(lp, j, TRUE)) return solver_fault("set_int");
     set_verbose(lp, 4);
     std::fflush(out);
-    const long long iterations =
-        options.integer_iterations_per_size * (get_Nrows(lp) + ncol) + options.integer_iterations_base;
-    status = solve_within(lp, iterations, options.integer_nodes, cut_short);
+    solve_limits limits;
+    limits.nodes = options.integer_nodes;
+    limits.stall_iterations = options.integer_stall_per_size * (get_Nrows(lp) + ncol) + options.integer_stall_base;
+    solve_stop stop = solve_stop::none;
+    status = solve_limited(lp, limits, stop);
+    cut_short = stop != solve_stop::none;
     return {};
 }

@@ -82,7 +82,7 @@ double counts_width(const problem_data& problem, const std::vector<int>& counts)
 }
 
 bool within_roll(const problem_data& problem, double used) {
-    return used <= problem.roll_width + 1e-9 * problem.roll_width;
+    return used <= pattern_capacity(problem.roll_width);
 }
 
 }  // namespace
@@ -91,6 +91,10 @@ bool pattern_fits(const problem_data& problem, const pattern& p) {
     double used = 0;
     for (const piece_count& c : p.pieces) used += c.count * problem.widths[c.type];
     return within_roll(problem, used);
+}
+
+bool counts_fit(const problem_data& problem, const std::vector<int>& counts) {
+    return within_roll(problem, counts_width(problem, counts));
 }
 
 bool fit_counts_to_roll(const problem_data& problem, const double* duals, std::vector<int>& counts) {

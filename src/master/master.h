@@ -43,6 +43,9 @@ double pattern_upper_bound(const problem_data& problem, const pattern& p);
 // in real arithmetic.
 bool pattern_fits(const problem_data& problem, const pattern& p);
 
+// The same for dense counts (entry i-1 the pieces of type i).
+bool counts_fit(const problem_data& problem, const std::vector<int>& counts);
+
 // Makes dense counts (entry i-1 the pieces of type i) fit one roll where a solver's tolerance let
 // them exceed it: takes away one piece at a time, each time of the type whose dual per unit of width
 // is lowest (the later type on a tie). Returns whether anything was taken away.

@@ -15,11 +15,23 @@ int nearest_count(double x) {
     return static_cast<int>(r);
 }
 
+// The deepest a branch and bound over these types can go while each branch tightens a count's
+// bounds, as branching on a fractional count does: a whole count of pieces of a type lies between 0
+// and what fits, and the first branch on it bounds it. lp_solve goes deeper only where its
+// tolerances let a count sit a hair off a bound it was just given (a width a hair above a whole
+// fraction of the roll), and it then goes round without end, never reaching a pattern.
+int progress_depth(const problem_data& problem, const std::vector<int>& types) {
+    double depth = 1;
+    for (int i : types) depth += std::floor(pattern_capacity(problem.roll_width) / problem.widths[i]) + 2;
+    return depth < INT_MAX ? static_cast<int>(depth) : 0;
+}
+
 // Solves the knapsack over the types of `types` (1-based positions into the instance), whose duals
 // and bounds are given. Fills counts (0..n-1) and the result; its status says whether it worked.
 pricing_result solve_lp_knapsack(const problem_data& problem, const double* duals, std::vector<int>& counts,
                                  const std::vector<long long>* bounds, const double* stop_at,
-                                 const std::vector<int>& types, long long node_budget, bool& over_budget) {
+                                 const std::vector<int>& types, long long node_budget,
+                                 const deadline_point* deadline, bool& over_budget) {
     const int n = problem.item_count;
     const int m = static_cast<int>(types.size());
     counts.assign(n, 0);
@@ -49,11 +61,17 @@ pricing_result solve_lp_knapsack(const problem_data& problem, const double* dual
     if (result.refused) return result;
     set_maxim(k.get());
     if (stop_at) set_break_at_value(k.get(), *stop_at);
-    result.status = solve_within(k.get(), 0, node_budget);
+    solve_limits limits;
+    limits.nodes = node_budget;
+    limits.depth = progress_depth(problem, types);
+    limits.deadline = deadline;
+    solve_stop stop = solve_stop::none;
+    result.status = solve_limited(k.get(), limits, stop);
+    over_budget = stop != solve_stop::none;
     result.seconds = time_elapsed(k.get());
-    over_budget = get_total_nodes(k.get()) >= node_budget;
     if (over_budget && result.status != OPTIMAL) {
-        // The search ran out of its nodes: what it holds, if anything, is a pattern, not the optimum.
+        // The search ran out of its nodes or its time: what it holds, if anything, is a pattern, not
+        // the optimum.
         result.exact = false;
         if (result.status != SUBOPTIMAL) {
             result.status = SUBOPTIMAL;
@@ -75,18 +93,20 @@ pricing_result solve_lp_knapsack(const problem_data& problem, const double* dual
 }  // namespace
 
 pricing_result price_pattern_lp(const problem_data& problem, const double* duals, std::vector<int>& counts,
-                                const std::vector<long long>* bounds, const double* stop_at, long long node_budget) {
+                                const std::vector<long long>* bounds, const double* stop_at, long long node_budget,
+                                const deadline_point* deadline) {
     std::vector<int> every(problem.item_count);
     for (int i = 1; i <= problem.item_count; ++i) every[i - 1] = i;
     bool over_budget = false;
-    pricing_result result = solve_lp_knapsack(problem, duals, counts, bounds, stop_at, every, node_budget, over_budget);
-    if (!over_budget) return result;
+    pricing_result result =
+        solve_lp_knapsack(problem, duals, counts, bounds, stop_at, every, node_budget, deadline, over_budget);
+    if (!over_budget || past_deadline(deadline)) return result;
     std::vector<int> paying;
     for (int i = 1; i <= problem.item_count; ++i)
         if (duals[i] > 0) paying.push_back(i);
     if (paying.size() == every.size()) return result;
     const double seconds = result.seconds;
-    result = solve_lp_knapsack(problem, duals, counts, bounds, stop_at, paying, node_budget, over_budget);
+    result = solve_lp_knapsack(problem, duals, counts, bounds, stop_at, paying, node_budget, deadline, over_budget);
     result.seconds += seconds;
     return result;
 }
@@ -95,9 +115,4 @@ outcome knapsack_failure(const pricing_result& r) {
     if (r.refused) return solver_fault(r.refused);
     if (!solve_succeeded(r.status)) return solve_failed(r.status, "pricing knapsack");
     return {};
-}
-
-pricing_result price_pattern(const problem_data& problem, const double* duals, std::vector<int>& counts,
-                             long long node_budget) {
-    return price_pattern_lp(problem, duals, counts, nullptr, nullptr, node_budget);
 }

@@ -17,6 +17,11 @@ constexpr double min_width = 1e-6;
 constexpr double max_roll_width = 1e12;
 constexpr int max_demand = 2000000000;
 
+// The widest a pattern of a roll may be, kerf included: the roll plus 1e-9 of it, the rounding of a
+// sum of real widths. Every knapsack prices against it and every plan is checked against it, so that
+// a pattern one of them takes is a pattern the others take too.
+inline double pattern_capacity(double roll_width) { return roll_width + 1e-9 * roll_width; }
+
 // Item arrays are indexed 1..item_count; entry 0 is unused so that item i is row i of the master model.
 struct problem_data {
     double roll_width = 0.0;  // includes the kerf once apply_kerf has run
