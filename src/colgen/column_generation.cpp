@@ -10,6 +10,7 @@
 #include "report/report.h"
 #include "heuristics/first_fit.h"
 #include "master/master_solve.h"
+#include "setups/setups.h"
 
 namespace {
 
@@ -385,6 +386,12 @@ colgen_result column_generation(std::FILE* out, const problem_data& problem, lpr
     } else {
         search_over_patterns(out, problem, lp, options, true, std::move(first_fit), result);
         report_integer_time(out, time_elapsed(lp));
+        if (options.setups) {
+            top_up_plan(problem, result);
+            if (plan_fault(problem, result).empty())
+                fewer_setups(out, problem, {roll_type{problem.roll_width, 1.0, -1}}, nullptr,
+                             setup_settings_of(options), result);
+        }
     }
     // lp_solve's tolerances are absolute: on instances at the edge of what it resolves its integer
     // answer can cut less than the demand. A few pieces short are made up with whole rolls; any other

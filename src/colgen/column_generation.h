@@ -43,6 +43,10 @@ struct colgen_options {
     long long integer_nodes = 50000;
     long long integer_iterations_per_size = 20000;
     long long integer_iterations_base = 1000000;
+    // "/s[:COST]": after the best-plan search, the set-up stage; its cost per distinct pattern (0: the
+    // fewest patterns at no more rolls).
+    bool setups = false;
+    double setup_cost = 0.0;
     // The nodes lp_solve's pricing knapsack may search.
     long long knapsack_nodes = lp_knapsack_nodes;
 };

@@ -8,6 +8,7 @@
 
 #include "report/report.h"
 #include "colgen/stock_model.h"
+#include "setups/setups.h"
 #include "search/stock_search.h"
 
 namespace {
@@ -400,6 +401,8 @@ colgen_result multi_stock_generation(std::FILE* out, const problem_data& problem
         report_integer_time(out, time_elapsed(lp));
     }
     r.rolls.resize(r.patterns.size(), 0.0);
+    if (options.setups && search && stock_plan_fault(problem, result).empty())
+        fewer_setups(out, problem, types, &labels, setup_settings_of(options), r);
     std::vector<double> by_type(types.size(), 0.0);
     r.total_rolls = 0;
     result.total_cost = 0;

@@ -191,6 +191,8 @@ int run_keldrun(int argc, const char* const* argv, std::FILE* out, std::FILE* er
     options.pricing = pricing;
     options.stop_after_one = given.stop_after_one;
     options.best_plan = given.best_plan;
+    options.setups = given.setups;
+    options.setup_cost = given.setup_cost;
     export_context context;
     context.input_path = path;
     context.stop_after_one = given.stop_after_one;
