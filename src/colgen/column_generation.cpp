@@ -91,6 +91,10 @@ struct master_model {
     std::vector<double> upper_bounds;  // of every column, as the model was given them; below 0: none
     double break_at;                   // the integer phase's early stop, as the run set it
 
+    // Once lp_solve found a model infeasible for its columns' upper bounds, the model built anew
+    // goes without them, and so does every column added to it later.
+    bool bounded = true;
+
     pattern_set columns(const plan& result) const { return {result.patterns, upper_bounds}; }
     void adopt(lp_handle fresh, std::FILE* out) {
         rebuilt = std::move(fresh);
@@ -98,13 +102,28 @@ struct master_model {
         set_break_at_value(lp, break_at);
         route_solver_report(lp, out);
     }
+    void adopt(master_solve& solved, std::FILE* out) {
+        if (solved.unbounded) {
+            bounded = false;
+            upper_bounds.assign(upper_bounds.size(), -1.0);
+        }
+        adopt(std::move(solved.rebuilt), out);
+    }
+    // The bound of a column just added, as the model keeps it; false where lp_solve refused it.
+    bool keep_bound(int column) {
+        if (!bounded && !set_upbo(lp, column, get_infinite(lp))) return false;
+        upper_bounds.push_back(bounded ? get_upbo(lp, column) : -1.0);
+        return true;
+    }
 };
 
 // Solves the master of a pass. A best-plan run, whose search needs only the patterns found so far,
 // just bounds the solve; the plain run recovers a solve that stalls, and where that fails too, goes
-// on to the integer phase over a model built anew. Sets stalled when pricing must end there.
+// on to the integer phase over a model built anew. Sets stalled when pricing must end there, and
+// refused where lp_solve refused a call.
 int solve_pass_master(std::FILE* out, const problem_data& problem, master_model& model,
-                      const colgen_options& options, plan& result, long long& master_work, bool& stalled) {
+                      const colgen_options& options, plan& result, long long& master_work, bool& stalled,
+                      outcome& refused) {
     stalled = false;
     lprec* lp = model.lp;
     if (options.best_plan) {
@@ -115,6 +134,17 @@ int solve_pass_master(std::FILE* out, const problem_data& problem, master_model&
         const long long budget = 50LL * size + 10000;
         int status = solve_within(lp, 5 * size + 10000, 0);
         master_work += static_cast<long long>(get_total_iter(lp)) * size;
+        if (status == INFEASIBLE) {
+            master_solve unbounded = solve_unbounded_master(problem, result.patterns, budget);
+            refused = unbounded.refused;
+            if (failed(refused)) return unbounded.status;
+            if (unbounded.rebuilt) {
+                model.adopt(unbounded, out);
+                lp = model.lp;
+                master_work += static_cast<long long>(get_total_iter(lp)) * size;
+            }
+            status = unbounded.status;
+        }
         if (!solve_succeeded(status) && result.passes > 0) {
             // The dual simplex stalls on the degenerate masters of some large instances, and does so
             // again from the slack basis. The primal simplex from there gets through; the dual one
@@ -137,13 +167,15 @@ int solve_pass_master(std::FILE* out, const problem_data& problem, master_model&
     const long long recovery_budget =
         master_iteration_budget(lp, options.recovery_iterations_per_size, options.recovery_iterations_base);
     master_solve solved = solve_master(problem, lp, result.patterns, model.upper_bounds, budget, recovery_budget);
-    if (solved.rebuilt) model.adopt(std::move(solved.rebuilt), out);
+    refused = solved.refused;
+    if (failed(refused)) return solved.status;
+    if (solved.rebuilt) model.adopt(solved, out);
     result.stalled_solves += solved.stalled ? 1 : 0;
     result.recovered_solves += solved.recovered ? 1 : 0;
     if (!solved.stalled || solved.recovered) return solved.status;
     if (solved.status == NOMEMORY || result.passes == 0) return solved.status;
     // The last try may have stopped the fresh model anywhere: the integer phase gets another one.
-    lp_handle fresh = build_master_model(problem, model.columns(result));
+    lp_handle fresh = build_master_model(problem, model.columns(result), &refused);
     if (!fresh) return NOMEMORY;
     model.adopt(std::move(fresh), out);
     stalled = true;
@@ -152,8 +184,8 @@ int solve_pass_master(std::FILE* out, const problem_data& problem, master_model&
 
 // The pricing loop: solve the master, price, add the pattern, until pricing ends one way or another.
 // Sets the plan's relaxation, pricing value, passes, patterns and how pricing ended.
-colgen_result generate_columns(std::FILE* out, const problem_data& problem, master_model& model,
-                               const colgen_options& options, plan& result) {
+outcome generate_columns(std::FILE* out, const problem_data& problem, master_model& model,
+                         const colgen_options& options, plan& result) {
     pricer pricing = make_pricer(problem, options);
     const int n = problem.item_count;
     std::vector<int> counts(n, 0);
@@ -167,7 +199,9 @@ colgen_result generate_columns(std::FILE* out, const problem_data& problem, mast
         // is bounded by a count of iterations, which (unlike a clock) gives the same run on any
         // machine.
         bool stalled = false;
-        const int status = solve_pass_master(out, problem, model, options, result, master_work, stalled);
+        outcome refused;
+        const int status = solve_pass_master(out, problem, model, options, result, master_work, stalled, refused);
+        if (failed(refused)) return refused;
         if (stalled) {
             result.ended = pricing_end::solve_limit;
             return {};
@@ -199,7 +233,7 @@ colgen_result generate_columns(std::FILE* out, const problem_data& problem, mast
             if (!center.duals.empty()) {
                 for (int i = 1; i <= n; ++i) smoothed[i] = 0.75 * center.duals[i] + 0.25 * duals[i];
                 const pricing_result at_smoothed = pricing.price(problem, smoothed.data(), counts);
-                if (!solve_succeeded(at_smoothed.status)) return solve_failed(at_smoothed.status, "pricing knapsack");
+                if (failed(knapsack_failure(at_smoothed))) return knapsack_failure(at_smoothed);
                 if (at_smoothed.exact) center.offer(problem, smoothed.data(), at_smoothed.value);
                 fit_counts_to_roll(problem, smoothed.data(), counts);
                 priced = at_smoothed;
@@ -216,7 +250,7 @@ colgen_result generate_columns(std::FILE* out, const problem_data& problem, mast
             priced = pricing.price(problem, duals.data(), counts);
         }
         report_knapsack_time(out, priced.seconds);
-        if (!solve_succeeded(priced.status)) return solve_failed(priced.status, "pricing knapsack");
+        if (failed(knapsack_failure(priced))) return knapsack_failure(priced);
         const double v = priced.value;
         result.pricing_value = v;
         // A knapsack search cut short by its budget bounds nothing: its pattern is added where it is
@@ -251,8 +285,9 @@ colgen_result generate_columns(std::FILE* out, const problem_data& problem, mast
         pattern p = pattern_of_counts(counts);
         const int column = static_cast<int>(result.patterns.size()) + 1;
         report_priced_pattern(out, problem, column, p, status_length);
-        if (!add_pattern_column(problem, lp, column, p)) return solver_fault("add_columnex");
-        model.upper_bounds.push_back(get_upbo(lp, column));
+        const outcome added = add_pattern_column(problem, lp, column, p);
+        if (failed(added)) return added;
+        if (!model.keep_bound(column)) return solver_fault("set_upbo");
         result.patterns.push_back(std::move(p));
         ++result.passes;
         // Past the limit the relaxation is unproven: the plan is still made whole, but neither the
@@ -275,7 +310,7 @@ colgen_result generate_columns(std::FILE* out, const problem_data& problem, mast
 // The best-plan search over the patterns found, within its own bounds: from the proven relaxation's
 // bound, or else the material's or the best bound of the duals priced, which holds whether pricing
 // converged or not; incumbent is a plan in hand the search must beat, or empty.
-void search_over_patterns(std::FILE* out, const problem_data& problem, lprec* lp, const colgen_options& options,
+outcome search_over_patterns(std::FILE* out, const problem_data& problem, lprec* lp, const colgen_options& options,
                           bool branch_and_bound, std::vector<double> incumbent, plan& result) {
     best_plan_settings settings;
     settings.branch_and_bound = branch_and_bound;
@@ -291,25 +326,27 @@ void search_over_patterns(std::FILE* out, const problem_data& problem, lprec* lp
     settings.incumbent = std::move(incumbent);
     bounded_workspace workspace;
     if (settings.price && options.pricing == pricing_method::fast) workspace = make_bounded_workspace(problem);
-    search_best_plan(out, problem, lp, workspace, settings, result);
+    return search_best_plan(out, problem, lp, workspace, settings, result);
 }
 
 // A best-plan run's first whole-roll plan: first fit decreasing over the whole demand, its rolls
 // added to the master as columns (printed as the search prints its own). It is the plan the run
 // falls back on, and its columns, each a full roll of the widest pieces, spare column generation
-// the hundreds of passes a one-cut start needs before its relaxation means anything. Returns the
-// rolls per column, or nothing where lp_solve cannot add a column.
-std::vector<double> seed_first_fit(std::FILE* out, const problem_data& problem, master_model& model, plan& result) {
+// the hundreds of passes a one-cut start needs before its relaxation means anything. Fills rolls
+// with the rolls per column.
+outcome seed_first_fit(std::FILE* out, const problem_data& problem, master_model& model, plan& result,
+                       std::vector<double>& rolls) {
     lprec* lp = model.lp;
     std::vector<long long> demand(problem.item_count + 1, 0);
     for (int i = 1; i <= problem.item_count; ++i) demand[i] = problem.demands[i];
-    std::vector<double> rolls(result.patterns.size(), 0.0);
+    rolls.assign(result.patterns.size(), 0.0);
     for (const roll_group& group : first_fit_rolls(problem, demand)) {
         pattern p = pattern_of_counts(group.counts);
         auto same = std::find(result.patterns.begin(), result.patterns.end(), p);
         if (same == result.patterns.end()) {
             const int column = static_cast<int>(result.patterns.size()) + 1;
-            if (!add_pattern_column(problem, lp, column, p)) return {};
+            const outcome added = add_pattern_column(problem, lp, column, p);
+            if (failed(added)) return added;
             model.upper_bounds.push_back(get_upbo(lp, column));
             report_search_pattern(out, problem, column, p);
             result.patterns.push_back(std::move(p));
@@ -318,29 +355,31 @@ std::vector<double> seed_first_fit(std::FILE* out, const problem_data& problem, 
         }
         rolls[same - result.patterns.begin()] += static_cast<double>(group.rolls);
     }
-    return rolls;
+    return {};
 }
 
 // The plain integer phase: every pattern integer, lp_solve's branch and bound to its own end (or to
 // the early-stop value a "/1" run keeps) within a budget of nodes and iterations, its report in line
 // with ours. Cut short, its best plan is the answer; without one, the best-plan search's, on a model
 // built anew.
-colgen_result integer_phase(std::FILE* out, const problem_data& problem, master_model& model,
-                            const colgen_options& options, plan& result) {
+outcome integer_phase(std::FILE* out, const problem_data& problem, master_model& model,
+                      const colgen_options& options, plan& result) {
     lprec* lp = model.lp;
     const int ncol = get_Ncolumns(lp);
     int status = NOTRUN;
     bool cut_short = false;
-    const colgen_result refused = solve_integer_within_budget(out, lp, options, status, cut_short);
-    if (!refused.fault.empty()) return refused;
+    const outcome refused = solve_integer_within_budget(out, lp, options, status, cut_short);
+    if (failed(refused)) return refused;
     if (!solve_succeeded(status) && !cut_short) return solve_failed(status, "integer");
     if (!solve_succeeded(status)) {
         const double seconds = time_elapsed(lp);
-        lp_handle fresh = build_master_model(problem, model.columns(result));
-        if (!fresh) return solver_fault("make_lp");
+        outcome unbuilt;
+        lp_handle fresh = build_master_model(problem, model.columns(result), &unbuilt);
+        if (!fresh) return unbuilt;
         model.adopt(std::move(fresh), out);
         // Its dives only: its branch and bound would be the one that was just cut short.
-        search_over_patterns(out, problem, model.lp, options, false, {}, result);
+        const outcome searched = search_over_patterns(out, problem, model.lp, options, false, {}, result);
+        if (failed(searched)) return searched;
         report_integer_time(out, seconds);
         result.search_complete = false;
         return {};
@@ -356,8 +395,8 @@ colgen_result integer_phase(std::FILE* out, const problem_data& problem, master_
 
 }  // namespace
 
-colgen_result column_generation(std::FILE* out, const problem_data& problem, lprec* lp,
-                                const colgen_options& options, plan& result) {
+outcome column_generation(std::FILE* out, const problem_data& problem, lprec* lp, const colgen_options& options,
+                          plan& result) {
     result = plan{};
     if (!master_patterns(problem, lp, result.patterns)) return solver_fault("get_column");
     // Without the early stop the integer phase runs to lp_solve's own end; with "/1" the value a
@@ -372,53 +411,44 @@ colgen_result column_generation(std::FILE* out, const problem_data& problem, lpr
 
     std::vector<double> first_fit;
     if (options.best_plan && !options.stop_after_one) {
-        first_fit = seed_first_fit(out, problem, model, result);
-        if (first_fit.empty()) return solver_fault("add_columnex");
+        const outcome seeded = seed_first_fit(out, problem, model, result, first_fit);
+        if (failed(seeded)) return seeded;
     }
-    const colgen_result failure = generate_columns(out, problem, model, options, result);
-    if (failure.phase) return failure;
+    const outcome failure = generate_columns(out, problem, model, options, result);
+    if (failed(failure)) return failure;
     report_relaxation(out, result, options.stop_after_one);
     result.bound = std::ceil(result.relaxation - 1e-6);
 
     if (!options.best_plan) {
-        const colgen_result integer = integer_phase(out, problem, model, options, result);
-        if (integer.phase) return integer;
+        const outcome integer = integer_phase(out, problem, model, options, result);
+        if (failed(integer)) return integer;
     } else {
-        search_over_patterns(out, problem, lp, options, true, std::move(first_fit), result);
-        report_integer_time(out, time_elapsed(lp));
+        const outcome searched =
+            search_over_patterns(out, problem, model.lp, options, true, std::move(first_fit), result);
+        if (failed(searched)) return searched;
+        report_integer_time(out, time_elapsed(model.lp));
         if (options.setups) {
             top_up_plan(problem, result);
-            if (plan_fault(problem, result).empty())
-                fewer_setups(out, problem, {roll_type{problem.roll_width, 1.0, -1}}, nullptr,
-                             setup_settings_of(options), result);
+            if (plan_fault(problem, result).empty()) {
+                const outcome fewer = fewer_setups(out, problem, {roll_type{problem.roll_width, 1.0, -1}}, nullptr,
+                                                   setup_settings_of(options), result);
+                if (failed(fewer)) return fewer;
+            }
         }
     }
     // lp_solve's tolerances are absolute: on instances at the edge of what it resolves its integer
     // answer can cut less than the demand. A few pieces short are made up with whole rolls; any other
     // unsound plan is an error, never a result.
     top_up_plan(problem, result);
-    colgen_result checked;
-    checked.fault = plan_fault(problem, result);
-    if (!checked.fault.empty()) return checked;
+    outcome checked;
+    checked.error = plan_fault(problem, result);
+    if (failed(checked)) return checked;
     report_plan(out, result, options.stop_after_one);
     return {};
 }
 
-colgen_result solve_failed(int status, const char* phase) {
-    colgen_result failed;
-    failed.status = status;
-    failed.phase = phase;
-    return failed;
-}
-
-colgen_result solver_fault(const char* call) {
-    colgen_result failed;
-    failed.fault = std::string("lp_solve's ") + call + " failed";
-    return failed;
-}
-
-colgen_result solve_integer_within_budget(std::FILE* out, lprec* lp, const colgen_options& options, int& status,
-                                          bool& cut_short) {
+outcome solve_integer_within_budget(std::FILE* out, lprec* lp, const colgen_options& options, int& status,
+                                    bool& cut_short) {
     report_integer_start(out);
     const int ncol = get_Ncolumns(lp);
     for (int j = 1; j <= ncol; ++j)

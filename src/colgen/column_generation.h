@@ -51,25 +51,11 @@ struct colgen_options {
     long long knapsack_nodes = lp_knapsack_nodes;
 };
 
-// A solve that ended in neither OPTIMAL nor SUBOPTIMAL (which one, and what lp_solve returned), or
-// an integer answer that is not a sound plan.
-struct colgen_result {
-    int status = OPTIMAL;         // OPTIMAL on success
-    const char* phase = nullptr;  // "master LP", "pricing knapsack" or "integer"
-    std::string fault;            // what is wrong with the solver's plan, checked before it is printed
-};
-
-// A solve that failed, with lp_solve's status and the phase it failed in.
-colgen_result solve_failed(int status, const char* phase);
-
-// A call lp_solve refused: short of memory, in practice.
-colgen_result solver_fault(const char* call);
-
 // The integer phase's solve: "Solving for integer...", every column integer, then lp_solve's branch
 // and bound, its report on out, within the options' node and iteration budget. Sets lp_solve's
 // status, and cut_short where the budget ended it; a fault where lp_solve refused a column.
-colgen_result solve_integer_within_budget(std::FILE* out, lprec* lp, const colgen_options& options, int& status,
-                                          bool& cut_short);
+outcome solve_integer_within_budget(std::FILE* out, lprec* lp, const colgen_options& options, int& status,
+                                    bool& cut_short);
 
 // Prices and adds patterns until none is worth 1.000001 or more, then solves the patterns as an
 // integer program (or searches for the best plan), printing the progress and the plan as it goes.
@@ -79,5 +65,5 @@ colgen_result solve_integer_within_budget(std::FILE* out, lprec* lp, const colge
 // carries the run; where no recovery solves it, pricing ends unproven and the integer phase runs over
 // the patterns found so far. An integer phase over its budget gives its best plan or, without one,
 // the best-plan search's, unproven either way.
-colgen_result column_generation(std::FILE* out, const problem_data& problem, lprec* lp,
-                                const colgen_options& options, plan& result);
+outcome column_generation(std::FILE* out, const problem_data& problem, lprec* lp, const colgen_options& options,
+                          plan& result);

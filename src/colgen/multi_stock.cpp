@@ -16,7 +16,7 @@ namespace {
 bool holds(const roll_type& type, double width) { return width <= type.width + 1e-9 * type.width; }
 
 // A width or an amount of it as the messages print it: the number as the report prints widths.
-std::string amount(double x) { return width_text(std::fabs(x) < 1e-9 ? 0.0 : x); }
+std::string amount(double x) { return cost_text(std::fabs(x) < 1e-9 ? 0.0 : x); }
 
 // The demand duals of the master (rows 1..n), zero for rows without demand: such a row is satisfied
 // whatever the plan, and a positive dual would price the same pattern of it for ever.
@@ -66,8 +66,8 @@ std::string material_shortage(const problem_data& problem, const std::vector<rol
         }
         if (unlimited || need <= have + 1e-9 * need) continue;
         return "the stock cannot cover the demand: the pieces of width " + amount(t - problem.kerf) +
-               " and wider need " + amount(need) + " of roll width (kerf included), the " + count_text(rolls) +
-               (rolls == 1 ? " roll" : " rolls") + " at least that wide hold " + amount(have) + ": short by " + amount(need - have);
+               " and wider need " + amount(need) + " of roll width (kerf included), the " + count_noun(rolls, "roll", "rolls") +
+               " at least that wide " + (rolls == 1 ? "holds " : "hold ") + amount(have) + ": short by " + amount(need - have);
     }
     return "";
 }
@@ -76,7 +76,9 @@ std::string material_shortage(const problem_data& problem, const std::vector<rol
 
 bool limited(const roll_type& type) { return type.count >= 0; }
 
-double roll_type_label(const problem_data& problem, const roll_type& type) { return type.width - problem.kerf; }
+double roll_type_label(const problem_data& problem, const roll_type& type) {
+    return type.written_width > 0 ? type.written_width : type.width - problem.kerf;
+}
 
 int narrowest_roll_for_all(const problem_data& problem, const std::vector<roll_type>& types) {
     int best = -1;
@@ -131,13 +133,14 @@ std::string stock_plan_fault(const problem_data& problem, const stock_plan& p) {
     }
     for (std::size_t k = 0; k < p.types.size(); ++k)
         if (limited(p.types[k]) && used[k] > static_cast<double>(p.types[k].count))
-            return "the integer solution cuts " + count_text(used[k]) + " rolls of width " +
+            return "the integer solution cuts " + count_noun(used[k], "roll", "rolls") + " of width " +
                    amount(roll_type_label(problem, p.types[k])) + ", of which there are " +
                    std::to_string(p.types[k].count);
     for (int i = 1; i <= problem.item_count; ++i) {
         if (cut[i] >= problem.demands[i]) continue;
-        return "the integer solution cuts " + count_text(cut[i]) + " of the " + std::to_string(problem.demands[i]) +
-               " pieces of width " + amount(problem.widths[i] - problem.kerf) + " demanded";
+        return "the integer solution cuts " + count_text(cut[i]) + " of the " +
+               count_noun(problem.demands[i], "piece", "pieces") + " of width " +
+               width_text(problem.widths[i] - problem.kerf) + " demanded";
     }
     return "";
 }
@@ -171,7 +174,7 @@ std::string stock_shortage(const problem_data& problem, const std::vector<roll_t
     for (std::size_t k = 0; k < types.size(); ++k)
         for (pattern& p : one_cut_columns(problem, types, static_cast<int>(k))) columns.push_back(std::move(p));
     for (const pattern& p : columns)
-        if (!add_stock_column(problem, types, master, p, 0.0)) return "";
+        if (failed(add_stock_column(problem, types, master, p, 0.0))) return "";
 
     stock_pricing pricing = make_stock_pricing(problem, types);
     std::vector<double> duals, all;
@@ -190,7 +193,7 @@ std::string stock_shortage(const problem_data& problem, const std::vector<roll_t
             if (-values[k] - stock_dual >= -1e-9) continue;
             pattern p = pattern_of_counts(counts[k]);
             p.roll_type = static_cast<int>(k);
-            if (!add_stock_column(problem, types, master, p, 0.0)) return "";
+            if (failed(add_stock_column(problem, types, master, p, 0.0))) return "";
             columns.push_back(std::move(p));
             any = true;
             ++added;
@@ -205,16 +208,16 @@ std::string stock_shortage(const problem_data& problem, const std::vector<roll_t
     double* x = nullptr;
     if (!get_ptr_variables(lp, &x) || !x) return "";
     std::string short_list;
+    int short_types = 0;
     for (int i = 1; i <= n; ++i) {
         if (x[i - 1] <= 1e-6) continue;
-        if (!short_list.empty()) short_list += ", ";
-        char text[64];
-        std::snprintf(text, sizeof text, "%.6g", x[i - 1]);
-        short_list += std::string(text) + " of width " + amount(problem.widths[i] - problem.kerf);
+        // What the relaxation leaves uncut may be part of a piece: the widths are what is short.
+        short_list += (short_list.empty() ? "" : ", ") + width_text(problem.widths[i] - problem.kerf);
+        ++short_types;
     }
     if (!short_list.empty())
         return "the stock cannot cover the demand: cut as well as its counts allow, even in the relaxation, it "
-               "leaves pieces uncut: " + short_list;
+               "leaves pieces of " + std::string(short_types == 1 ? "width " : "widths ") + short_list + " uncut";
     for (std::size_t j = 0; j < columns.size(); ++j)
         if (x[n + j] > 1e-9) covering.push_back(columns[j]);
     return "";
@@ -243,7 +246,7 @@ double rounded_bound(double z, double unit) {
 
 // The pricing loop: solve the master, price every roll type, add the most negative column of each
 // below -1e-6 of its cost, until none is or pricing ends otherwise.
-colgen_result generate_stock_columns(std::FILE* out, const problem_data& problem, const std::vector<roll_type>& types,
+outcome generate_stock_columns(std::FILE* out, const problem_data& problem, const std::vector<roll_type>& types,
                                      stock_master& master, const colgen_options& options, plan& result,
                                      std::vector<double>& labels) {
     lprec* lp = master.lp.get();
@@ -299,7 +302,8 @@ colgen_result generate_stock_columns(std::FILE* out, const problem_data& problem
         for (pattern& p : added) {
             const int column = static_cast<int>(result.patterns.size()) + 1;
             report_priced_stock_pattern(out, problem, column, p, labels[p.roll_type], status_length);
-            if (!add_stock_column(problem, types, master, p)) return solver_fault("add_columnex");
+            const outcome added = add_stock_column(problem, types, master, p);
+            if (failed(added)) return added;
             result.patterns.push_back(std::move(p));
             ++result.passes;
         }
@@ -316,12 +320,12 @@ colgen_result generate_stock_columns(std::FILE* out, const problem_data& problem
 
 // The plain integer phase over every column, bounded as with one width; cut short, its best plan
 // stands unproven, and without one it fails with USERABORT for the search to take over.
-colgen_result stock_integer_phase(std::FILE* out, lprec* lp, const colgen_options& options, plan& result) {
+outcome stock_integer_phase(std::FILE* out, lprec* lp, const colgen_options& options, plan& result) {
     const int ncol = get_Ncolumns(lp);
     int status = NOTRUN;
     bool cut_short = false;
-    const colgen_result refused = solve_integer_within_budget(out, lp, options, status, cut_short);
-    if (!refused.fault.empty()) return refused;
+    const outcome refused = solve_integer_within_budget(out, lp, options, status, cut_short);
+    if (failed(refused)) return refused;
     result.search_complete = !cut_short;
     if (!solve_succeeded(status)) return solve_failed(cut_short ? USERABORT : status, "integer");
     report_integer_time(out, time_elapsed(lp));
@@ -333,7 +337,7 @@ colgen_result stock_integer_phase(std::FILE* out, lprec* lp, const colgen_option
 
 }  // namespace
 
-colgen_result multi_stock_generation(std::FILE* out, const problem_data& problem, const std::vector<roll_type>& types,
+outcome multi_stock_generation(std::FILE* out, const problem_data& problem, const std::vector<roll_type>& types,
                                      const std::vector<pattern>& start, int start_type,
                                      const std::vector<pattern>& covering, const colgen_options& options,
                                      stock_plan& result) {
@@ -360,9 +364,11 @@ colgen_result multi_stock_generation(std::FILE* out, const problem_data& problem
     r.patterns.insert(r.patterns.end(), extra.begin(), extra.end());
 
     stock_master master = build_stock_master(problem, types);
-    if (!master.lp) return solver_fault("make_lp");
-    for (const pattern& p : r.patterns)
-        if (!add_stock_column(problem, types, master, p)) return solver_fault("add_columnex");
+    if (!master.lp) return master.refused;
+    for (const pattern& p : r.patterns) {
+        const outcome added = add_stock_column(problem, types, master, p);
+        if (failed(added)) return added;
+    }
     lprec* lp = master.lp.get();
     // As with one roll width, the plain integer phase ends at the first whole-roll plan lp_solve
     // finds: with fractional costs its branch and bound cannot close the gap to the relaxation and
@@ -370,8 +376,8 @@ colgen_result multi_stock_generation(std::FILE* out, const problem_data& problem
     if (!options.stop_after_one) set_break_at_value(lp, get_infinite(lp));
     route_solver_report(lp, out);
 
-    const colgen_result failure = generate_stock_columns(out, problem, types, master, options, r, labels);
-    if (failure.phase || !failure.fault.empty()) return failure;
+    const outcome failure = generate_stock_columns(out, problem, types, master, options, r, labels);
+    if (failed(failure)) return failure;
     report_relaxation(out, r, options.stop_after_one);
     result.cost_unit = common_cost_unit(types);
     const double lower = relaxation_proven(r) ? r.relaxation : material_cost_bound(problem, types);
@@ -380,14 +386,14 @@ colgen_result multi_stock_generation(std::FILE* out, const problem_data& problem
 
     bool search = options.best_plan;
     if (!search) {
-        const colgen_result integer = stock_integer_phase(out, lp, options, r);
+        const outcome integer = stock_integer_phase(out, lp, options, r);
         // Limited stock can leave the patterns found without a whole-roll plan where one exists, and
         // a branch and bound cut short by its budget may have found none yet: then the search looks
         // for one, with patterns of its own.
         const bool any_limited = std::any_of(types.begin(), types.end(), limited);
-        if (integer.phase && ((integer.status == INFEASIBLE && any_limited) || integer.status == USERABORT))
+        if (failed(integer) && ((integer.status == INFEASIBLE && any_limited) || integer.status == USERABORT))
             search = true;
-        else if (integer.phase || !integer.fault.empty())
+        else if (failed(integer))
             return integer;
     }
     if (search) {
@@ -397,12 +403,15 @@ colgen_result multi_stock_generation(std::FILE* out, const problem_data& problem
         settings.has_deadline = options.has_deadline;
         settings.deadline = options.deadline;
         settings.price = !options.stop_after_one;
-        search_stock_plan(out, problem, types, master, labels, settings, result);
+        const outcome searched = search_stock_plan(out, problem, types, master, labels, settings, result);
+        if (failed(searched)) return searched;
         report_integer_time(out, time_elapsed(lp));
     }
     r.rolls.resize(r.patterns.size(), 0.0);
-    if (options.setups && search && stock_plan_fault(problem, result).empty())
-        fewer_setups(out, problem, types, &labels, setup_settings_of(options), r);
+    if (options.setups && search && stock_plan_fault(problem, result).empty()) {
+        const outcome fewer = fewer_setups(out, problem, types, &labels, setup_settings_of(options), r);
+        if (failed(fewer)) return fewer;
+    }
     std::vector<double> by_type(types.size(), 0.0);
     r.total_rolls = 0;
     result.total_cost = 0;
@@ -412,9 +421,9 @@ colgen_result multi_stock_generation(std::FILE* out, const problem_data& problem
         r.total_rolls += rolls;
         result.total_cost += rolls * types[r.patterns[j].roll_type].cost;
     }
-    colgen_result checked;
-    checked.fault = stock_plan_fault(problem, result);
-    if (!checked.fault.empty()) return checked;
+    outcome checked;
+    checked.error = stock_plan_fault(problem, result);
+    if (failed(checked)) return checked;
     report_stock_plan(out, r, result.total_cost, by_type, labels, stock_plan_proven(result), options.stop_after_one);
     return {};
 }

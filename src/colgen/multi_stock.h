@@ -16,6 +16,7 @@ struct roll_type {
     double width = 0.0;    // kerf included, as the roll width is
     double cost = 1.0;     // per roll
     long long count = -1;  // rolls available; below 0: unlimited
+    double written_width = 0.0;  // as the user wrote it, without the kerf; 0 where unknown
 };
 
 bool limited(const roll_type& type);
@@ -31,7 +32,8 @@ struct stock_plan {
     std::string shortage;             // the stock cannot cover the demand: why, and no plan
 };
 
-// The widths the report prints for roll type k: the roll type's width without the kerf.
+// The widths the report prints for roll type k: the width as written where known, else the roll
+// type's width without the kerf (which, with a kerf of 3, makes 0.1 into 0.10000000000000009).
 double roll_type_label(const problem_data& problem, const roll_type& type);
 
 // The first roll type at least as wide as every item, narrowest first; -1 where none is.
@@ -64,7 +66,7 @@ std::string stock_plan_fault(const problem_data& problem, const stock_plan& p);
 // a starting column, listed), prices every roll type per pass until no column has a reduced cost
 // below -1e-6 of its cost, then runs the integer phase (or the best-plan search), printing the
 // progress and the plan. On a failed solve it stops at once and says which one failed.
-colgen_result multi_stock_generation(std::FILE* out, const problem_data& problem, const std::vector<roll_type>& types,
+outcome multi_stock_generation(std::FILE* out, const problem_data& problem, const std::vector<roll_type>& types,
                                      const std::vector<pattern>& start, int start_type,
                                      const std::vector<pattern>& covering, const colgen_options& options,
                                      stock_plan& result);

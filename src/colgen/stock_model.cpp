@@ -56,10 +56,11 @@ void run_table(const double* duals, int n, stock_pricing& s) {
     }
 }
 
-bool name_column(lprec* lp, int column) {
+outcome name_column(lprec* lp, int column) {
     char name[32];
     std::snprintf(name, sizeof name, "pat_%d", column);
-    return set_col_name(lp, column, name);
+    if (!set_col_name(lp, column, name)) return solver_fault("set_col_name");
+    return {};
 }
 
 }  // namespace
@@ -86,21 +87,28 @@ stock_master build_stock_master(const problem_data& problem, const std::vector<r
     for (std::size_t k = 0; k < types.size(); ++k)
         if (limited(types[k])) master.stock_row[k] = ++rows;
     master.lp.reset(make_lp(rows, 0));
-    if (!master.lp) return master;
+    if (!master.lp) {
+        master.refused = solver_fault("make_lp");
+        return master;
+    }
     lprec* lp = master.lp.get();
     set_verbose(lp, 0);
-    bool built = true;
-    for (int i = 1; i <= n && built; ++i) built = set_constr_type(lp, i, GE) && set_rh(lp, i, problem.demands[i]);
-    for (std::size_t k = 0; k < types.size() && built; ++k)
-        if (master.stock_row[k])
-            built = set_constr_type(lp, master.stock_row[k], LE) &&
-                    set_rh(lp, master.stock_row[k], static_cast<double>(types[k].count));
-    if (!built) master.lp.reset();
+    for (int row = 1; row <= rows && !failed(master.refused); ++row) {
+        const bool demand = row <= n;
+        double rh = demand ? problem.demands[row] : 0.0;
+        for (std::size_t k = 0; k < types.size(); ++k)
+            if (master.stock_row[k] == row) rh = static_cast<double>(types[k].count);
+        if (!set_constr_type(lp, row, demand ? GE : LE))
+            master.refused = solver_fault("set_constr_type");
+        else if (!set_rh(lp, row, rh))
+            master.refused = solver_fault("set_rh");
+    }
+    if (failed(master.refused)) master.lp.reset();
     return master;
 }
 
-bool add_stock_column(const problem_data&, const std::vector<roll_type>& types, stock_master& master,
-                      const pattern& p, double cost_scale) {
+outcome add_stock_column(const problem_data&, const std::vector<roll_type>& types, stock_master& master,
+                         const pattern& p, double cost_scale) {
     std::vector<double> values{types[p.roll_type].cost * cost_scale};
     std::vector<int> rows{0};
     for (const piece_count& c : p.pieces) {
@@ -112,7 +120,8 @@ bool add_stock_column(const problem_data&, const std::vector<roll_type>& types, 
         rows.push_back(master.stock_row[p.roll_type]);
     }
     lprec* lp = master.lp.get();
-    if (!add_columnex(lp, static_cast<int>(values.size()), values.data(), rows.data())) return false;
+    if (!add_columnex(lp, static_cast<int>(values.size()), values.data(), rows.data()))
+        return solver_fault("add_columnex");
     // No upper bound: a bound that binds hides the column's reduced cost from pricing, which could
     // then stop above the relaxation's true value and claim it as a bound.
     return name_column(lp, get_Ncolumns(lp));

@@ -21,14 +21,16 @@ bool fits_roll_type(const problem_data& problem, const std::vector<roll_type>& t
 struct stock_master {
     lp_handle lp;
     std::vector<int> stock_row;
+    outcome refused;  // where lp is empty: the call lp_solve refused building it
 };
 
 // The master's rows, without columns. Empty handle when lp_solve cannot build it.
 stock_master build_stock_master(const problem_data& problem, const std::vector<roll_type>& types);
 
 // Adds the pattern as the master's next column: its roll type's cost (times cost_scale), its pieces,
-// 1 in its roll type's stock row, named pat_N, without an upper bound. False when lp_solve cannot.
-bool add_stock_column(const problem_data& problem, const std::vector<roll_type>& types, stock_master& master,
+// 1 in its roll type's stock row, named pat_N, without an upper bound; a failure names the call
+// lp_solve refused.
+outcome add_stock_column(const problem_data& problem, const std::vector<roll_type>& types, stock_master& master,
                       const pattern& p, double cost_scale = 1.0);
 
 // Dense counts of a sparse pattern: entry i-1 the pieces of type i.

@@ -14,21 +14,29 @@ int to_count(double x) {
     return static_cast<int>(x);
 }
 
-bool name_column(lprec* lp, int column) {
+outcome name_column(lprec* lp, int column) {
     char name[32];
     std::snprintf(name, sizeof name, "pat_%d", column);
-    return set_col_name(lp, column, name);
+    if (!set_col_name(lp, column, name)) return solver_fault("set_col_name");
+    return {};
 }
 
 // The column as lp_solve takes it sparse: the objective coefficient 1.0 in row 0, then the counts.
-bool add_sparse_column(lprec* lp, const pattern& p) {
+outcome add_sparse_column(lprec* lp, const pattern& p) {
     std::vector<double> values{1.0};
     std::vector<int> rows{0};
     for (const piece_count& c : p.pieces) {
         values.push_back(c.count);
         rows.push_back(c.type);
     }
-    return add_columnex(lp, static_cast<int>(values.size()), values.data(), rows.data());
+    if (!add_columnex(lp, static_cast<int>(values.size()), values.data(), rows.data()))
+        return solver_fault("add_columnex");
+    return {};
+}
+
+outcome bound_column(lprec* lp, int column, double bound) {
+    if (!set_upbo(lp, column, bound)) return solver_fault("set_upbo");
+    return {};
 }
 
 }  // namespace
@@ -102,26 +110,32 @@ bool fit_counts_to_roll(const problem_data& problem, const double* duals, std::v
     return changed;
 }
 
-lp_handle build_master_model(const problem_data& problem, const pattern_set& patterns) {
+lp_handle build_master_model(const problem_data& problem, const pattern_set& patterns, outcome* refused) {
     const int n = problem.item_count;
     lp_handle lp(make_lp(n, 0));
-    if (!lp) return lp;
-    set_verbose(lp.get(), 0);
-    bool built = true;
-    for (std::size_t j = 0; j < patterns.patterns.size() && built; ++j) {
+    outcome built = lp ? outcome{} : solver_fault("make_lp");
+    if (lp) set_verbose(lp.get(), 0);
+    for (std::size_t j = 0; j < patterns.patterns.size() && !failed(built); ++j) {
         const int col = static_cast<int>(j) + 1;
-        built = add_sparse_column(lp.get(), patterns.patterns[j]) && name_column(lp.get(), col) &&
-                (patterns.upper_bounds[j] < 0.0 || set_upbo(lp.get(), col, patterns.upper_bounds[j]));
+        built = add_sparse_column(lp.get(), patterns.patterns[j]);
+        if (!failed(built)) built = name_column(lp.get(), col);
+        if (!failed(built) && patterns.upper_bounds[j] >= 0.0)
+            built = bound_column(lp.get(), col, patterns.upper_bounds[j]);
     }
-    for (int i = 1; i <= n && built; ++i)
-        built = set_constr_type(lp.get(), i, GE) && set_rh(lp.get(), i, problem.demands[i]);
-    if (!built) lp.reset();
+    for (int i = 1; i <= n && !failed(built); ++i) {
+        if (!set_constr_type(lp.get(), i, GE)) built = solver_fault("set_constr_type");
+        else if (!set_rh(lp.get(), i, problem.demands[i])) built = solver_fault("set_rh");
+    }
+    if (failed(built)) lp.reset();
+    if (refused) *refused = built;
     return lp;
 }
 
-bool add_pattern_column(const problem_data& problem, lprec* lp, int column, const pattern& p) {
-    return add_sparse_column(lp, p) && name_column(lp, column) &&
-           set_upbo(lp, column, pattern_upper_bound(problem, p));
+outcome add_pattern_column(const problem_data& problem, lprec* lp, int column, const pattern& p) {
+    outcome added = add_sparse_column(lp, p);
+    if (!failed(added)) added = name_column(lp, column);
+    if (!failed(added)) added = bound_column(lp, column, pattern_upper_bound(problem, p));
+    return added;
 }
 
 bool master_patterns(const problem_data& problem, lprec* lp, std::vector<pattern>& patterns) {

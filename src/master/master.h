@@ -46,12 +46,13 @@ bool pattern_fits(const problem_data& problem, const pattern& p);
 bool fit_counts_to_roll(const problem_data& problem, const double* duals, std::vector<int>& counts);
 
 // Creates the master model: rows 1..n are demand rows (>= demands[i]) in the instance's current
-// order, columns are the patterns in order, named pat_1, pat_2, ... Empty when lp_solve cannot.
-lp_handle build_master_model(const problem_data& problem, const pattern_set& patterns);
+// order, columns are the patterns in order, named pat_1, pat_2, ... Empty when lp_solve cannot, and
+// then, where refused is given, the call it refused is left there.
+lp_handle build_master_model(const problem_data& problem, const pattern_set& patterns, outcome* refused = nullptr);
 
 // Adds the pattern as column `column` (the model's next), named and bounded as every priced column
-// is. False when lp_solve cannot.
-bool add_pattern_column(const problem_data& problem, lprec* lp, int column, const pattern& p);
+// is; a failure names the call lp_solve refused.
+outcome add_pattern_column(const problem_data& problem, lprec* lp, int column, const pattern& p);
 
 // The model's columns read back as patterns, counts rounded to the nearest whole number. False when
 // lp_solve cannot hand them over.

@@ -16,9 +16,11 @@ const recovery_step recovery_steps[] = {
     {SIMPLEX_PRIMAL_PRIMAL, PRICER_DANTZIG | PRICE_ADAPTIVE},
 };
 
-bool has_duals(lprec* lp) {
+bool has_duals(lprec* lp, outcome& refused) {
     double* duals = nullptr;
-    return get_ptr_dual_solution(lp, &duals) && duals != nullptr;
+    if (get_ptr_dual_solution(lp, &duals) && duals != nullptr) return true;
+    refused = solver_fault("get_ptr_dual_solution");
+    return false;
 }
 
 }  // namespace
@@ -27,14 +29,34 @@ long long master_iteration_budget(lprec* lp, long long per_size, long long base)
     return per_size * (get_Nrows(lp) + get_Ncolumns(lp)) + base;
 }
 
+master_solve solve_unbounded_master(const problem_data& problem, const std::vector<pattern>& patterns,
+                                    long long budget) {
+    master_solve result;
+    const pattern_set unbounded{patterns, std::vector<double>(patterns.size(), -1.0)};
+    result.rebuilt = build_master_model(problem, unbounded, &result.refused);
+    result.unbounded = true;
+    if (!result.rebuilt) {
+        result.status = NOMEMORY;
+        return result;
+    }
+    result.status = solve_within(result.rebuilt.get(), budget, 0, result.stalled);
+    return result;
+}
+
 master_solve solve_master(const problem_data& problem, lprec* lp, const std::vector<pattern>& patterns,
                           const std::vector<double>& upper_bounds, long long budget, long long recovery_budget) {
     master_solve result;
     result.status = solve_within(lp, budget, 0, result.stalled);
+    if (result.status == INFEASIBLE) {
+        master_solve unbounded = solve_unbounded_master(problem, patterns, budget);
+        if (!unbounded.stalled) return unbounded;
+        result = std::move(unbounded);  // and recovered as a stalled solve is, without the bounds
+    }
     if (!result.stalled) return result;
-    const pattern_set columns{patterns, upper_bounds};
+    const std::vector<double> bounds = result.unbounded ? std::vector<double>(patterns.size(), -1.0) : upper_bounds;
+    const pattern_set columns{patterns, bounds};
     for (const recovery_step& step : recovery_steps) {
-        result.rebuilt = build_master_model(problem, columns);
+        result.rebuilt = build_master_model(problem, columns, &result.refused);
         if (!result.rebuilt) {
             result.status = NOMEMORY;
             return result;
@@ -47,9 +69,9 @@ master_solve solve_master(const problem_data& problem, lprec* lp, const std::vec
         // Later solves warm-start from this basis with lp_solve's usual simplex, as the run began.
         set_simplextype(fresh, get_simplextype(lp));
         set_pivoting(fresh, get_pivoting(lp));
-        if (!reached && solve_succeeded(result.status) && has_duals(fresh)) {
-            result.recovered = true;
-            return result;
+        if (!reached && solve_succeeded(result.status)) {
+            result.recovered = has_duals(fresh, result.refused);
+            if (result.recovered || failed(result.refused)) return result;
         }
     }
     result.status = USERABORT;

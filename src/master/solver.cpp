@@ -33,6 +33,22 @@ int solve_within(lprec* lp, long long iterations, long long nodes, bool& reached
     return status;
 }
 
+bool failed(const outcome& o) { return !o.error.empty(); }
+
+outcome solve_failed(int status, const char* phase) {
+    outcome failure;
+    failure.status = status;
+    failure.error = std::string(phase) + " solve failed: lp_solve status " + std::to_string(status) + " (" +
+                    solve_status_name(status) + ")";
+    return failure;
+}
+
+outcome solver_fault(const char* call) {
+    outcome failure;
+    failure.error = std::string("lp_solve's ") + call + " failed";
+    return failure;
+}
+
 bool solve_succeeded(int status) { return status == OPTIMAL || status == SUBOPTIMAL; }
 
 const char* solve_status_name(int status) {

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <string>
 
 #include <lpsolve/lp_lib.h>
 
@@ -12,6 +13,23 @@ struct lp_deleter {
 };
 // Sole owner of an lp_solve model; every model of the program lives in one of these.
 using lp_handle = std::unique_ptr<lprec, lp_deleter>;
+
+// What a step that calls lp_solve ended with: error is "" where nothing failed, else what did, as
+// the run prints it after the file's name (a solve that ended in neither OPTIMAL nor SUBOPTIMAL, a
+// call lp_solve refused, or an answer that is not a sound plan). Every such failure ends the run.
+struct outcome {
+    std::string error;
+    int status = OPTIMAL;  // lp_solve's status where a solve failed
+};
+
+// Whether something failed: the one test every caller makes.
+bool failed(const outcome& o);
+
+// A solve that failed, with lp_solve's status and the phase it failed in ("master LP").
+outcome solve_failed(int status, const char* phase);
+
+// A call lp_solve refused: short of memory, in practice.
+outcome solver_fault(const char* call);
 
 // Solves, aborting (USERABORT, or SUBOPTIMAL with a solution in hand) after the given number of
 // simplex iterations or branch-and-bound nodes; 0 means no limit.

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "problem/number.h"
+
 bool relaxation_proven(const plan& p) {
     return p.ended == pricing_end::converged || p.ended == pricing_end::bound_proven;
 }
@@ -58,10 +60,9 @@ std::string plan_fault(const problem_data& problem, const plan& p) {
     }
     for (int i = 1; i <= problem.item_count; ++i) {
         if (cut[i] >= problem.demands[i]) continue;
-        char text[160];
-        std::snprintf(text, sizeof text, "the integer solution cuts %.0f of the %d pieces of width %g demanded",
-                      cut[i], problem.demands[i], problem.widths[i] - problem.kerf);
-        return text;
+        return "the integer solution cuts " + count_text(cut[i]) + " of the " +
+               count_noun(problem.demands[i], "piece", "pieces") + " of width " +
+               width_text(problem.widths[i] - problem.kerf) + " demanded";
     }
     return "";
 }

@@ -28,19 +28,25 @@ pricing_result solve_lp_knapsack(const problem_data& problem, const double* dual
     // A model lp_solve cannot build is a model it has no memory for.
     result.status = NOMEMORY;
     lp_handle k(make_lp(0, m));
-    if (!k) return result;
+    if (!k) {
+        result.refused = "make_lp";
+        return result;
+    }
     set_verbose(k.get(), 0);
     std::vector<double> values(m + 1, 0.0), widths(m + 1, 0.0);
-    bool built = true;
-    for (int c = 1; c <= m && built; ++c) {
+    for (int c = 1; c <= m && !result.refused; ++c) {
         const int i = types[c - 1];
         values[c] = duals[i];
         widths[c] = problem.widths[i];
-        built = set_int(k.get(), c, TRUE) && (!bounds || set_upbo(k.get(), c, static_cast<double>((*bounds)[i])));
+        if (!set_int(k.get(), c, TRUE))
+            result.refused = "set_int";
+        else if (bounds && !set_upbo(k.get(), c, static_cast<double>((*bounds)[i])))
+            result.refused = "set_upbo";
     }
-    built = built && set_obj_fn(k.get(), values.data()) &&
-            add_constraint(k.get(), widths.data(), LE, problem.roll_width);
-    if (!built) return result;
+    if (!result.refused && !set_obj_fn(k.get(), values.data())) result.refused = "set_obj_fn";
+    if (!result.refused && !add_constraint(k.get(), widths.data(), LE, problem.roll_width))
+        result.refused = "add_constraint";
+    if (result.refused) return result;
     set_maxim(k.get());
     if (stop_at) set_break_at_value(k.get(), *stop_at);
     result.status = solve_within(k.get(), 0, node_budget);
@@ -59,6 +65,7 @@ pricing_result solve_lp_knapsack(const problem_data& problem, const double* dual
     double* vars = nullptr;
     if (!get_ptr_variables(k.get(), &vars) || !vars) {
         result.status = NOMEMORY;
+        result.refused = "get_ptr_variables";
         return result;
     }
     for (int c = 1; c <= m; ++c) counts[types[c - 1] - 1] = nearest_count(vars[c - 1]);
@@ -82,6 +89,12 @@ pricing_result price_pattern_lp(const problem_data& problem, const double* duals
     result = solve_lp_knapsack(problem, duals, counts, bounds, stop_at, paying, node_budget, over_budget);
     result.seconds += seconds;
     return result;
+}
+
+outcome knapsack_failure(const pricing_result& r) {
+    if (r.refused) return solver_fault(r.refused);
+    if (!solve_succeeded(r.status)) return solve_failed(r.status, "pricing knapsack");
+    return {};
 }
 
 pricing_result price_pattern(const problem_data& problem, const double* duals, std::vector<int>& counts,

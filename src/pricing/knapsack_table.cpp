@@ -203,6 +203,7 @@ pricing_result price_pattern_fast(const problem_data& problem, const double* dua
 
     const double stop_at = optimum - break_hair * scale;
     pricing_result result = price_pattern_lp(problem, duals, counts, nullptr, &stop_at, node_budget);
+    if (result.refused) return result;
     // An early stop is lp_solve's SUBOPTIMAL; here it is the optimum, as the table or the search proves.
     if (result.status == SUBOPTIMAL && result.exact) result.status = OPTIMAL;
     if (result.status != OPTIMAL) {

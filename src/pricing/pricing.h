@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "master/solver.h"
 #include "problem/problem.h"
 
 struct pricing_result {
@@ -14,7 +15,12 @@ struct pricing_result {
     // False where a search ran out of its budget: counts and value are the best pattern it found (none
     // when value is 0), which bounds nothing, so pricing cannot end proven on it.
     bool exact = true;
+    const char* refused = nullptr;  // the call lp_solve refused building or reading its knapsack, if one was
 };
+
+// What failed where the knapsack did: the call lp_solve refused, or its solve ("pricing knapsack");
+// nothing where it solved (OPTIMAL, or SUBOPTIMAL after an early stop).
+outcome knapsack_failure(const pricing_result& r);
 
 // --- lp_solve's knapsack (knapsack_lp.cpp) ---
 

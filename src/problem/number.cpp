@@ -2,6 +2,9 @@
 #include "problem/number.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <charconv>
 #include <limits>
 #include <system_error>
@@ -75,3 +78,43 @@ std::size_t scan_whole(const std::string& s, std::size_t at, long long& value) {
 bool read_decimal(const std::string& text, double& value) { return scan_decimal(text, 0, value) == text.size(); }
 
 bool read_whole(const std::string& text, long long& value) { return scan_whole(text, 0, value) == text.size(); }
+
+std::string width_text(double width) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%g", width);
+    // Six significant digits hide what tells 500000.01 from 500000: then as many as it takes.
+    for (int digits = 7; digits <= 15 && std::fabs(std::strtod(text, nullptr) - width) > 1e-9 * std::fabs(width);
+         ++digits)
+        std::snprintf(text, sizeof text, "%.*g", digits, width);
+    return text;
+}
+
+std::string count_text(double count) {
+    char text[64];
+    const double whole = std::nearbyint(count);
+    // %g is exact below a million; above it would print 6.66667e+08 for 666,666,667 rolls.
+    if (std::fabs(whole) >= 1e6 && std::fabs(whole) < 1e18 && std::fabs(count - whole) <= 1e-6 * std::fabs(whole))
+        std::snprintf(text, sizeof text, "%.0f", whole);
+    else
+        std::snprintf(text, sizeof text, "%g", count);
+    return text;
+}
+
+std::string cost_text(double cost) {
+    char text[64];
+    // Whole costs with every digit: %g would write 2000001500 as 2.0000015e+09, exact but unread.
+    if (cost == std::nearbyint(cost) && std::fabs(cost) < 1e15) {
+        std::snprintf(text, sizeof text, "%.0f", cost == 0 ? 0.0 : cost);
+        return text;
+    }
+    std::snprintf(text, sizeof text, "%g", cost);
+    for (int digits = 7; digits <= 17 && std::fabs(std::strtod(text, nullptr) - cost) > 1e-12 * std::fabs(cost);
+         ++digits)
+        std::snprintf(text, sizeof text, "%.*g", digits, cost);
+    return text;
+}
+
+std::string count_noun(double count, const char* one, const char* many) {
+    return count_text(count) + " " + (count == 1 ? one : many);
+}
+

@@ -1,4 +1,5 @@
-// The one reader of the numbers keldrun is given, in the file and on the command line alike.
+// The one reader of the numbers keldrun is given, in the file and on the command line alike, and the
+// one printer of the numbers it writes beyond the report's own %g.
 #pragma once
 
 #include <cstddef>
@@ -20,3 +21,19 @@ std::size_t scan_whole(const std::string& text, std::size_t at, long long& value
 // The whole text as one such number, nothing before or after it.
 bool read_decimal(const std::string& text, double& value);
 bool read_whole(const std::string& text, long long& value);
+
+// A width as %g prints it, unless that differs from it by more than 1e-9 of it: then with the fewest
+// significant digits (at most 15) that do not.
+std::string width_text(double width);
+
+// A whole count (rolls) as all its digits, at any size; anything else, and every count below a
+// million, as %g prints it.
+std::string count_text(double count);
+
+// A cost, a bound on one or an amount of material: a whole one with all its digits (1999999501,
+// where width_text's 10^-9 takes 1.9999995e+09), any other with the fewest significant digits (at
+// most 17) that come within 10^-12 of it, so that a sum of 16.450000000000003 prints as 16.45.
+std::string cost_text(double cost);
+
+// A count and its noun, as count_text prints the count: "1 piece", "3 pieces", "0 rolls".
+std::string count_noun(double count, const char* one, const char* many);

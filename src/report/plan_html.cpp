@@ -18,10 +18,41 @@ constexpr double bar_height = 34.0;
 constexpr double char_units = 7.2;
 constexpr double label_margin = 6.0;
 
-// Text for HTML content and attribute values alike.
+// The length of the well-formed UTF-8 sequence at text[at], or 0 where there is none (a stray
+// continuation byte, an overlong form, a surrogate, a code point past U+10FFFF, a cut sequence).
+std::size_t utf8_length(const std::string& text, std::size_t at) {
+    const auto byte = [&](std::size_t i) { return i < text.size() ? static_cast<unsigned char>(text[i]) : 0u; };
+    const unsigned lead = byte(at);
+    if (lead < 0x80) return 1;
+    std::size_t length = 0;
+    unsigned low = 0x80, high = 0xBF;  // the second byte's range, narrower after some leads
+    if (lead >= 0xC2 && lead <= 0xDF) length = 2;
+    else if (lead >= 0xE0 && lead <= 0xEF) length = 3, low = lead == 0xE0 ? 0xA0 : 0x80, high = lead == 0xED ? 0x9F : 0xBF;
+    else if (lead >= 0xF0 && lead <= 0xF4) length = 4, low = lead == 0xF0 ? 0x90 : 0x80, high = lead == 0xF4 ? 0x8F : 0xBF;
+    else return 0;
+    if (byte(at + 1) < low || byte(at + 1) > high) return 0;
+    for (std::size_t i = 2; i < length; ++i)
+        if (byte(at + i) < 0x80 || byte(at + i) > 0xBF) return 0;
+    return length;
+}
+
+// Text for HTML content and attribute values alike. The page says it is UTF-8: a byte that is not
+// part of well-formed UTF-8 (a file name in another encoding) becomes U+FFFD.
 std::string escaped(const std::string& text) {
     std::string out;
-    for (char c : text) {
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t length = utf8_length(text, at);
+        if (length == 0) {
+            out += "\xEF\xBF\xBD";
+            ++at;
+            continue;
+        }
+        if (length > 1) {
+            out.append(text, at, length);
+            at += length;
+            continue;
+        }
+        const char c = text[at++];
         switch (c) {
             case '&': out += "&amp;"; break;
             case '<': out += "&lt;"; break;
@@ -92,6 +123,7 @@ void write_head(std::FILE* out, const std::string& name) {
                ".rolls { flex: 0 0 4.2em; text-align: right; font-size: 16px; font-weight: bold; }\n"
                ".name { flex: 0 0 7.5em; color: #555; font-size: 12px; white-space: nowrap; }\n"
                "svg.bar { flex: 1 1 0; min-width: 0; height: auto; display: block; }\n"
+               ".roll { fill: none; stroke: #333; stroke-width: 0.6; }\n"
                "svg.bar text { font: 12px sans-serif; fill: #111; text-anchor: middle; dominant-baseline: central; }\n"
                ".piece { stroke: #333; stroke-width: 0.6; }\n"
                ".kerf { fill: #111; }\n"
@@ -109,19 +141,22 @@ void write_head(std::FILE* out, const std::string& name) {
 void write_header(std::FILE* out, const plan& p, const plan_summary& summary, const export_context& context) {
     const std::string name = base_name(context.input_path);
     std::fprintf(out, "<header>\n<h1>Cutting plan: %s</h1>\n", escaped(name).c_str());
-    std::fprintf(out, "<p class=\"file\">%s: roll %s, kerf %s, %zu item types</p>\n",
+    std::fprintf(out, "<p class=\"file\">%s: roll %s, kerf %s, %s</p>\n",
                  escaped(context.input_path).c_str(), width_text(context.input.roll_width).c_str(),
-                 width_text(context.input.kerf).c_str(), summary.items.size());
+                 width_text(context.input.kerf).c_str(),
+                 count_noun(static_cast<double>(summary.items.size()), "item type", "item types").c_str());
     std::fprintf(out,
-                 "<p class=\"totals\"><b>%s rolls</b>, %zu patterns; trim %s (%.1f%% of the stock cut); "
-                 "%s pieces beyond the demand</p>\n",
-                 count_text(summary.rolls).c_str(), summary.patterns.size(), width_text(summary.trim).c_str(),
-                 100.0 * summary.trim_share, count_text(summary.pieces_over).c_str());
+                 "<p class=\"totals\"><b>%s</b>, %s; trim %s (%.1f%% of the stock cut); "
+                 "%s beyond the demand</p>\n",
+                 count_noun(summary.rolls, "roll", "rolls").c_str(),
+                 count_noun(static_cast<double>(summary.patterns.size()), "pattern", "patterns").c_str(),
+                 width_text(summary.trim).c_str(), 100.0 * summary.trim_share,
+                 count_noun(summary.pieces_over, "piece", "pieces").c_str());
     if (stock_of(context)) {
         // Several roll types: the plan is weighed by its cost, and so is the bound.
         std::fprintf(out, "<p>Cost %s; relaxation %s; no plan costs less than %s (bound from the %s).</p>\n",
-                     width_text(summary.cost).c_str(), number_text(p.relaxation).c_str(),
-                     width_text(summary.bound).c_str(), summary.bound_from_relaxation ? "relaxation" : "material");
+                     cost_text(summary.cost).c_str(), number_text(p.relaxation).c_str(),
+                     cost_text(summary.bound).c_str(), summary.bound_from_relaxation ? "relaxation" : "material");
         if (context.cost_proven)
             std::fputs("<p class=\"verdict proven\">Proven optimal: no plan costs less.</p>\n", out);
         else
@@ -130,8 +165,8 @@ void write_header(std::FILE* out, const plan& p, const plan_summary& summary, co
         std::fputs("</header>\n", out);
         return;
     }
-    std::fprintf(out, "<p>Relaxation %s; no plan uses fewer than %s rolls (bound from the %s).</p>\n",
-                 number_text(p.relaxation).c_str(), count_text(summary.bound).c_str(),
+    std::fprintf(out, "<p>Relaxation %s; no plan uses fewer than %s (bound from the %s).</p>\n",
+                 number_text(p.relaxation).c_str(), count_noun(summary.bound, "roll", "rolls").c_str(),
                  summary.bound_from_relaxation ? "relaxation" : "material");
     // The report's verdict looks at the relaxation only; a plan that meets the material bound is
     // optimal all the same, and the page must not say a better one may exist beside that bound.
@@ -158,16 +193,21 @@ void write_piece(std::FILE* out, const palette& colours, const piece_line& piece
                      escaped(label).c_str());
 }
 
-void write_bar(std::FILE* out, const palette& colours, const used_pattern& used, double kerf, double widest) {
+// Every bar has the same box, as wide as the widest roll, so that the layout scales them all alike
+// (a flex row would stretch a narrower bar's own box to the same length); a roll narrower than the
+// widest ends short of its box, outlined where it ends, and its width is named beside it.
+void write_bar(std::FILE* out, const palette& colours, const used_pattern& used, double kerf, double widest,
+               bool several_rolls) {
     const double scale = bar_units / widest;
-    const double units = used.roll_width * scale;
     std::fprintf(out, "<div class=\"pattern\" id=\"pat_%d\">\n<div class=\"rolls\">%s &times;</div>\n",
                  used.number, count_text(used.rolls).c_str());
     std::fprintf(out,
                  "<svg class=\"bar\" data-pattern=\"%d\" data-rolls=\"%s\" data-roll-width=\"%s\" "
                  "viewBox=\"0 0 %.3f %.0f\" width=\"%.3f\" height=\"%.0f\">\n",
-                 used.number, count_text(used.rolls).c_str(), width_text(used.roll_width).c_str(), units,
-                 bar_height, units, bar_height);
+                 used.number, count_text(used.rolls).c_str(), width_text(used.roll_width).c_str(), bar_units,
+                 bar_height, bar_units, bar_height);
+    std::fprintf(out, "<rect class=\"roll\" x=\"0\" y=\"0\" width=\"%.3f\" height=\"%.0f\"/>\n",
+                 used.roll_width * scale, bar_height);
     double at = 0;
     bool first = true;
     for (const piece_line& piece : used.pieces) {
@@ -190,7 +230,8 @@ void write_bar(std::FILE* out, const palette& colours, const used_pattern& used,
                      "<rect class=\"trim\" x=\"%.3f\" y=\"0\" width=\"%.3f\" height=\"%.0f\">"
                      "<title>trim %s</title></rect>\n",
                      at * scale, used.trim * scale, bar_height, escaped(width_text(used.trim)).c_str());
-    std::fprintf(out, "</svg>\n<div class=\"name\">pat_%d<br>trim %s</div>\n</div>\n", used.number,
+    const std::string roll = several_rolls ? "<br>roll " + escaped(width_text(used.roll_width)) : "";
+    std::fprintf(out, "</svg>\n<div class=\"name\">pat_%d%s<br>trim %s</div>\n</div>\n", used.number, roll.c_str(),
                  escaped(width_text(used.trim)).c_str());
 }
 
@@ -206,15 +247,18 @@ void write_patterns(std::FILE* out, const plan_summary& summary, const palette& 
                out);
     if (summary.patterns.empty()) std::fputs("<p>No roll needs cutting.</p>\n", out);
 
+    // One scale for the page, set by the widest roll type whether the plan cuts it or not.
     std::vector<const used_pattern*> order;
     double widest = 0;
+    for (const roll_type_info& type : summary.roll_types) widest = std::max(widest, type.width);
     for (const used_pattern& used : summary.patterns) {
         order.push_back(&used);
         widest = std::max(widest, used.roll_width);
     }
     std::stable_sort(order.begin(), order.end(),
                      [](const used_pattern* a, const used_pattern* b) { return a->rolls > b->rolls; });
-    for (const used_pattern* used : order) write_bar(out, colours, *used, kerf, widest);
+    const bool several_rolls = summary.roll_types.size() > 1;
+    for (const used_pattern* used : order) write_bar(out, colours, *used, kerf, widest, several_rolls);
     std::fputs("</section>\n", out);
 }
 

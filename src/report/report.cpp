@@ -23,27 +23,6 @@ int used_patterns(const plan& p) {
 
 }  // namespace
 
-std::string width_text(double width) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%g", width);
-    // Six significant digits hide what tells 500000.01 from 500000: then as many as it takes.
-    for (int digits = 7; digits <= 15 && std::fabs(std::strtod(text, nullptr) - width) > 1e-9 * std::fabs(width);
-         ++digits)
-        std::snprintf(text, sizeof text, "%.*g", digits, width);
-    return text;
-}
-
-std::string count_text(double count) {
-    char text[64];
-    const double whole = std::nearbyint(count);
-    // %g is exact below a million; above it would print 6.66667e+08 for 666,666,667 rolls.
-    if (std::fabs(whole) >= 1e6 && std::fabs(whole) < 1e18 && std::fabs(count - whole) <= 1e-6 * std::fabs(whole))
-        std::snprintf(text, sizeof text, "%.0f", whole);
-    else
-        std::snprintf(text, sizeof text, "%g", count);
-    return text;
-}
-
 void report_model_header(std::FILE* out, const char* name) { std::fprintf(out, "%s\n", name); }
 
 void report_fill_tries(std::FILE* out, const std::vector<fill_try>& tries) {
@@ -177,7 +156,7 @@ void report_stock_plan(std::FILE* out, const plan& p, double total_cost, const s
     // that a reader of the one keeps reading the other.
     std::fprintf(out, "%ssolution: %s rolls, %zu patterns, %d used, %d passes; cost %s; rolls by width",
                  stop_after_one ? "" : "optimal ", count_text(p.total_rolls).c_str(), p.patterns.size(),
-                 used_patterns(p), p.passes, width_text(total_cost).c_str());
+                 used_patterns(p), p.passes, cost_text(total_cost).c_str());
     for (std::size_t k = 0; k < roll_widths.size(); ++k)
         std::fprintf(out, " %s:%s", width_text(roll_widths[k]).c_str(), count_text(rolls_by_type[k]).c_str());
     report_setups(out, p, total_cost);

@@ -8,15 +8,9 @@
 #include "plan/plan.h"
 #include "heuristics/random_fill.h"
 #include "master/master.h"
+#include "problem/number.h"
 #include "problem/problem.h"
 
-// A width as %g prints it, unless that differs from it by more than 1e-9 of it: then with the fewest
-// significant digits (at most 15) that do not.
-std::string width_text(double width);
-
-// A whole count (rolls) as all its digits, at any size; anything else, and every count below a
-// million, as %g prints it.
-std::string count_text(double count);
 
 // A starting model's header line, e.g. "chvatal starting model".
 void report_model_header(std::FILE* out, const char* name);

@@ -31,15 +31,20 @@ struct run_state {
     std::FILE* out = nullptr;
     const std::chrono::steady_clock::time_point* deadline = nullptr;  // "/t:" of a best-plan run
     double roll_label = -1;  // with several roll types, the roll width the listing names
+    outcome refused;         // the call lp_solve refused building the starting model
 };
 
 using model_builder = lp_handle (*)(run_state&);
 
-lp_handle build_one_cut(run_state& run) { return one_cut_model_labelled(run.out, run.problem, run.roll_label); }
-lp_handle build_ffd(run_state& run) { return ffd_model_labelled(run.out, run.problem, run.roll_label); }
-lp_handle build_chvatal(run_state& run) { return chvatal_model_labelled(run.out, run.problem, run.roll_label); }
+lp_handle build_one_cut(run_state& run) {
+    return one_cut_model_labelled(run.out, run.problem, run.roll_label, &run.refused);
+}
+lp_handle build_ffd(run_state& run) { return ffd_model_labelled(run.out, run.problem, run.roll_label, &run.refused); }
+lp_handle build_chvatal(run_state& run) {
+    return chvatal_model_labelled(run.out, run.problem, run.roll_label, &run.refused);
+}
 lp_handle build_random_fill(run_state& run) {
-    return random_fill_model_labelled(run.out, run.problem, run.draws, run.deadline, run.roll_label);
+    return random_fill_model_labelled(run.out, run.problem, run.draws, run.deadline, run.roll_label, &run.refused);
 }
 
 struct generator_option {
@@ -112,9 +117,10 @@ long long total_pieces(const problem_data& problem) {
     return pieces;
 }
 
-int unbuilt_model(std::FILE* out, std::FILE* err, const char* path) {
+// What failed, on standard error after the report so far.
+int solver_failure(std::FILE* out, std::FILE* err, const char* path, const outcome& failure) {
     std::fflush(out);
-    std::fprintf(err, "keldrun: %s: lp_solve cannot build the master model\n", path);
+    std::fprintf(err, "keldrun: %s: %s\n", path, failure.error.c_str());
     return run_solver_failure;
 }
 
@@ -238,7 +244,7 @@ int run_keldrun(int argc, const char* const* argv, std::FILE* out, std::FILE* er
 
     const double file_roll = run.problem.roll_width;
     if (!stock.options.empty()) {
-        stock.types = resolve_roll_types(run.problem, stock.options);
+        stock.types = resolve_roll_types(run.problem, context.input.roll_width, stock.options);
         error = stock_shortage(run.problem, stock.types, stock.covering);
         if (!error.empty()) {
             std::fprintf(err, "keldrun: %s: %s\n", path, error.c_str());
@@ -280,7 +286,7 @@ int run_keldrun(int argc, const char* const* argv, std::FILE* out, std::FILE* er
     // The first model is built and listed before a second starting-model option is reported.
     lp_handle model = generator.build(run);
     context.starting_model = generator.key;
-    if (!model) return unbuilt_model(run.out, err, path);
+    if (!model) return solver_failure(run.out, err, path, run.refused);
     if (!given.second_starting_model.empty()) {
         const char* second = given.second_starting_model.c_str();
         if (export_on_out)
@@ -293,28 +299,19 @@ int run_keldrun(int argc, const char* const* argv, std::FILE* out, std::FILE* er
 
     plan result_plan;
     stock_plan several;
-    colgen_result result;
+    outcome result;
     if (stock.options.empty()) {
         result = column_generation(run.out, run.problem, model.get(), options, result_plan);
     } else {
         run.problem.roll_width = file_roll;
         follow_reorder(run.problem, stock);
         std::vector<pattern> start;
-        if (!master_patterns(run.problem, model.get(), start)) return unbuilt_model(run.out, err, path);
+        if (!master_patterns(run.problem, model.get(), start))
+            return solver_failure(run.out, err, path, solver_fault("get_column"));
         result = multi_stock_generation(run.out, run.problem, stock.types, start, stock.start_type, stock.covering,
                                         options, several);
     }
-    if (!result.fault.empty()) {
-        std::fflush(run.out);
-        std::fprintf(err, "keldrun: %s: %s\n", path, result.fault.c_str());
-        return run_solver_failure;
-    }
-    if (result.status != OPTIMAL) {
-        std::fflush(run.out);
-        std::fprintf(err, "keldrun: %s: %s solve failed: lp_solve status %d (%s)\n", path, result.phase,
-                     result.status, solve_status_name(result.status));
-        return run_solver_failure;
-    }
+    if (failed(result)) return solver_failure(run.out, err, path, result);
     if (result_plan.added_rolls > 0) {
         std::fflush(run.out);
         std::fprintf(err, "keldrun: %s: lp_solve's integer answer cut fewer pieces than demanded; %s %s added\n",

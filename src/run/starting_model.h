@@ -24,10 +24,12 @@ lp_handle ffd_model(std::FILE* out, problem_data& problem);
 lp_handle random_fill_model(std::FILE* out, problem_data& problem, draw_state& draws,
                             const std::chrono::steady_clock::time_point* deadline = nullptr);
 
-// The same four, their listing naming roll_label as the roll width of every pattern, as a run with
-// several roll types ("/r:") prints it.
-lp_handle one_cut_model_labelled(std::FILE* out, const problem_data& problem, double roll_label);
-lp_handle chvatal_model_labelled(std::FILE* out, problem_data& problem, double roll_label);
-lp_handle ffd_model_labelled(std::FILE* out, problem_data& problem, double roll_label);
+// The same four, their listing naming roll_label (where it is not below 0) as the roll width of
+// every pattern, as a run with several roll types ("/r:") prints it; where lp_solve cannot build the
+// model, the call it refused is left in refused (if given).
+lp_handle one_cut_model_labelled(std::FILE* out, const problem_data& problem, double roll_label, outcome* refused);
+lp_handle chvatal_model_labelled(std::FILE* out, problem_data& problem, double roll_label, outcome* refused);
+lp_handle ffd_model_labelled(std::FILE* out, problem_data& problem, double roll_label, outcome* refused);
 lp_handle random_fill_model_labelled(std::FILE* out, problem_data& problem, draw_state& draws,
-                                     const std::chrono::steady_clock::time_point* deadline, double roll_label);
+                                     const std::chrono::steady_clock::time_point* deadline, double roll_label,
+                                     outcome* refused);

@@ -44,36 +44,51 @@ std::string parse_roll_option(const char* arg, roll_option& option) {
     return "";
 }
 
+namespace {
+
+// Which roll type each option sets: options[i] sets type at[i] (0 is the file's roll). A width within
+// 10^-9 of one already given is that roll type, not a new one.
+std::vector<std::size_t> roll_type_of_options(double file_width, const std::vector<roll_option>& options,
+                                              std::vector<double>& written) {
+    written.assign(1, file_width);
+    std::vector<std::size_t> at;
+    for (const roll_option& option : options) {
+        std::size_t k = 0;
+        while (k < written.size() && !same_width(written[k], option.width)) ++k;
+        if (k == written.size()) written.push_back(option.width);
+        at.push_back(k);
+    }
+    return at;
+}
+
+}  // namespace
+
 double widest_roll(const problem_data& problem, const std::vector<roll_option>& options, std::string& text_of) {
+    std::vector<double> written;
+    const std::vector<std::size_t> at = roll_type_of_options(problem.roll_width, options, written);
     double widest = problem.roll_width;
-    for (const roll_option& option : options)
-        if (option.width > widest) {
-            widest = option.width;
-            text_of = option.width_text;
+    // The width a roll type is cut to is the first one written for it.
+    for (std::size_t i = 0; i < options.size(); ++i)
+        if (written[at[i]] == options[i].width && options[i].width > widest) {
+            widest = options[i].width;
+            text_of = options[i].width_text;
         }
     return widest;
 }
 
-std::vector<roll_type> resolve_roll_types(const problem_data& problem, const std::vector<roll_option>& options) {
-    const double file_width = problem.roll_width - problem.kerf;
-    std::vector<roll_type> types{{problem.roll_width, 1.0, -1}};
-    std::vector<double> written{file_width};
-    for (const roll_option& option : options) {
-        roll_type type;
-        type.width = option.width + problem.kerf;
-        type.cost = option.has_cost ? option.cost : option.width / file_width;
-        type.count = option.count;
-        std::size_t k = 0;
-        while (k < written.size() && !same_width(written[k], option.width)) ++k;
-        if (k < written.size()) {
-            types[k].cost = type.cost;
-            types[k].count = type.count;
-            // Named as the file's roll, its default cost stays the file's.
-            if (!option.has_cost && k == 0) types[k].cost = 1.0;
-            continue;
-        }
-        types.push_back(type);
-        written.push_back(option.width);
+std::vector<roll_type> resolve_roll_types(const problem_data& problem, double file_width,
+                                          const std::vector<roll_option>& options) {
+    std::vector<double> written;
+    const std::vector<std::size_t> at = roll_type_of_options(file_width, options, written);
+    std::vector<roll_type> types;
+    for (double width : written) types.push_back({width + problem.kerf, width / file_width, -1, width});
+    types[0].cost = 1.0;
+    for (std::size_t i = 0; i < options.size(); ++i) {
+        roll_type& type = types[at[i]];
+        // A width given again sets its cost and count anew; named as the file's roll, its default
+        // cost stays the file's.
+        type.cost = options[i].has_cost ? options[i].cost : at[i] == 0 ? 1.0 : written[at[i]] / file_width;
+        type.count = options[i].count;
     }
     return types;
 }

@@ -32,5 +32,7 @@ double widest_roll(const problem_data& problem, const std::vector<roll_option>& 
 // The roll types of the run, after apply_kerf: type 0 the file's roll (cost 1, unlimited), then one
 // per width of the options in their order. An option naming the file's width, or a width already
 // given, sets that roll type's cost and count instead. A cost left out is WIDTH over the file's roll
-// width (both as written).
-std::vector<roll_type> resolve_roll_types(const problem_data& problem, const std::vector<roll_option>& options);
+// width (both as written: file_width is the roll width as read, which the roll width less the kerf
+// may miss by a rounding).
+std::vector<roll_type> resolve_roll_types(const problem_data& problem, double file_width,
+                                          const std::vector<roll_option>& options);

@@ -18,13 +18,13 @@ bool residual_left(const search_state& s) {
     return false;
 }
 
-// Packs what is left first fit, widest pieces first, and fixes one column per distinct roll.
+// Packs what is left first fit, widest pieces first, and fixes one column per distinct roll; stops
+// where lp_solve refuses a column.
 void first_fit_finish(search_state& s) {
     for (const roll_group& group : first_fit_rolls(s.problem, s.residual)) {
         auto same = std::find(s.dense.begin(), s.dense.end(), group.counts);
         if (same == s.dense.end()) {
-            // Without room for the column in the master the rolls are not cut: the plan check says so.
-            if (!add_search_column(s, group.counts)) break;
+            if (!add_search_column(s, group.counts)) return;
             same = s.dense.end() - 1;
         }
         s.fixed[same - s.dense.begin()] += group.rolls;
@@ -33,13 +33,17 @@ void first_fit_finish(search_state& s) {
 }
 
 // lp_solve's branch and bound over every pattern, for a plan of fewer rolls than the one in hand.
-// Returns the rolls per column of a better plan, or nothing.
+// Returns the rolls per column of a better plan, or nothing (a call lp_solve refused in s.refused).
 std::vector<double> improve_by_branch_and_bound(search_state& s, const best_plan_settings& settings, double total) {
     const int n = s.problem.item_count;
     lprec* lp = s.master;
     const int ncol = static_cast<int>(s.dense.size());
-    for (int j = 1; j <= ncol; ++j)
-        if (!set_int(lp, j, TRUE)) return {};
+    for (int j = 1; j <= ncol; ++j) {
+        if (!set_int(lp, j, TRUE)) {
+            s.refused = solver_fault("set_int");
+            return {};
+        }
+    }
     // Any plan at the bound is optimal: stop there. Plans not better than the one in hand are cut off.
     set_break_at_value(lp, settings.bound + 0.5);
     set_obj_bound(lp, total - 0.5);
@@ -57,7 +61,10 @@ std::vector<double> improve_by_branch_and_bound(search_state& s, const best_plan
     if (!solve_succeeded(status)) return {};
 
     double* x = nullptr;
-    if (!get_ptr_variables(lp, &x) || !x) return {};
+    if (!get_ptr_variables(lp, &x) || !x) {
+        s.refused = solver_fault("get_ptr_variables");
+        return {};
+    }
     std::vector<double> rolls(ncol);
     double sum = 0;
     std::vector<double> cut(n + 1, 0.0);
@@ -89,7 +96,7 @@ enum class rounding {
 // no pattern of the relaxation covers any more is packed first fit. Where the rolls fixed plus the
 // residual relaxation rounded up exceed the bound, the last step is undone and its pattern excluded
 // there, up to `backtracks` times in all, until the dives' work reaches work_cap. Leaves the plan in
-// s.fixed.
+// s.fixed; stops at once where lp_solve refuses a call.
 void dive(search_state& s, const best_plan_settings& settings, bounded_workspace& workspace, rounding rule,
           int backtracks, long long work_cap) {
     struct step {
@@ -106,6 +113,7 @@ void dive(search_state& s, const best_plan_settings& settings, bounded_workspace
     while (residual_left(s) && !past_deadline(settings) && !dive_work_spent(s, settings) && s.work < work_cap) {
         double value = 0;
         const int status = solve_residual(s, settings, workspace, excluded, x, value);
+        if (failed(s.refused)) return;
         // Without the patterns excluded here no plan may be left (the residual problem is then
         // infeasible): that step is undone as one whose bound is exceeded. Any other failure (the
         // simplex over its iteration budget) ends the dive, and what is left is packed first fit.
@@ -161,10 +169,10 @@ bool past_deadline(const best_plan_settings& settings) {
     return settings.has_deadline && std::chrono::steady_clock::now() >= settings.deadline;
 }
 
-void search_best_plan(std::FILE* out, const problem_data& problem, lprec* lp, bounded_workspace& workspace,
-                      const best_plan_settings& settings, plan& result) {
+outcome search_best_plan(std::FILE* out, const problem_data& problem, lprec* lp, bounded_workspace& workspace,
+                         const best_plan_settings& settings, plan& result) {
     const int n = problem.item_count;
-    search_state s{out, problem, lp, result.patterns, {}, {}, {}, true, 0};
+    search_state s{out, problem, lp, result.patterns, {}, {}, {}, true, 0, {}};
     for (const pattern& p : result.patterns) {
         std::vector<int> counts(n, 0);
         for (const piece_count& c : p.pieces) counts[c.type - 1] = c.count;
@@ -188,6 +196,7 @@ void search_best_plan(std::FILE* out, const problem_data& problem, lprec* lp, bo
                                   ? settings.dive_work / 100 * settings.whole_parts_percent
                                   : settings.dive_work;
         dive(s, settings, workspace, rule, settings.backtrack_limit, cap);
+        if (failed(s.refused)) return s.refused;
         const double dived = plan_total(s.fixed);
         if (best.empty() || dived < total) {
             total = dived;
@@ -200,6 +209,7 @@ void search_best_plan(std::FILE* out, const problem_data& problem, lprec* lp, bo
     if (settings.announce) report_integer_start(out);
     if (settings.branch_and_bound && total > settings.bound + 0.5 && !past_deadline(settings)) {
         std::vector<double> better = improve_by_branch_and_bound(s, settings, total);
+        if (failed(s.refused)) return s.refused;
         if (!better.empty()) {
             best = std::move(better);
             total = std::accumulate(best.begin(), best.end(), 0.0);
@@ -207,4 +217,5 @@ void search_best_plan(std::FILE* out, const problem_data& problem, lprec* lp, bo
     }
     result.rolls = std::move(best);
     result.total_rolls = total;
+    return {};
 }

@@ -41,6 +41,7 @@ bool past_deadline(const best_plan_settings& settings);
 // all patterns look for a better plan within the node limit, its report going to the model's
 // stream. Patterns it creates are added to the model and to result.patterns and printed; it prints
 // "Solving for integer..." before the branch and bound, where settings announce it. Fills result.rolls and result.total_rolls.
-// Every solve is bounded, so it always ends with a plan.
-void search_best_plan(std::FILE* out, const problem_data& problem, lprec* lp, bounded_workspace& workspace,
-                      const best_plan_settings& settings, plan& result);
+// Every solve is bounded, so it always ends with a plan, unless lp_solve refuses a call: then it
+// stops there and names the call.
+outcome search_best_plan(std::FILE* out, const problem_data& problem, lprec* lp, bounded_workspace& workspace,
+                         const best_plan_settings& settings, plan& result);

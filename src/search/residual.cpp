@@ -17,6 +17,12 @@ bool fits_residual(const search_state& s, int j) {
     return true;
 }
 
+// Notes the call lp_solve refused; the status of a model it has no memory for.
+int refuse(search_state& s, const char* call) {
+    s.refused = solver_fault(call);
+    return NOMEMORY;
+}
+
 bool add_model_column(lprec* model, const std::vector<int>& counts) {
     std::vector<double> values{1.0};
     std::vector<int> rows{0};
@@ -43,7 +49,8 @@ bool dive_work_spent(const search_state& s, const best_plan_settings& settings) 
 bool add_search_column(search_state& s, const std::vector<int>& counts) {
     pattern p = pattern_of_counts(counts);
     const int column = column_count(s) + 1;
-    if (!add_pattern_column(s.problem, s.master, column, p)) return false;
+    s.refused = add_pattern_column(s.problem, s.master, column, p);
+    if (failed(s.refused)) return false;
     report_search_pattern(s.out, s.problem, column, p);
     s.patterns.push_back(std::move(p));
     s.dense.push_back(counts);
@@ -87,17 +94,17 @@ int solve_residual(search_state& s, const best_plan_settings& settings, bounded_
         if (!add_search_column(s, single)) return NOMEMORY;
     }
 
-    // A model lp_solve cannot build is a model it has no memory for.
     lp_handle model(make_lp(n, 0));
-    if (!model) return NOMEMORY;
+    if (!model) return refuse(s, "make_lp");
     set_verbose(model.get(), 0);
     set_simplextype(model.get(), SIMPLEX_PRIMAL_PRIMAL);
-    for (int i = 1; i <= n; ++i)
-        if (!set_constr_type(model.get(), i, GE) || !set_rh(model.get(), i, static_cast<double>(s.residual[i])))
-            return NOMEMORY;
+    for (int i = 1; i <= n; ++i) {
+        if (!set_constr_type(model.get(), i, GE)) return refuse(s, "set_constr_type");
+        if (!set_rh(model.get(), i, static_cast<double>(s.residual[i]))) return refuse(s, "set_rh");
+    }
     for (int j = 0; j < column_count(s); ++j) {
         if (!fits_residual(s, j) || is_excluded(j)) continue;
-        if (!add_model_column(model.get(), s.dense[j])) return NOMEMORY;
+        if (!add_model_column(model.get(), s.dense[j])) return refuse(s, "add_columnex");
         columns.push_back(j);
     }
     std::vector<int> counts;
@@ -110,7 +117,7 @@ int solve_residual(search_state& s, const best_plan_settings& settings, bounded_
         bool priced_one = false;
         if (settings.price && s.pricing && !past_deadline(settings) && !dive_work_spent(s, settings)) {
             double* duals = nullptr;
-            if (!get_ptr_dual_solution(model.get(), &duals) || !duals) return NOMEMORY;
+            if (!get_ptr_dual_solution(model.get(), &duals) || !duals) return refuse(s, "get_ptr_dual_solution");
             pricing_result priced = price_bounded_pattern(s.problem, duals, s.residual, counts, workspace);
             if (!solve_succeeded(priced.status)) return priced.status;
             if (!priced.exact) s.pricing = false;
@@ -130,14 +137,15 @@ int solve_residual(search_state& s, const best_plan_settings& settings, bounded_
             const bool proven = std::ceil(z / priced.value - 1e-6) >= std::ceil(z - 1e-6);
             if (priced.value >= 1.000001 && !known_excluded && !proven && priced_here < residual_column_limit(s)) {
                 ++priced_here;
-                if (!add_search_column(s, counts) || !add_model_column(model.get(), counts)) return NOMEMORY;
+                if (!add_search_column(s, counts)) return NOMEMORY;
+                if (!add_model_column(model.get(), counts)) return refuse(s, "add_columnex");
                 columns.push_back(column_count(s) - 1);
                 priced_one = true;
             }
         }
         if (priced_one) continue;
         double* values = nullptr;
-        if (!get_ptr_variables(model.get(), &values) || !values) return NOMEMORY;
+        if (!get_ptr_variables(model.get(), &values) || !values) return refuse(s, "get_ptr_variables");
         value = get_objective(model.get());
         x.assign(column_count(s), 0.0);
         for (std::size_t c = 0; c < columns.size(); ++c) x[columns[c]] = values[c];

@@ -24,13 +24,15 @@ struct search_state {
     // ones would pay that search again and again for patterns the relaxation only guides.
     bool pricing = true;
     long long work = 0;                   // simplex work of the residual solves so far
+    outcome refused;                      // the first call lp_solve refused: the search stops there
 };
 
 // Whether the residual solves have used up the dives' simplex work.
 bool dive_work_spent(const search_state& s, const best_plan_settings& settings);
 
 // Adds a pattern of counts to the master, to the plan's patterns and to the search, and prints it
-// as the search's "pat_N:" line. False when lp_solve cannot add it to the master.
+// as the search's "pat_N:" line. False when lp_solve cannot add it to the master, the call it
+// refused left in s.refused.
 bool add_search_column(search_state& s, const std::vector<int>& counts);
 
 // Recomputes the open demand from the fixed rolls.
@@ -40,5 +42,6 @@ void update_residual(search_state& s);
 // patterns that cut no more of any type than is open (never those in excluded), with patterns priced
 // and added until none pays. Fills x with the relaxation's rolls per column and value with its
 // objective; returns the status of its last solve. Prices nothing once the dives' work is spent.
+// Where lp_solve refuses a call, returns NOMEMORY with the call in s.refused.
 int solve_residual(search_state& s, const best_plan_settings& settings, bounded_workspace& workspace,
                    const std::vector<int>& excluded, std::vector<double>& x, double& value);

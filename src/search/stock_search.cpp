@@ -27,18 +27,27 @@ struct search {
     std::vector<long long> remaining;  // per roll type, below 0 unlimited
     stock_pricing pricing;
     bool price;                        // residual problems get patterns priced for them
+    outcome refused;                   // the first call lp_solve refused: the search stops there
 };
+
+// Notes the call lp_solve refused; the status of a model it has no memory for.
+int refuse(search& s, const char* call) {
+    s.refused = solver_fault(call);
+    return NOMEMORY;
+}
 
 int column_of(search& s, const pattern& p) {
     auto found = std::find(s.patterns.begin(), s.patterns.end(), p);
     return found == s.patterns.end() ? -1 : static_cast<int>(found - s.patterns.begin());
 }
 
-// Adds a pattern to the master and the search, printed as the search's "pat_N [W]:" line.
+// Adds a pattern to the master and the search, printed as the search's "pat_N [W]:" line; -1 where
+// lp_solve refuses it (the call in s.refused).
 int add_column(search& s, const pattern& p) {
     const int known = column_of(s, p);
     if (known >= 0) return known;
-    if (!add_stock_column(s.problem, s.types, s.master, p)) return -1;
+    s.refused = add_stock_column(s.problem, s.types, s.master, p);
+    if (failed(s.refused)) return -1;
     print_stock_pattern(s.out, s.problem, static_cast<int>(s.patterns.size()) + 1, p, s.labels[p.roll_type]);
     s.patterns.push_back(p);
     s.dense.push_back(dense_counts(p, s.problem.item_count));
@@ -129,20 +138,23 @@ int solve_residual(search& s, const stock_search_settings& settings, const std::
     for (std::size_t k = 0; k < s.types.size(); ++k)
         if (s.remaining[k] >= 0) stock_row[k] = ++rows;
     lp_handle model(make_lp(rows, 0));
-    if (!model) return NOMEMORY;
+    if (!model) return refuse(s, "make_lp");
     lprec* lp = model.get();
     set_verbose(lp, 0);
     set_simplextype(lp, SIMPLEX_PRIMAL_PRIMAL);
-    for (int i = 1; i <= n; ++i)
-        if (!set_constr_type(lp, i, GE) || !set_rh(lp, i, static_cast<double>(s.residual[i]))) return NOMEMORY;
-    for (std::size_t k = 0; k < s.types.size(); ++k)
-        if (stock_row[k] &&
-            (!set_constr_type(lp, stock_row[k], LE) || !set_rh(lp, stock_row[k], static_cast<double>(s.remaining[k]))))
-            return NOMEMORY;
+    for (int i = 1; i <= n; ++i) {
+        if (!set_constr_type(lp, i, GE)) return refuse(s, "set_constr_type");
+        if (!set_rh(lp, i, static_cast<double>(s.residual[i]))) return refuse(s, "set_rh");
+    }
+    for (std::size_t k = 0; k < s.types.size(); ++k) {
+        if (!stock_row[k]) continue;
+        if (!set_constr_type(lp, stock_row[k], LE)) return refuse(s, "set_constr_type");
+        if (!set_rh(lp, stock_row[k], static_cast<double>(s.remaining[k]))) return refuse(s, "set_rh");
+    }
     std::vector<int> columns;
     for (std::size_t j = 0; j < s.dense.size(); ++j) {
         if (!fits_residual(s, static_cast<int>(j)) || is_excluded(static_cast<int>(j))) continue;
-        if (!add_residual_column(s, lp, stock_row, static_cast<int>(j))) return NOMEMORY;
+        if (!add_residual_column(s, lp, stock_row, static_cast<int>(j))) return refuse(s, "add_columnex");
         columns.push_back(static_cast<int>(j));
     }
     std::vector<bool> wanted(s.types.size());
@@ -155,7 +167,7 @@ int solve_residual(search& s, const stock_search_settings& settings, const std::
         if (!solve_succeeded(status)) return status;
         if (!s.price || past(settings) || added >= 10 * n + 100) break;
         double* lp_duals = nullptr;
-        if (!get_ptr_dual_solution(lp, &lp_duals) || !lp_duals) return NOMEMORY;
+        if (!get_ptr_dual_solution(lp, &lp_duals) || !lp_duals) return refuse(s, "get_ptr_dual_solution");
         duals.assign(lp_duals, lp_duals + rows + 1);
         for (int i = 1; i <= n; ++i)
             if (s.residual[i] == 0) duals[i] = 0.0;
@@ -179,7 +191,8 @@ int solve_residual(search& s, const stock_search_settings& settings, const std::
             // through): not added again.
             if (p.pieces.empty() || column_of(s, p) >= 0) continue;
             const int j = add_column(s, p);
-            if (j < 0 || !add_residual_column(s, lp, stock_row, j)) return NOMEMORY;
+            if (j < 0) return NOMEMORY;
+            if (!add_residual_column(s, lp, stock_row, j)) return refuse(s, "add_columnex");
             columns.push_back(j);
             any = true;
             ++added;
@@ -190,7 +203,7 @@ int solve_residual(search& s, const stock_search_settings& settings, const std::
         if (!any || !s.price) break;
     }
     double* values = nullptr;
-    if (!get_ptr_variables(lp, &values) || !values) return NOMEMORY;
+    if (!get_ptr_variables(lp, &values) || !values) return refuse(s, "get_ptr_variables");
     value = get_objective(lp);
     x.assign(s.dense.size(), 0.0);
     for (std::size_t c = 0; c < columns.size(); ++c) x[columns[c]] = values[c];
@@ -254,7 +267,10 @@ bool dive(search& s, const stock_search_settings& settings, rounding rule) {
     long long one_roll_steps = 0;
     while (residual_left(s) && !past(settings)) {
         double value = 0;
-        if (!solve_succeeded(solve_residual(s, settings, excluded, x, value))) break;
+        if (!solve_succeeded(solve_residual(s, settings, excluded, x, value))) {
+            if (failed(s.refused)) return false;
+            break;
+        }
         const double rest = settings.unit > 0 ? std::ceil(value / settings.unit - 1e-6) * settings.unit : value;
         if (cost_of(s, s.fixed) + rest > settings.bound + cost_tolerance(settings.bound) && backtracks > 0 &&
             !steps.empty()) {
@@ -334,8 +350,12 @@ std::vector<double> branch_and_bound(search& s, const stock_search_settings& set
     exhaustive = false;
     lprec* lp = s.master.lp.get();
     const int ncol = get_Ncolumns(lp);
-    for (int j = 1; j <= ncol; ++j)
-        if (!set_int(lp, j, TRUE)) return {};
+    for (int j = 1; j <= ncol; ++j) {
+        if (!set_int(lp, j, TRUE)) {
+            refuse(s, "set_int");
+            return {};
+        }
+    }
     // Any plan at the bound is the cheapest: stop there. No cutoff from the plan in hand: lp_solve's
     // "at least better than" bound loses cheaper plans of fractional costs (found by the tests'
     // exhaustive solver), so a run to the end is what proves a plan.
@@ -353,7 +373,10 @@ std::vector<double> branch_and_bound(search& s, const stock_search_settings& set
     if (!solve_succeeded(status)) return {};
     exhaustive = status == OPTIMAL;
     double* x = nullptr;
-    if (!get_ptr_variables(lp, &x) || !x) return {};
+    if (!get_ptr_variables(lp, &x) || !x) {
+        refuse(s, "get_ptr_variables");
+        return {};
+    }
     std::vector<double> rolls(x, x + ncol);
     for (double& r : rolls) r = std::nearbyint(r);
     if (!sound(s, rolls)) {
@@ -495,12 +518,12 @@ bool first_fit_stock(const problem_data& problem, const std::vector<roll_type>& 
     return true;
 }
 
-void search_stock_plan(std::FILE* out, const problem_data& problem, const std::vector<roll_type>& types,
-                       stock_master& master, const std::vector<double>& labels, const stock_search_settings& settings,
-                       stock_plan& result) {
+outcome search_stock_plan(std::FILE* out, const problem_data& problem, const std::vector<roll_type>& types,
+                          stock_master& master, const std::vector<double>& labels,
+                          const stock_search_settings& settings, stock_plan& result) {
     plan& r = result.result;
     search s{out, problem, types, master, labels, r.patterns, {}, {}, {}, {}, make_stock_pricing(problem, types),
-             settings.price};
+             settings.price, {}};
     for (const pattern& p : r.patterns) s.dense.push_back(dense_counts(p, problem.item_count));
     s.fixed.assign(s.dense.size(), 0);
     s.residual.assign(problem.item_count + 1, 0);
@@ -514,7 +537,9 @@ void search_stock_plan(std::FILE* out, const problem_data& problem, const std::v
         if (rule == rounding::one_roll && !best.empty() &&
             best_cost - settings.bound <= settings.one_roll_gap * settings.bound)
             break;
-        if (dive(s, settings, rule)) {
+        const bool dived = dive(s, settings, rule);
+        if (failed(s.refused)) return s.refused;
+        if (dived) {
             const double cost = cost_of(s, s.fixed);
             if (best.empty() || cost < best_cost - cost_tolerance(cost)) {
                 best = s.fixed;
@@ -534,7 +559,7 @@ void search_stock_plan(std::FILE* out, const problem_data& problem, const std::v
             enumerated = maximal_patterns(problem, types, static_cast<int>(k), settings.enumeration_limit, all);
         if (enumerated)
             for (const pattern& p : all)
-                if (add_column(s, p) < 0) enumerated = false;
+                if (add_column(s, p) < 0) return s.refused;
     }
 
     report_integer_start(out);
@@ -544,6 +569,7 @@ void search_stock_plan(std::FILE* out, const problem_data& problem, const std::v
     if ((best.empty() || !at_bound(best_cost, settings)) && !past(settings)) {
         std::vector<double> found =
             branch_and_bound(s, settings, enumerated ? settings.enumerated_node_limit : settings.node_limit, exhaustive);
+        if (failed(s.refused)) return s.refused;
         if (!found.empty()) found.resize(s.patterns.size(), 0.0);
         if (!found.empty() && sound(s, found) && (best.empty() || cost_of_rolls(s, found) < best_cost - cost_tolerance(best_cost)))
             rolls = std::move(found);
@@ -551,4 +577,5 @@ void search_stock_plan(std::FILE* out, const problem_data& problem, const std::v
     result.search_exhaustive = enumerated && exhaustive;
     r.search_complete = !past(settings);
     r.rolls = std::move(rolls);
+    return {};
 }

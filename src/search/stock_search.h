@@ -40,6 +40,7 @@ bool first_fit_stock(const problem_data& problem, const std::vector<roll_type>& 
 // (first fit for the rest); where small enough, every maximal pattern is added; then, above the
 // bound, lp_solve's branch and bound over all columns with the best dive as cutoff. Patterns it
 // adds are printed and added to the master. Fills the rolls, search_complete and search_exhaustive.
-void search_stock_plan(std::FILE* out, const problem_data& problem, const std::vector<roll_type>& types,
-                       stock_master& master, const std::vector<double>& labels, const stock_search_settings& settings,
-                       stock_plan& result);
+// Where lp_solve refuses a call, stops there and names it.
+outcome search_stock_plan(std::FILE* out, const problem_data& problem, const std::vector<roll_type>& types,
+                          stock_master& master, const std::vector<double>& labels,
+                          const stock_search_settings& settings, stock_plan& result);

@@ -51,7 +51,8 @@ double most_rolls(const problem_data& problem, const std::vector<roll_type>& typ
 
 std::vector<pattern> setup_pool(const problem_data& problem, const std::vector<roll_type>& types,
                                 const std::vector<pattern>& known, const cut_plan& plan,
-                                const setup_settings& settings) {
+                                const setup_settings& settings, bool& complete) {
+    complete = true;
     std::vector<pattern> pool;
     std::set<std::vector<int>> seen;
     auto offer = [&](const pattern& p) {
@@ -64,12 +65,16 @@ std::vector<pattern> setup_pool(const problem_data& problem, const std::vector<r
         std::vector<pattern> all;
         if (maximal_patterns(problem, types, static_cast<int>(k), settings.enumeration_limit, all))
             for (const pattern& p : all) offer(p);
+        else
+            complete = false;
     }
     return pool;
 }
 
-bool solve_exact_setups(const problem_data& problem, const std::vector<roll_type>& types, const setup_goal& goal,
-                        const setup_settings& settings, const std::vector<pattern>& offered, cut_plan& plan) {
+outcome solve_exact_setups(const problem_data& problem, const std::vector<roll_type>& types, const setup_goal& goal,
+                           const setup_settings& settings, const std::vector<pattern>& offered, cut_plan& plan,
+                           bool& improved) {
+    improved = false;
     const int n = problem.item_count;
     // The rolls a better plan may have: the plan's cost, or with a set-up cost the plan's value less
     // one set-up; the width they leave beside the pieces bounds each pattern's rolls by its trim.
@@ -90,8 +95,9 @@ bool solve_exact_setups(const problem_data& problem, const std::vector<roll_type
     const int count = static_cast<int>(pool.size());
     // Columns 1..count say whether a pattern is cut, count+1..2count how many rolls: lp_solve
     // branches on the lowest column first, so on the set-ups before the rolls.
+    if (count == 0) return {};
     lp_handle lp(make_lp(0, 2 * count));
-    if (!lp || count == 0) return false;
+    if (!lp) return solver_fault("make_lp");
     route_solver_report(lp.get(), nullptr);
     set_add_rowmode(lp.get(), TRUE);
     std::vector<std::vector<int>> by_type(n + 1);
@@ -104,7 +110,7 @@ bool solve_exact_setups(const problem_data& problem, const std::vector<roll_type
     for (int i = 1; i <= n; ++i)
         if (!add_constraintex(lp.get(), static_cast<int>(by_type[i].size()), pieces_by_type[i].data(), by_type[i].data(),
                               GE, problem.demands[i]))
-            return false;
+            return solver_fault("add_constraintex");
     for (std::size_t k = 0; k < types.size(); ++k) {
         if (!limited(types[k])) continue;
         std::vector<int> columns;
@@ -113,7 +119,7 @@ bool solve_exact_setups(const problem_data& problem, const std::vector<roll_type
         std::vector<double> ones(columns.size(), 1.0);
         if (!add_constraintex(lp.get(), static_cast<int>(columns.size()), ones.data(), columns.data(), LE,
                               static_cast<double>(types[k].count)))
-            return false;
+            return solver_fault("add_constraintex");
     }
     std::vector<int> all(count);
     std::vector<double> costs(count);
@@ -124,11 +130,11 @@ bool solve_exact_setups(const problem_data& problem, const std::vector<roll_type
     if (goal.setup_cost <= 0 &&
         !add_constraintex(lp.get(), count, costs.data(), all.data(), LE,
                           goal.cost_cap + 1e-9 * std::max(1.0, goal.cost_cap)))
-        return false;
+        return solver_fault("add_constraintex");
     for (int j = 0; j < count; ++j) {
         double coefficients[2] = {1.0, -bounds[j]};
         int columns[2] = {count + j + 1, j + 1};
-        if (!add_constraintex(lp.get(), 2, coefficients, columns, LE, 0.0)) return false;
+        if (!add_constraintex(lp.get(), 2, coefficients, columns, LE, 0.0)) return solver_fault("add_constraintex");
     }
     set_add_rowmode(lp.get(), FALSE);
 
@@ -137,10 +143,12 @@ bool solve_exact_setups(const problem_data& problem, const std::vector<roll_type
         objective[j + 1] = goal.setup_cost > 0 ? goal.setup_cost : 1.0;
         if (goal.setup_cost > 0) objective[count + j + 1] = costs[j];
     }
-    if (!set_obj_fn(lp.get(), objective.data())) return false;
+    if (!set_obj_fn(lp.get(), objective.data())) return solver_fault("set_obj_fn");
     set_minim(lp.get());
-    for (int j = 1; j <= count; ++j)
-        if (!set_binary(lp.get(), j, TRUE) || !set_int(lp.get(), count + j, TRUE)) return false;
+    for (int j = 1; j <= count; ++j) {
+        if (!set_binary(lp.get(), j, TRUE)) return solver_fault("set_binary");
+        if (!set_int(lp.get(), count + j, TRUE)) return solver_fault("set_int");
+    }
 
     // Only plans better than the one in hand are worth the nodes.
     const double current = goal.setup_cost > 0
@@ -158,23 +166,26 @@ bool solve_exact_setups(const problem_data& problem, const std::vector<roll_type
     const long long size = get_Nrows(lp.get()) + get_Ncolumns(lp.get());
     const long long nodes = std::max(settings.exact_min_nodes, settings.exact_work / size);
     const int status = solve_within(lp.get(), settings.exact_iterations, nodes);
-    if (!solve_succeeded(status)) return false;
+    // No plan better than the one in hand within the nodes (INFEASIBLE under the cutoff, or
+    // USERABORT) is no failure: the plan in hand stays.
+    if (!solve_succeeded(status)) return {};
     double* x = nullptr;
-    if (!get_ptr_variables(lp.get(), &x) || !x) return false;
+    if (!get_ptr_variables(lp.get(), &x) || !x) return solver_fault("get_ptr_variables");
     cut_plan found;
     std::vector<double> cut(n + 1, 0.0);
     for (int j = 0; j < count; ++j) {
         const double rolls = std::nearbyint(x[count + j]);
-        if (std::fabs(rolls - x[count + j]) > 1e-6 || rolls < 0) return false;
+        if (std::fabs(rolls - x[count + j]) > 1e-6 || rolls < 0) return {};
         if (rolls == 0) continue;
         found.patterns.push_back(pool[j]);
         found.rolls.push_back(static_cast<long long>(rolls));
         for (const piece_count& c : pool[j].pieces) cut[c.type] += rolls * c.count;
     }
     for (int i = 1; i <= n; ++i)
-        if (cut[i] < problem.demands[i]) return false;
+        if (cut[i] < problem.demands[i]) return {};
     drop_unneeded_rolls(problem, types, found);
-    if (!improves(types, goal, found, plan)) return false;
+    if (!improves(types, goal, found, plan)) return {};
     plan = std::move(found);
-    return true;
+    improved = true;
+    return {};
 }

@@ -31,8 +31,8 @@ bool setups_past_deadline(const setup_settings& settings) {
     return settings.has_deadline && std::chrono::steady_clock::now() >= settings.deadline;
 }
 
-std::size_t reduce_setups(const problem_data& problem, const std::vector<roll_type>& types,
-                          const setup_settings& settings, std::vector<pattern>& patterns, std::vector<double>& rolls) {
+outcome reduce_setups(const problem_data& problem, const std::vector<roll_type>& types, const setup_settings& settings,
+                      std::vector<pattern>& patterns, std::vector<double>& rolls, std::size_t& first_new) {
     cut_plan plan;
     for (std::size_t j = 0; j < patterns.size() && j < rolls.size(); ++j) {
         const long long r = std::llround(rolls[j]);
@@ -44,12 +44,19 @@ std::size_t reduce_setups(const problem_data& problem, const std::vector<roll_ty
     long long work = settings.merge_work;
     merge_patterns(problem, types, goal, settings, plan, work);
     if (!setups_past_deadline(settings)) {
-        const std::vector<pattern> pool = setup_pool(problem, types, patterns, plan, settings);
-        if (pool.size() <= settings.exact_pool_limit && solve_exact_setups(problem, types, goal, settings, pool, plan))
-            merge_patterns(problem, types, goal, settings, plan, work);
+        // Over the patterns priced alone the exact model found next to nothing the merges had not, at
+        // ten times their time: it runs where the pool holds every maximal pattern.
+        bool complete = false;
+        const std::vector<pattern> pool = setup_pool(problem, types, patterns, plan, settings, complete);
+        bool improved = false;
+        if (complete) {
+            const outcome exact = solve_exact_setups(problem, types, goal, settings, pool, plan, improved);
+            if (failed(exact)) return exact;
+        }
+        if (improved) merge_patterns(problem, types, goal, settings, plan, work);
     }
 
-    const std::size_t first_new = patterns.size();
+    first_new = patterns.size();
     std::vector<double> result(patterns.size(), 0.0);
     for (std::size_t j = 0; j < plan.patterns.size(); ++j) {
         auto same = std::find(patterns.begin(), patterns.end(), plan.patterns[j]);
@@ -61,7 +68,7 @@ std::size_t reduce_setups(const problem_data& problem, const std::vector<roll_ty
         result[same - patterns.begin()] += static_cast<double>(plan.rolls[j]);
     }
     rolls = std::move(result);
-    return first_new;
+    return {};
 }
 
 setup_settings setup_settings_of(const colgen_options& options) {
@@ -72,10 +79,12 @@ setup_settings setup_settings_of(const colgen_options& options) {
     return settings;
 }
 
-void fewer_setups(std::FILE* out, const problem_data& problem, const std::vector<roll_type>& types,
+outcome fewer_setups(std::FILE* out, const problem_data& problem, const std::vector<roll_type>& types,
                   const std::vector<double>* labels, const setup_settings& settings, plan& result) {
     report_setups_start(out);
-    const std::size_t first_new = reduce_setups(problem, types, settings, result.patterns, result.rolls);
+    std::size_t first_new = 0;
+    const outcome reduced = reduce_setups(problem, types, settings, result.patterns, result.rolls, first_new);
+    if (failed(reduced)) return reduced;
     for (std::size_t j = first_new; j < result.patterns.size(); ++j) {
         const int number = static_cast<int>(j) + 1;
         if (labels)
@@ -87,4 +96,5 @@ void fewer_setups(std::FILE* out, const problem_data& problem, const std::vector
     for (double r : result.rolls) result.total_rolls += r;
     result.setups = true;
     result.setup_cost = settings.setup_cost;
+    return {};
 }

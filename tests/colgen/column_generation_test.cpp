@@ -9,7 +9,7 @@
 namespace {
 
 struct colgen_run {
-    colgen_result status;
+    outcome status;
     plan result;
     std::string out;  // timings masked
 };
@@ -107,7 +107,7 @@ TEST(ColumnGeneration, BestPlanWithItsWorkSpentStillPlans) {
         options.best_plan_branch_work = 0;
         const colgen_run run = run_colgen(p, lp.get(), options);
         EXPECT_EQ(run.status.status, OPTIMAL) << c.name;
-        EXPECT_TRUE(run.status.fault.empty()) << c.name << ": " << run.status.fault;
+        EXPECT_FALSE(failed(run.status)) << c.name << ": " << run.status.error;
         EXPECT_EQ(run.result.ended, pricing_end::work_limit) << c.name;
         EXPECT_EQ(run.result.passes, 1) << c.name;
         EXPECT_FALSE(plan_proven_optimal(run.result)) << c.name;
@@ -174,9 +174,8 @@ TEST(ColumnGeneration, FailedMasterSolveStopsBeforePricing) {
     lp_handle lp = build_master_model(p, patterns);
     const colgen_run run = run_colgen(p, lp.get(), colgen_options{});
     EXPECT_EQ(run.status.status, INFEASIBLE);
-    EXPECT_STREQ(run.status.phase, "master LP");
+    EXPECT_EQ(run.status.error, "master LP solve failed: lp_solve status 2 (INFEASIBLE)");
     EXPECT_EQ(run.out, "");
-    EXPECT_STREQ(solve_status_name(INFEASIBLE), "INFEASIBLE");
 }
 
 // Master and integer solves over their budgets, on instances too small to stall by themselves: the
@@ -222,7 +221,7 @@ TEST(ColumnGeneration, SolvesOverTheirBudgetsStillGiveSoundPlans) {
             options.integer_iterations_base = c.integer;
         }
         const colgen_run run = run_colgen(p, lp.get(), options);
-        ASSERT_EQ(run.status.phase, nullptr) << c.name << ": " << run.status.phase;
+        ASSERT_FALSE(failed(run.status)) << c.name << ": " << run.status.error;
         EXPECT_EQ(run.result.stalled_solves, c.stalled) << c.name;
         EXPECT_EQ(run.result.recovered_solves, c.recovered) << c.name;
         EXPECT_EQ(run.result.ended, c.ended) << c.name;
@@ -272,8 +271,7 @@ TEST(ColumnGeneration, KnapsackOutOfNodesStillGivesASoundPlan) {
         options.pricing = c.pricing;
         options.knapsack_nodes = 20000;
         const colgen_run run = run_colgen(p, lp.get(), options);
-        ASSERT_EQ(run.status.phase, nullptr) << c.name << ": " << run.status.phase;
-        EXPECT_EQ(run.status.fault, "") << c.name;
+        ASSERT_FALSE(failed(run.status)) << c.name << ": " << run.status.error;
         EXPECT_EQ(run.result.ended, c.ended) << c.name;
         EXPECT_EQ(plan_fault(p, run.result), "") << c.name;
         if (c.ended != pricing_end::converged) {
@@ -290,7 +288,7 @@ TEST(ColumnGeneration, FirstMasterSolveThatNoRecoverySolvesIsAnError) {
     options.master_iterations_per_size = options.recovery_iterations_per_size = 0;
     options.master_iterations_base = options.recovery_iterations_base = 1;
     const colgen_run run = run_colgen(p, lp.get(), options);
-    EXPECT_STREQ(run.status.phase, "master LP");
+    EXPECT_EQ(run.status.error, "master LP solve failed: lp_solve status 6 (USERABORT)");
     EXPECT_EQ(run.status.status, USERABORT);
     EXPECT_EQ(run.out, "");
 }

@@ -89,7 +89,7 @@ double cheapest(const problem_data& p, const std::vector<roll_type>& types) {
 }
 
 struct stock_run {
-    colgen_result status;
+    outcome status;
     std::string shortage;
     stock_plan result;
     std::string out;
@@ -117,7 +117,7 @@ std::vector<double> rolls_by_type(const stock_plan& s) {
     return rolls;
 }
 
-bool succeeded(const stock_run& run) { return run.shortage.empty() && !run.status.phase && run.status.fault.empty(); }
+bool succeeded(const stock_run& run) { return run.shortage.empty() && !failed(run.status); }
 
 TEST(StockPricing, TableAndKnapsackGiveTheBestPatternOfEveryRollType) {
     struct pricing_case {
@@ -183,7 +183,7 @@ TEST(MultiStock, TwoWidthsBeatEitherAlone) {
     const double alone = std::min(cheapest(p, tens), cheapest(p, sevens));
     for (bool best : {false, true}) {
         const stock_run run = run_stock(p, both, best);
-        ASSERT_TRUE(succeeded(run)) << run.shortage << run.status.fault;
+        ASSERT_TRUE(succeeded(run)) << run.shortage << run.status.error;
         EXPECT_LT(run.result.total_cost, alone - 1e-9);
         EXPECT_NEAR(run.result.total_cost, 1.7, 1e-9);
         EXPECT_TRUE(stock_plan_proven(run.result));
@@ -237,7 +237,10 @@ TEST(MultiStock, ShortStockIsRefusedWithWhatRunsShort) {
         {"every roll type limited, enough", 10, 3, {{20, 2, 1}}, {6, 4}, {4, 5}, ""},
         {"enough material, but no way to cut it", 10, 0, {{12, 1, 2}}, {7}, {3},
          "the stock cannot cover the demand: cut as well as its counts allow, even in the relaxation, it leaves "
-         "pieces uncut: 1 of width 7"},
+         "pieces of width 7 uncut"},
+        {"one roll", 10, -1, {{20, 2, 1}}, {15}, {3},
+         "the stock cannot cover the demand: the pieces of width 15 and wider need 45 of roll width (kerf "
+         "included), the 1 roll at least that wide holds 20: short by 25"},
     };
     for (const shortage_case& c : cases) {
         const problem_data p = make_instance(c.file_roll, 0, c.widths, c.demands);
@@ -452,8 +455,8 @@ TEST(MultiStock, MatchesTheExhaustiveSolverOnTinyInstances) {
             continue;
         }
         ++feasible;
-        ASSERT_TRUE(succeeded(best)) << label << ": " << best.shortage << best.status.fault;
-        ASSERT_TRUE(succeeded(plain)) << label << ": " << plain.shortage << plain.status.fault << plain.out;
+        ASSERT_TRUE(succeeded(best)) << label << ": " << best.shortage << best.status.error;
+        ASSERT_TRUE(succeeded(plain)) << label << ": " << plain.shortage << plain.status.error << plain.out;
         EXPECT_EQ(stock_plan_fault(p, best.result), "") << label;
         EXPECT_EQ(stock_plan_fault(p, plain.result), "") << label;
         EXPECT_NEAR(best.result.total_cost, minimum, 1e-9) << label << "\n" << best.out;

@@ -36,7 +36,7 @@ TEST(MasterModel, ColumnsReadBackAsTheyWereLaidOut) {
     ASSERT_TRUE(master_patterns(p, lp.get(), read));
     EXPECT_EQ(read, patterns.patterns);
     EXPECT_GE(get_upbo(lp.get(), 1), 1e30);  // no bound where none was asked for
-    ASSERT_TRUE(add_pattern_column(p, lp.get(), 4, pattern_of_counts({1, 2})));
+    ASSERT_FALSE(failed(add_pattern_column(p, lp.get(), 4, pattern_of_counts({1, 2}))));
     EXPECT_EQ(get_upbo(lp.get(), 4), 1);
     EXPECT_STREQ(get_col_name(lp.get(), 4), "pat_4");
     ASSERT_TRUE(master_patterns(p, lp.get(), read));

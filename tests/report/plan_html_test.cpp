@@ -153,4 +153,46 @@ TEST(PlanHtml, PlanWithoutRollsStillMakesAPage) {
     EXPECT_EQ(page.substr(page.size() - 8), "</html>\n");
 }
 
+// The page says it is UTF-8: a file name that is not (Latin-1, a cut or an overlong sequence, a
+// surrogate) shows U+FFFD in place of each stray byte; well-formed text is kept as it is.
+TEST(PlanHtml, FileNamesThatAreNotUtf8BecomeReplacementCharacters) {
+    const std::string replacement = "\xEF\xBF\xBD";
+    const std::pair<std::string, std::string> cases[] = {
+        {"caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x93\x8F.txt", "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x93\x8F.txt"},
+        {"caf\xE9.txt", "caf" + replacement + ".txt"},                                  // Latin-1
+        {"\xC3.txt", replacement + ".txt"},                                            // cut short
+        {"\xC0\xAF.txt", replacement + replacement + ".txt"},                          // overlong "/"
+        {"\xED\xA0\x80.txt", replacement + replacement + replacement + ".txt"},        // a surrogate
+        {"\xF4\x90\x80\x80.txt", replacement + replacement + replacement + replacement + ".txt"},  // past U+10FFFF
+        {"\x80<b>.txt", replacement + "&lt;b&gt;.txt"},
+    };
+    for (const auto& [name, shown] : cases) {
+        diagram_case c;
+        c.context.input_path = name;
+        const std::string page = page_of(c.problem, c.p, c.context);
+        EXPECT_NE(page.find("<h1>Cutting plan: " + shown + "</h1>"), std::string::npos) << shown;
+        EXPECT_NE(page.find("<title>Cutting plan: " + shown + "</title>"), std::string::npos) << shown;
+    }
+}
+
+// Counts of one take the singular: a plan of one roll of one pattern, one piece over.
+TEST(PlanHtml, CountsOfOneReadInTheSingular) {
+    const problem_data problem = make_instance(100, 0, {30}, {2});
+    export_context context;
+    context.input = {100, 0, {30}, {2}};
+    context.input_path = "one.txt";
+    plan p;
+    p.patterns = {pattern{{{1, 3}}, 0}};
+    p.rolls = {1};
+    p.total_rolls = 1;
+    p.relaxation = 2.0 / 3;
+    p.bound = 1;
+    p.ended = pricing_end::converged;
+    const std::string page = page_of(problem, p, context);
+    EXPECT_NE(page.find("roll 100, kerf 0, 1 item type</p>"), std::string::npos);
+    EXPECT_NE(page.find("<b>1 roll</b>, 1 pattern;"), std::string::npos);
+    EXPECT_NE(page.find("; 1 piece beyond the demand</p>"), std::string::npos);
+    EXPECT_NE(page.find("no plan uses fewer than 1 roll ("), std::string::npos);
+}
+
 }  // namespace

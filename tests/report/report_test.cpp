@@ -24,4 +24,20 @@ TEST(Report, WidthsShowTheDigitsThatTellThemApart) {
     for (const auto& [width, text] : cases) EXPECT_EQ(width_text(width), text) << width;
 }
 
+// Costs are sums of products: whole ones print whole at any size, and a sum's rounding never shows.
+TEST(Report, CostsPrintWholeAndWithoutTheirRounding) {
+    const std::pair<double, const char*> cases[] = {
+        {1999999501, "1999999501"}, {2000001500, "2000001500"}, {15.1, "15.1"}, {16.450000000000003, "16.45"},
+        {0.1 + 0.2, "0.3"}, {1999999501.5, "1999999501.5"}, {0, "0"}, {18.9, "18.9"},
+    };
+    for (const auto& [cost, text] : cases) EXPECT_EQ(cost_text(cost), text) << cost;
+}
+
+TEST(Report, CountsMeetTheirNounInTheRightNumber) {
+    EXPECT_EQ(count_noun(1, "piece", "pieces"), "1 piece");
+    EXPECT_EQ(count_noun(0, "piece", "pieces"), "0 pieces");
+    EXPECT_EQ(count_noun(2, "roll", "rolls"), "2 rolls");
+    EXPECT_EQ(count_noun(1000001, "roll", "rolls"), "1000001 rolls");
+}
+
 }  // namespace

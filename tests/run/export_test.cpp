@@ -231,6 +231,9 @@ TEST(Export, JsonCarriesTheRollTypes) {
          {{1000, 1, nullptr}, {1250, 1.1, 4}, {800, 0.75, nullptr}}},
         {{"stock/coil.txt", {"/r:1000:1:2", "/r:1250", "/f"}}, {{1000, 1, 2}, {1250, 1.25, nullptr}}},
         {{"stock/wider_than_file_roll.txt", {"/r:150:1.2", "/1"}}, {{100, 1, nullptr}, {150, 1.2, nullptr}}},
+        // Widths as written, not less a kerf that dwarfs them: 3.1 - 3 is 0.10000000000000009.
+        {{"stock/kerf_above_width.txt", {"/r:0.1:0.3"}}, {{10, 1, nullptr}, {0.1, 0.3, nullptr}}},
+        {{"stock/kerf_above_roll.txt", {"/r:10"}}, {{0.1, 1, nullptr}, {10, 100, nullptr}}},
     };
     for (const stock_case& c : cases) {
         const std::string json_path = make_scratch_folder() + "/plan.json";
@@ -551,15 +554,20 @@ TEST(Export, InterruptedRunsKeepThePreviousPlanAndLeaveNoTemporary) {
 // What the browser draws, measured by a script added to a copy of the page (the page has none):
 // per bar its pattern, the bar's left edge and width, the widths of its rectangles added up, the
 // largest gap or overlap between neighbours, the right edge of the last one, and its pieces.
+// Measures what the browser draws of every bar: the roll's outline, the parts inside it (pieces,
+// kerfs, trim) and each piece's width with its label, in CSS pixels, into a <pre> of the DOM.
 const char* const measuring_script = R"js(<script>
 const lines = [];
 for (const svg of document.querySelectorAll('svg.bar')) {
-  const box = svg.getBoundingClientRect();
-  const parts = [...svg.querySelectorAll('rect')].map(r => r.getBoundingClientRect()).sort((a, b) => a.left - b.left);
+  const box = svg.querySelector('rect.roll').getBoundingClientRect();
+  const parts = [...svg.querySelectorAll('rect.piece, rect.kerf, rect.trim')]
+                  .map(r => r.getBoundingClientRect()).sort((a, b) => a.left - b.left);
   let sum = 0, worst = Math.abs(parts[0].left - box.left), right = parts[0].left;
   for (const p of parts) { sum += p.width; worst = Math.max(worst, Math.abs(p.left - right)); right = p.right; }
-  lines.push([svg.dataset.pattern, box.left, box.width, sum, worst, right,
-              svg.querySelectorAll('rect.piece').length].join(' '));
+  const pieces = [...svg.querySelectorAll('rect.piece')].map(
+      r => r.querySelector('title').textContent.split(' ')[0] + ':' + r.getBoundingClientRect().width);
+  lines.push([svg.dataset.pattern, box.left, box.width, sum, worst, right, pieces.length, svg.dataset.rollWidth,
+              pieces.join(',')].join(' '));
 }
 const pre = document.createElement('pre');
 pre.id = 'measured';
@@ -569,8 +577,10 @@ document.body.appendChild(pre);
 
 struct measured_bar {
     int pattern = 0;
-    double left = 0, width = 0, sum = 0, worst_gap = 0, right = 0;
+    double left = 0, width = 0, sum = 0, worst_gap = 0, right = 0;  // of the roll's outline and its parts
     int pieces = 0;
+    double roll_width = 0;                                         // in the file's units
+    std::vector<std::pair<std::string, double>> piece_widths;      // label, pixels
 };
 
 std::vector<measured_bar> measured_bars(const std::string& dom) {
@@ -580,14 +590,26 @@ std::vector<measured_bar> measured_bars(const std::string& dom) {
     std::istringstream lines(dom.substr(from + 19, dom.find("</pre>", from) - from - 19));
     for (std::string line; std::getline(lines, line);) {
         measured_bar b;
-        std::istringstream(line) >> b.pattern >> b.left >> b.width >> b.sum >> b.worst_gap >> b.right >> b.pieces;
+        std::string pieces;
+        std::istringstream(line) >> b.pattern >> b.left >> b.width >> b.sum >> b.worst_gap >> b.right >> b.pieces >>
+            b.roll_width >> pieces;
+        std::istringstream list(pieces);
+        for (std::string entry; std::getline(list, entry, ',');) {
+            const std::size_t colon = entry.rfind(':');
+            b.piece_widths.push_back({entry.substr(0, colon), std::stod(entry.substr(colon + 1))});
+        }
         bars.push_back(b);
     }
     return bars;
 }
 
+// What Chromium draws: every used pattern once, its parts side by side across its roll, and one
+// scale for the page: a piece of one width as long on every bar, whatever roll it is cut from.
 TEST(Export, DiagramInARealBrowser) {
-    for (const run_case& c : runs) {
+    std::vector<run_case> cases(std::begin(runs), std::end(runs));
+    // Three roll widths, the widest (1500) cut once: it sets the scale of the 1250 and 1000 bars.
+    cases.push_back({"examples/steel_coil.txt", {"/b", "/r:1500:1.15:4", "/r:1000:0.85"}});
+    for (const run_case& c : cases) {
         const std::string folder = make_scratch_folder();
         const std::string html_path = folder + "/plan.html", json_path = folder + "/plan.json";
         const binary_run run = run_binary(args_of(c, {"/h:" + html_path, "/j:" + json_path}));
@@ -621,16 +643,31 @@ TEST(Export, DiagramInARealBrowser) {
             pieces_of_pattern[pattern["pattern"]] = pieces;
         }
         ASSERT_EQ(bars.size(), pieces_of_pattern.size()) << "every used pattern is drawn, once";
+        double widest_roll = 0;
+        for (const json& type : j["roll_types"]) widest_roll = std::max(widest_roll, type["width"].get<double>());
+        std::map<std::string, double> piece_length;  // the first drawn of each width, in pixels
+        std::set<double> roll_widths;
         for (const measured_bar& b : bars) {
             ASSERT_TRUE(pieces_of_pattern.count(b.pattern)) << "pat_" << b.pattern << " is drawn but not used";
             EXPECT_EQ(b.pieces, pieces_of_pattern[b.pattern]) << "pat_" << b.pattern;
-            // Pieces, kerfs and trim side by side across the whole bar, which stands for the roll.
+            // Pieces, kerfs and trim side by side across the whole roll.
             EXPECT_NEAR(b.sum, b.width, 1.0) << "pat_" << b.pattern;
             EXPECT_LT(b.worst_gap, 1.0) << "pat_" << b.pattern;
             EXPECT_NEAR(b.right, b.left + b.width, 1.0) << "pat_" << b.pattern;
-            // One roll width: every bar the same length, and long enough to read.
-            EXPECT_NEAR(b.width, bars[0].width, 1.0);
-            EXPECT_GT(b.width, 300);
+            // One scale: the roll as long as its width says, against the first bar's, and every
+            // piece of a width as long as the first of that width drawn.
+            EXPECT_NEAR(b.width / b.roll_width, bars[0].width / bars[0].roll_width, 1.0 / widest_roll)
+                << "pat_" << b.pattern;
+            for (const auto& [width_label, pixels] : b.piece_widths) {
+                const auto first = piece_length.emplace(width_label, pixels).first;
+                EXPECT_NEAR(pixels, first->second, 1.0) << "pat_" << b.pattern << ": a piece of " << width_label;
+            }
+            EXPECT_GT(b.width / b.roll_width * widest_roll, 300) << "the widest roll is drawn long enough to read";
+            roll_widths.insert(b.roll_width);
+        }
+        // The several-width case must have drawn bars of more than one roll width to show anything.
+        if (j["roll_types"].size() > 1) {
+            EXPECT_GT(roll_widths.size(), 1u);
         }
     }
 }

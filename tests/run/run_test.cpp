@@ -331,6 +331,23 @@ TEST(Binary, SolverFaultsGiveSoundPlansOrAnError) {
         EXPECT_EQ(check_plan(fixture("demands_in_billions.txt"), billions.out), "") << option;
     }
 
+    // Four types each demanded 999,999,999: lp_solve found the first-fit and chvatal masters (and
+    // the best-plan run's, with its first-fit seed) infeasible. No 790 shares a roll (790 + 244 >
+    // 1000), and the duals 1/2, 1/4, 1/4 for 412, 298, 244 price no pattern of them above 1, so no
+    // plan has fewer than 999,999,999 + 999,999,999 rolls; a plan that proves it is one of those.
+    for (const std::vector<std::string>& options : std::vector<std::vector<std::string>>{
+             {"/f"}, {"/c"}, {"/b"}, {"/f", "/b"}, {"/c", "/b"}, {"/f", "/1"}, {"/b", "/1"}}) {
+        std::vector<std::string> args{fixture("demands_near_a_billion.txt")};
+        args.insert(args.end(), options.begin(), options.end());
+        const binary_run near = run_binary(args);
+        const std::string label = options[0] + (options.size() > 1 ? " " + options[1] : "");
+        EXPECT_EQ(near.status, 0) << label << near.err;
+        EXPECT_EQ(check_plan(fixture("demands_near_a_billion.txt"), near.out), "") << label;
+        if (near.out.find("This should be the most optimal solution") != std::string::npos) {
+            EXPECT_NE(near.out.find("optimal solution: 1999999998 rolls"), std::string::npos) << label;
+        }
+    }
+
     // A pattern of 20,000,000 pieces: lp_solve's answer of 5e-08 rolls cuts nothing.
     const std::string huge = write_temp_file("20000000\n0\n1\n1\n");
     const binary_run nothing = run_binary({huge});

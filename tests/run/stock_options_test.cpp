@@ -77,7 +77,7 @@ TEST(RollOption, ResolvesTheRunsRollTypes) {
             EXPECT_EQ(parse_roll_option(a, o), "") << a;
             options.push_back(o);
         }
-        return resolve_roll_types(p, options);
+        return resolve_roll_types(p, 1000, options);
     };
     struct expected_type {
         double width;

@@ -53,7 +53,7 @@ TEST(StockBinary, WidthsAndStockThatCannotCoverTheDemand) {
          "one type in a roll keldrun resolves"},
         {{"/r:150:1:1"},
          "the stock cannot cover the demand: the pieces of width 120 and wider need 366 of roll width (kerf "
-         "included), the 1 roll at least that wide hold 152: short by 214"},
+         "included), the 1 roll at least that wide holds 152: short by 214"},
     };
     for (const refused_case& c : cases) {
         std::vector<std::string> args{path};
@@ -63,6 +63,16 @@ TEST(StockBinary, WidthsAndStockThatCannotCoverTheDemand) {
         EXPECT_EQ(run.out, "") << c.message;
         EXPECT_EQ(run.err, "keldrun: " + path + ": " + c.message + "\n");
     }
+    // A roll type within 10^-9 of the file's roll is that roll: the item is checked against the width
+    // cut, not the one written (checked against 1250.000001 it made an empty pattern, and /p ran out
+    // of memory).
+    const std::string hair = write_temp_file("1250\n0\n1250.000001\n1\n");
+    for (const char* model : {"/o", "/p"}) {
+        const binary_run merged = run_binary({hair, model, "/r:1250.000001"});
+        EXPECT_EQ(merged.status, 2) << model;
+        EXPECT_EQ(merged.out, "") << model;
+        EXPECT_EQ(merged.err, "keldrun: " + hair + ": line 3: item 1: width \"1250.000001\" is wider than the roll \"1250\"\n");
+    }
     // Enough material in two rolls of 12 for three pieces of 7, but each roll holds one of them.
     const std::string sevens = write_temp_file("10\n0\n7\n3\n");
     const binary_run run = run_binary({sevens, "/r:10:1:0", "/r:12:1:2", "/b"});
@@ -70,7 +80,7 @@ TEST(StockBinary, WidthsAndStockThatCannotCoverTheDemand) {
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, "keldrun: " + sevens +
                            ": the stock cannot cover the demand: cut as well as its counts allow, even in the "
-                           "relaxation, it leaves pieces uncut: 1 of width 7\n");
+                           "relaxation, it leaves pieces of width 7 uncut\n");
 }
 
 TEST(StockBinary, ReportNamesTheRollWidthOfEveryPattern) {

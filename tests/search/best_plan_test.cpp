@@ -118,7 +118,7 @@ TEST(BestPlan, ResidualProblemWithoutItsExcludedPatterns) {
         ASSERT_TRUE(master);
         std::vector<pattern> patterns = start.patterns;
         captured_output out;
-        search_state s{out.file(), problem, master.get(), patterns, {c.only_pattern}, {0}, {}, true, 0};
+        search_state s{out.file(), problem, master.get(), patterns, {c.only_pattern}, {0}, {}, true, 0, {}};
         s.residual.assign(problem.item_count + 1, 0);
         update_residual(s);
         best_plan_settings settings;
