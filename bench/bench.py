@@ -11,6 +11,10 @@
                      70-130% of its roll, costs proportional to width, unlimited and with limited
                      counts, generated reproducibly from the instance's name; cost against the
                      relaxation's bound, every plan checked, time against the single-width run
+  bench.py edges     writes --count instances at the roll's tolerance edge to --out, with an INDEX.tsv for
+                     --instances: rolls of 60 to 1000, 2 to 6 types, 60% of the widths a whole fraction
+                     of the roll (kerf included) plus 10^-9 to 2*10^-8 of the roll or less 10^-9 of
+                     it, the rest whole numbers; every other instance with a kerf
   bench.py profile   each chosen run once with its output timed line by line: how long the starting
                      model, the master solves, the pricing, the search's dives and its branch and
                      bound took (--from a run.tsv and --top N picks the N slowest runs of that table)
@@ -228,6 +232,41 @@ def command_scaling(args):
                                         row["improve_s"], row["merge_s"], row["total_s"], row["peak_kib"] / 1024),
                   flush=True)
     write_table(os.path.join(args.out, "scaling.tsv"), fields, rows)
+
+
+def edge_instance(seed, with_kerf):
+    """Widths a hair off a whole fraction of the roll, as a CAD export in millimetres gives them."""
+    rng = random.Random(seed)
+    roll = rng.randint(60, 1000)
+    kerf = rng.choice([0.5, 1, 2, 3]) if with_kerf else 0
+    types = rng.randint(2, 6)
+    widths = []
+    while len(widths) < types:
+        if rng.random() < 0.6:
+            k = rng.randint(2, 8)
+            hair = rng.uniform(1e-9, 2e-8) * roll if rng.random() < 0.8 else -1e-9 * roll
+            width = float("%.12g" % ((roll + kerf) / k - kerf + hair))
+        else:
+            width = rng.randint(max(1, roll // 12), roll * 2 // 3)
+        if 0 < width <= roll and width not in widths:
+            widths.append(width)
+    text = "%d\n%s\n" % (roll, ("%g" % kerf))
+    for w in widths:
+        text += "%s\n%d\n" % (("%.12g" % w), rng.randint(1, 40))
+    return text, roll, len(widths), kerf
+
+
+def command_edges(args):
+    os.makedirs(args.out, exist_ok=True)
+    rows = []
+    for i in range(args.count):
+        text, roll, types, kerf = edge_instance(args.seed * 100003 + i, i % 2 == 1)
+        name = "edge_%03d" % i
+        with open(os.path.join(args.out, name + ".txt"), "w") as f:
+            f.write(text)
+        rows.append({"name": name, "roll": roll, "types": types, "kerf": kerf})
+    write_table(os.path.join(args.out, "INDEX.tsv"), ["name", "roll", "types", "kerf"], rows)
+    print("%d instances in %s" % (len(rows), args.out))
 
 
 STOCK_SUMMARY = re.compile(r"^(?:optimal )?solution: (\S+) rolls, (\d+) patterns, (\d+) used, (\d+) passes; "
@@ -451,7 +490,7 @@ def command_profile(args):
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     sub = parser.add_subparsers(dest="command", required=True)
-    for name in ("run", "compare", "scaling", "stock", "profile"):
+    for name in ("run", "compare", "scaling", "stock", "profile", "edges"):
         p = sub.add_parser(name)
         p.add_argument("--binary", default=os.path.join(ROOT, "build", "keldrun"))
         p.add_argument("--limit", type=int, default=120, help="seconds per run")
@@ -466,6 +505,8 @@ def main():
     sub.choices["stock"].set_defaults(options="/b")
     sub.choices["profile"].add_argument("--from", dest="source", help="a run.tsv whose slowest runs to profile")
     sub.choices["profile"].add_argument("--top", type=int, default=3)
+    sub.choices["edges"].add_argument("--count", type=int, default=120)
+    sub.choices["edges"].add_argument("--seed", type=int, default=1)
     sub.choices["scaling"].add_argument("--pieces", default="1000,10000,100000")
     sub.choices["scaling"].add_argument("--repeat", type=int, default=3)
     sub.choices["scaling"].add_argument("--fill-bench", default=os.path.join(ROOT, "build", "keldrun_fill_bench"))
@@ -475,7 +516,7 @@ def main():
     if getattr(args, "set", None):
         args.instances = SETS[args.set]
     {"run": command_run, "compare": command_compare, "scaling": command_scaling,
-     "stock": command_stock, "profile": command_profile}[args.command](args)
+     "stock": command_stock, "profile": command_profile, "edges": command_edges}[args.command](args)
 
 
 if __name__ == "__main__":

@@ -39,7 +39,7 @@ int main(int argc, char** argv) {
     }
     apply_kerf(problem);
     std::FILE* sink = std::fopen("/dev/null", "w");
-    lp_handle lp = one_cut_model(sink, problem);
+    lp_handle lp = std::move(one_cut_model(sink, problem).lp);
     const int n = problem.item_count;
     std::vector<int> counts;
     guided_workspace guided = make_guided_workspace(problem);
@@ -54,7 +54,8 @@ int main(int argc, char** argv) {
         get_ptr_dual_solution(lp.get(), &duals);
         std::vector<double> values(duals, duals + n + 1);
         auto start = std::chrono::steady_clock::now();
-        const pricing_result plain = price_pattern(problem, values.data(), counts);
+        guided_workspace plain_workspace;
+        const pricing_result plain = price_pattern(problem, values.data(), counts, plain_workspace);
         const double lp_seconds = seconds_since(start);
         start = std::chrono::steady_clock::now();
         const knapsack_search_result found =

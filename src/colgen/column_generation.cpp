@@ -24,7 +24,7 @@ struct pricer {
     table_workspace table;
 
     pricing_result price(const problem_data& problem, const double* duals, std::vector<int>& counts) {
-        if (method == pricing_method::plain) return price_pattern(problem, duals, counts, knapsack_nodes);
+        if (method == pricing_method::plain) return price_pattern(problem, duals, counts, guided, knapsack_nodes);
         if (table_only) return price_pattern_table(problem, duals, counts, table, knapsack_nodes);
         return price_pattern_fast(problem, duals, counts, guided, knapsack_nodes);
     }
@@ -88,7 +88,7 @@ bool past(const colgen_options& options) {
 struct master_model {
     lprec* lp;
     lp_handle rebuilt;
-    std::vector<double> upper_bounds;  // of every column, as the model was given them; below 0: none
+    std::vector<double> upper_bounds;  // of every column, as the model holds them; below 0: none
     double break_at;                   // the integer phase's early stop, as the run set it
 
     // Once lp_solve found a model infeasible for its columns' upper bounds, the model built anew
@@ -182,6 +182,53 @@ int solve_pass_master(std::FILE* out, const problem_data& problem, master_model&
     return solved.status;
 }
 
+// The duals of the master's last solve, entry i that of row i; a row without demand is priced at 0.
+bool master_duals(const problem_data& problem, lprec* lp, std::vector<double>& duals) {
+    double* lp_duals = nullptr;
+    if (!get_ptr_dual_solution(lp, &lp_duals) || !lp_duals) return false;
+    // A row without demand is satisfied whatever the plan, so a dual of 0 for it is as optimal as
+    // lp_solve's; a positive one would price the same pattern of that type alone for ever.
+    duals.assign(lp_duals, lp_duals + problem.item_count + 1);
+    for (int i = 1; i <= problem.item_count; ++i)
+        if (problem.demands[i] == 0) duals[i] = 0.0;
+    return true;
+}
+
+// One pricing of a pass at the master's duals: sets the pattern's counts, what pricing returned
+// with the value at the master's duals, and exact where that value is the pricing optimum (a
+// best-plan run may take a pattern priced at smoothed duals instead). Fails only where the pricing
+// at smoothed duals did; the caller looks at priced.
+outcome price_pass(const problem_data& problem, const colgen_options& options, pricer& pricing,
+                   bounding_duals& center, const std::vector<double>& duals, std::vector<double>& smoothed,
+                   std::vector<int>& counts, pricing_result& priced, bool& exact) {
+    const int n = problem.item_count;
+    exact = true;
+    if (options.best_plan) {
+        // Smoothed duals first: three quarters those of the best bound so far, one the master's.
+        // Column generation's tail crawls because the master's duals jump from pass to pass; a
+        // pattern priced nearer the best-bounding duals that still pays at the master's is a
+        // column that moves the bound, and the pass needs no second pricing.
+        if (!center.duals.empty()) {
+            for (int i = 1; i <= n; ++i) smoothed[i] = 0.75 * center.duals[i] + 0.25 * duals[i];
+            const pricing_result at_smoothed = pricing.price(problem, smoothed.data(), counts);
+            if (failed(knapsack_failure(at_smoothed))) return knapsack_failure(at_smoothed);
+            if (at_smoothed.exact) center.offer(problem, smoothed.data(), at_smoothed.value);
+            priced = at_smoothed;
+            priced.value = value_of(counts, duals);
+            exact = false;
+        }
+        if (exact || priced.value < 1.000001) {
+            const double seconds = priced.seconds;
+            priced = pricing.price(problem, duals.data(), counts);
+            priced.seconds += seconds;
+            exact = true;
+        }
+    } else {
+        priced = pricing.price(problem, duals.data(), counts);
+    }
+    return {};
+}
+
 // The pricing loop: solve the master, price, add the pattern, until pricing ends one way or another.
 // Sets the plan's relaxation, pricing value, passes, patterns and how pricing ended.
 outcome generate_columns(std::FILE* out, const problem_data& problem, master_model& model,
@@ -214,43 +261,52 @@ outcome generate_columns(std::FILE* out, const problem_data& problem, master_mod
             result.ended = pricing_end::stopped_after_one;
             return {};
         }
-        double* lp_duals = nullptr;
-        if (!get_ptr_dual_solution(lp, &lp_duals) || !lp_duals) return solver_fault("get_ptr_dual_solution");
-        // A row without demand is satisfied whatever the plan, so a dual of 0 for it is as optimal as
-        // lp_solve's; a positive one would price the same pattern of that type alone for ever.
-        duals.assign(lp_duals, lp_duals + problem.item_count + 1);
-        for (int i = 1; i <= problem.item_count; ++i)
-            if (problem.demands[i] == 0) duals[i] = 0.0;
+        if (!master_duals(problem, lp, duals)) return solver_fault("get_ptr_dual_solution");
 
         const double z = result.relaxation;
         pricing_result priced;
         bool exact = true;  // priced at the master's own duals, so v is the pricing optimum
-        if (options.best_plan) {
-            // Smoothed duals first: three quarters those of the best bound so far, one the master's.
-            // Column generation's tail crawls because the master's duals jump from pass to pass; a
-            // pattern priced nearer the best-bounding duals that still pays at the master's is a
-            // column that moves the bound, and the pass needs no second pricing.
-            if (!center.duals.empty()) {
-                for (int i = 1; i <= n; ++i) smoothed[i] = 0.75 * center.duals[i] + 0.25 * duals[i];
-                const pricing_result at_smoothed = pricing.price(problem, smoothed.data(), counts);
-                if (failed(knapsack_failure(at_smoothed))) return knapsack_failure(at_smoothed);
-                if (at_smoothed.exact) center.offer(problem, smoothed.data(), at_smoothed.value);
-                fit_counts_to_roll(problem, smoothed.data(), counts);
-                priced = at_smoothed;
-                priced.value = value_of(counts, duals);
-                exact = false;
+        double seconds = 0;
+        bool repeated = false;
+        for (;;) {
+            const outcome refused_pricing =
+                price_pass(problem, options, pricing, center, duals, smoothed, counts, priced, exact);
+            if (failed(refused_pricing)) return refused_pricing;
+            seconds += priced.seconds;
+            if (failed(knapsack_failure(priced))) break;
+            // A pattern worth adding that the master already holds is a column at its upper bound:
+            // the duals of a bounded column need not price it out, and it would come back at every
+            // pass. Without the bound (no optimal relaxation needs it) the master's duals do.
+            const auto same = std::find(result.patterns.begin(), result.patterns.end(), pattern_of_counts(counts));
+            if (same == result.patterns.end() || !(priced.value >= 1.000001)) break;
+            const int column = static_cast<int>(same - result.patterns.begin()) + 1;
+            // Priced again without its bound, it is lp_solve's rounding, not a pattern to add: the
+            // relaxation stays unproven.
+            repeated = model.upper_bounds[column - 1] < 0;
+            if (repeated) break;
+            // lp_solve's warm start from a basis whose column lost its bound can end in an accuracy
+            // error, so the master is built anew without it and carries the run on.
+            model.upper_bounds[column - 1] = -1.0;
+            lp_handle fresh = build_master_model(problem, model.columns(result));
+            if (!fresh) return solver_fault("make_lp");
+            model.adopt(std::move(fresh), out);
+            const int again = solve_pass_master(out, problem, model, options, result, master_work, stalled, refused);
+            if (failed(refused)) return refused;
+            if (stalled) {
+                result.ended = pricing_end::solve_limit;
+                return {};
             }
-            if (exact || priced.value < 1.000001) {
-                const double seconds = priced.seconds;
-                priced = pricing.price(problem, duals.data(), counts);
-                priced.seconds += seconds;
-                exact = true;
-            }
-        } else {
-            priced = pricing.price(problem, duals.data(), counts);
+            if (!solve_succeeded(again)) return solve_failed(again, "master LP");
+            lp = model.lp;
+            if (!master_duals(problem, lp, duals)) return solver_fault("get_ptr_dual_solution");
         }
+        priced.seconds = seconds;
         report_knapsack_time(out, priced.seconds);
         if (failed(knapsack_failure(priced))) return knapsack_failure(priced);
+        if (repeated) {
+            result.ended = pricing_end::inexact;
+            return {};
+        }
         const double v = priced.value;
         result.pricing_value = v;
         // A knapsack search cut short by its budget bounds nothing: its pattern is added where it is
@@ -261,13 +317,6 @@ outcome generate_columns(std::FILE* out, const problem_data& problem, master_mod
         }
         if (exact && v < 1.000001) {
             result.ended = pricing_end::converged;
-            return {};
-        }
-        // A pattern within the solver's tolerance of the roll but wider than it is cut down to fit.
-        // v still bounds every pattern's value; what the cut-down one is worth says nothing of the
-        // others, so where it is not worth adding, the relaxation stays unproven.
-        if (exact && fit_counts_to_roll(problem, duals.data(), counts) && value_of(counts, duals) < 1.000001) {
-            result.ended = pricing_end::inexact;
             return {};
         }
         // No plan needs fewer rolls than z / v (the pricing optimum bounds every reduced cost), nor
@@ -395,19 +444,15 @@ outcome integer_phase(std::FILE* out, const problem_data& problem, master_model&
 
 }  // namespace
 
-outcome column_generation(std::FILE* out, const problem_data& problem, lprec* lp, const colgen_options& options,
-                          plan& result) {
+outcome column_generation(std::FILE* out, const problem_data& problem, const pattern_set& start, lprec* lp,
+                          const colgen_options& options, plan& result) {
     result = plan{};
-    if (!master_patterns(problem, lp, result.patterns)) return solver_fault("get_column");
+    result.patterns = start.patterns;
     // Without the early stop the integer phase runs to lp_solve's own end; with "/1" the value a
     // builder set (the random fill's roll count) stays in force.
     if (!options.stop_after_one) set_break_at_value(lp, get_infinite(lp));
     route_solver_report(lp, out);
-    master_model model{lp, nullptr, {}, get_break_at_value(lp)};
-    for (int j = 1; j <= get_Ncolumns(lp); ++j) {
-        const double bound = get_upbo(lp, j);
-        model.upper_bounds.push_back(bound >= get_infinite(lp) ? -1.0 : bound);
-    }
+    master_model model{lp, nullptr, start.upper_bounds, get_break_at_value(lp)};
 
     std::vector<double> first_fit;
     if (options.best_plan && !options.stop_after_one) {

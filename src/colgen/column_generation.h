@@ -65,5 +65,6 @@ outcome solve_integer_within_budget(std::FILE* out, lprec* lp, const colgen_opti
 // carries the run; where no recovery solves it, pricing ends unproven and the integer phase runs over
 // the patterns found so far. An integer phase over its budget gives its best plan or, without one,
 // the best-plan search's, unproven either way.
-outcome column_generation(std::FILE* out, const problem_data& problem, lprec* lp, const colgen_options& options,
-                          plan& result);
+// lp is the master built from the starting patterns (build_master_model), in their order.
+outcome column_generation(std::FILE* out, const problem_data& problem, const pattern_set& start, lprec* lp,
+                          const colgen_options& options, plan& result);

@@ -3,33 +3,39 @@
 
 #include <cmath>
 
+#include "heuristics/width_index.h"
+
 pattern_set chvatal_patterns(const problem_data& problem) {
     const int n = problem.item_count;
-    std::vector<bool> available(n + 1, true);
     std::vector<long long> remaining(problem.demands.begin(), problem.demands.end());
+    width_index available(problem);
     pattern_set patterns;
 
     for (int b = 1; b <= n; ++b) {
-        std::vector<double> col(n + 1, 0.0);
+        // The types in play, in order, each taking as many pieces as fit what its predecessors left;
+        // a type that fits not once takes none and changes nothing, so only those that fit are visited.
+        std::vector<std::pair<int, double>> col;  // type and pieces
         double cap = problem.roll_width;
         int best = 0;
         double best_ratio = 0.0;
-        for (int i = 1; i <= n; ++i) {
-            if (!available[i]) continue;
-            col[i] = std::floor(cap / problem.widths[i]);
-            if (col[i] > 1e-6) {
-                cap -= col[i] * problem.widths[i];
-                const double ratio = remaining[i] / col[i];
-                // Strictly less: of equal ratios the earlier, wider type is withdrawn.
-                if (best == 0 || ratio < best_ratio) {
-                    best_ratio = ratio;
-                    best = i;
-                }
+        for (int i = available.first_fitting(1, cap); i != 0; i = available.first_fitting(i + 1, cap)) {
+            const double pieces = std::floor(cap / problem.widths[i]);
+            if (!(pieces > 1e-6)) continue;
+            cap -= pieces * problem.widths[i];
+            col.emplace_back(i, pieces);
+            const double ratio = remaining[i] / pieces;
+            // Strictly less: of equal ratios the earlier, wider type is withdrawn.
+            if (best == 0 || ratio < best_ratio) {
+                best_ratio = ratio;
+                best = i;
             }
         }
-        if (best != 0) available[best] = false;
-        for (int i = 1; i <= n; ++i) remaining[i] -= static_cast<long long>(best_ratio * col[i] + 1e-6);
-        pattern p = pattern_of_column(col);
+        if (best != 0) available.withdraw(best);
+        pattern p;
+        for (const auto& [i, pieces] : col) {
+            remaining[i] -= static_cast<long long>(best_ratio * pieces + 1e-6);
+            p.pieces.push_back({i, clamped_count(pieces)});
+        }
         patterns.upper_bounds.push_back(pattern_upper_bound(problem, p));
         patterns.patterns.push_back(std::move(p));
     }

@@ -3,38 +3,52 @@
 
 #include <cmath>
 
+#include "heuristics/width_index.h"
+
 pattern_set ffd_patterns(const problem_data& problem) {
     const int n = problem.item_count;
     std::vector<long long> remaining(problem.demands.begin(), problem.demands.end());
+    // Types with demand left are in play; a pattern takes none of the others.
+    width_index open(problem);
+    int left = 0;
+    for (int i = 1; i <= n; ++i) {
+        if (remaining[i] > 0)
+            ++left;
+        else
+            open.withdraw(i);
+    }
     pattern_set patterns;
 
-    bool left = true;
-    while (left) {
-        std::vector<double> col(n + 1, 0.0);
+    // Once at least: without any demand the plan of nothing has its one empty pattern.
+    do {
+        std::vector<std::pair<int, double>> col;  // type and pieces
         double cap = problem.roll_width;
         int best = 0;
         double best_ratio = 0.0;
-        for (int i = 1; i <= n; ++i) {
-            col[i] = std::floor(cap / problem.widths[i]);
-            if (remaining[i] < col[i]) col[i] = static_cast<double>(remaining[i]);
-            if (col[i] > 1e-6) {
-                cap -= col[i] * problem.widths[i];
-                const double ratio = remaining[i] / col[i];
-                if (best == 0 || ratio < best_ratio) {
-                    best_ratio = ratio;
-                    best = i;
-                }
+        for (int i = open.first_fitting(1, cap); i != 0; i = open.first_fitting(i + 1, cap)) {
+            double pieces = std::floor(cap / problem.widths[i]);
+            if (remaining[i] < pieces) pieces = static_cast<double>(remaining[i]);
+            if (!(pieces > 1e-6)) continue;
+            cap -= pieces * problem.widths[i];
+            col.emplace_back(i, pieces);
+            const double ratio = remaining[i] / pieces;
+            if (best == 0 || ratio < best_ratio) {
+                best_ratio = ratio;
+                best = i;
             }
         }
         const double uses = std::floor(best_ratio + 1e-6);
-        left = false;
-        for (int i = 1; i <= n; ++i) {
-            remaining[i] -= static_cast<long long>(col[i] * uses + 1e-6);
-            if (remaining[i] > 1e-6) left = true;
+        pattern p;
+        for (const auto& [i, pieces] : col) {
+            remaining[i] -= static_cast<long long>(pieces * uses + 1e-6);
+            if (remaining[i] <= 0) {
+                open.withdraw(i);
+                --left;
+            }
+            p.pieces.push_back({i, clamped_count(pieces)});
         }
-        pattern p = pattern_of_column(col);
         patterns.upper_bounds.push_back(pattern_upper_bound(problem, p));
         patterns.patterns.push_back(std::move(p));
-    }
+    } while (left > 0);
     return patterns;
 }

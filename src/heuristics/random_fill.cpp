@@ -1,6 +1,10 @@
 // The random-fill starting columns: the distinct patterns of the best of five tries.
 #include "heuristics/random_fill.h"
 
+#include <cmath>
+#include <map>
+#include <unordered_map>
+
 random_fill_result random_fill_patterns(const problem_data& problem, draw_state& draws,
                                         const std::chrono::steady_clock::time_point* deadline) {
     const int n = problem.item_count;
@@ -31,30 +35,33 @@ random_fill_result random_fill_patterns(const problem_data& problem, draw_state&
         }
     }
 
+    // A roll holds widths: each is the first type of that width.
+    std::unordered_map<double, int> type_of;
+    for (int t = 1; t <= n; ++t) type_of.emplace(problem.widths[t], t);
     std::vector<bool> covered(n + 1, false);
+    std::map<int, int> counts;  // of one roll, by type
     for (int r = 0; r < best_list.roll_count; ++r) {
         if (best_merged.multiplicities[r] == 0) continue;
-        std::vector<double> col(n + 1, 0.0);
+        counts.clear();
         for (int p = 0; p < best_list.piece_counts[r]; ++p) {
-            const double piece = best_list.pieces[r][p];
-            for (int t = 1; t <= n; ++t) {
-                if (problem.widths[t] == piece) {
-                    col[t] += 1.0;
-                    covered[t] = true;
-                    break;
-                }
-            }
+            const auto found = type_of.find(best_list.pieces[r][p]);
+            if (found == type_of.end()) continue;
+            ++counts[found->second];
+            covered[found->second] = true;
         }
-        result.patterns.patterns.push_back(pattern_of_column(col));
+        pattern column;
+        for (const auto& [t, count] : counts) column.pieces.push_back({t, count});
+        result.patterns.patterns.push_back(std::move(column));
         result.patterns.upper_bounds.push_back(-1.0);
     }
     // A later type of the same width as an earlier one gets no pieces of its own above; its one-cut
     // pattern keeps the model feasible and lets pricing mix the two.
     for (int i = 1; i <= n; ++i) {
         if (covered[i] || problem.demands[i] <= 0) continue;
-        std::vector<double> col(n + 1, 0.0);
-        col[i] = std::floor(problem.roll_width / problem.widths[i]);
-        result.patterns.patterns.push_back(pattern_of_column(col));
+        pattern single;
+        const double fit = std::floor(problem.roll_width / problem.widths[i]);
+        if (fit > 1e-6) single.pieces.push_back({i, clamped_count(fit)});
+        result.patterns.patterns.push_back(std::move(single));
         result.patterns.upper_bounds.push_back(-1.0);
     }
     // With no demand at all every roll is empty and merged away; lp_solve will not solve a model

@@ -7,13 +7,6 @@
 
 namespace {
 
-// A whole count as an int, clamped so that a wild value cannot overflow.
-int to_count(double x) {
-    if (!(x > 0)) return 0;
-    if (!(x < INT_MAX)) return INT_MAX;
-    return static_cast<int>(x);
-}
-
 outcome name_column(lprec* lp, int column) {
     char name[32];
     std::snprintf(name, sizeof name, "pat_%d", column);
@@ -41,6 +34,13 @@ outcome bound_column(lprec* lp, int column, double bound) {
 
 }  // namespace
 
+// Clamped so that a wild value cannot overflow.
+int clamped_count(double x) {
+    if (!(x > 0)) return 0;
+    if (!(x < INT_MAX)) return INT_MAX;
+    return static_cast<int>(x);
+}
+
 bool operator==(const pattern& a, const pattern& b) {
     if (a.roll_type != b.roll_type || a.pieces.size() != b.pieces.size()) return false;
     for (std::size_t k = 0; k < a.pieces.size(); ++k)
@@ -58,7 +58,7 @@ pattern pattern_of_counts(const std::vector<int>& counts) {
 pattern pattern_of_column(const std::vector<double>& column) {
     pattern p;
     for (std::size_t i = 1; i < column.size(); ++i)
-        if (column[i] > 1e-6) p.pieces.push_back({static_cast<int>(i), to_count(column[i])});
+        if (column[i] > 1e-6) p.pieces.push_back({static_cast<int>(i), clamped_count(column[i])});
     return p;
 }
 
@@ -82,7 +82,7 @@ double counts_width(const problem_data& problem, const std::vector<int>& counts)
 }
 
 bool within_roll(const problem_data& problem, double used) {
-    return used <= problem.roll_width + 1e-9 * problem.roll_width;
+    return used <= pattern_capacity(problem.roll_width);
 }
 
 }  // namespace
@@ -91,6 +91,10 @@ bool pattern_fits(const problem_data& problem, const pattern& p) {
     double used = 0;
     for (const piece_count& c : p.pieces) used += c.count * problem.widths[c.type];
     return within_roll(problem, used);
+}
+
+bool counts_fit(const problem_data& problem, const std::vector<int>& counts) {
+    return within_roll(problem, counts_width(problem, counts));
 }
 
 bool fit_counts_to_roll(const problem_data& problem, const double* duals, std::vector<int>& counts) {
@@ -138,29 +142,13 @@ outcome add_pattern_column(const problem_data& problem, lprec* lp, int column, c
     return added;
 }
 
-bool master_patterns(const problem_data& problem, lprec* lp, std::vector<pattern>& patterns) {
-    const int m = get_Ncolumns(lp);
-    std::vector<double> column(get_Nrows(lp) + 1);
-    patterns.clear();
-    for (int j = 1; j <= m; ++j) {
-        if (!get_column(lp, j, column.data())) return false;
-        pattern p;
-        for (int i = 1; i <= problem.item_count; ++i) {
-            const int count = to_count(std::floor(column[i] + 0.5));
-            if (count > 0) p.pieces.push_back({i, count});
-        }
-        patterns.push_back(std::move(p));
-    }
-    return true;
-}
-
 pattern_set one_cut_patterns(const problem_data& problem) {
     const int n = problem.item_count;
     pattern_set patterns;
     for (int j = 1; j <= n; ++j) {
-        std::vector<double> column(n + 1, 0.0);
-        column[j] = std::floor(problem.roll_width / problem.widths[j]);
-        pattern p = pattern_of_column(column);
+        pattern p;
+        const double fit = std::floor(problem.roll_width / problem.widths[j]);
+        if (fit > 1e-6) p.pieces.push_back({j, clamped_count(fit)});
         patterns.upper_bounds.push_back(pattern_upper_bound(problem, p));
         patterns.patterns.push_back(std::move(p));
     }

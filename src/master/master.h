@@ -26,6 +26,9 @@ struct pattern_set {
     std::vector<double> upper_bounds;
 };
 
+// A whole number of pieces as an int: 0 below 1 (or NaN), INT_MAX at and above it.
+int clamped_count(double x);
+
 // The sparse pattern of dense counts: counts[i-1] pieces of type i.
 pattern pattern_of_counts(const std::vector<int>& counts);
 
@@ -40,6 +43,9 @@ double pattern_upper_bound(const problem_data& problem, const pattern& p);
 // in real arithmetic.
 bool pattern_fits(const problem_data& problem, const pattern& p);
 
+// The same for dense counts (entry i-1 the pieces of type i).
+bool counts_fit(const problem_data& problem, const std::vector<int>& counts);
+
 // Makes dense counts (entry i-1 the pieces of type i) fit one roll where a solver's tolerance let
 // them exceed it: takes away one piece at a time, each time of the type whose dual per unit of width
 // is lowest (the later type on a tie). Returns whether anything was taken away.
@@ -53,10 +59,6 @@ lp_handle build_master_model(const problem_data& problem, const pattern_set& pat
 // Adds the pattern as column `column` (the model's next), named and bounded as every priced column
 // is; a failure names the call lp_solve refused.
 outcome add_pattern_column(const problem_data& problem, lprec* lp, int column, const pattern& p);
-
-// The model's columns read back as patterns, counts rounded to the nearest whole number. False when
-// lp_solve cannot hand them over.
-bool master_patterns(const problem_data& problem, lprec* lp, std::vector<pattern>& patterns);
 
 // The one-cut columns: column j holds as many pieces of type j as fit in one roll, and nothing else.
 pattern_set one_cut_patterns(const problem_data& problem);

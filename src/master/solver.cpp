@@ -6,13 +6,15 @@ namespace {
 struct solve_budget {
     long long iterations;
     long long nodes;
+    int depth;
     bool reached;
 };
 
 int over_budget(lprec* lp, void* handle) {
     solve_budget& budget = *static_cast<solve_budget*>(handle);
     if ((budget.iterations > 0 && get_total_iter(lp) >= budget.iterations) ||
-        (budget.nodes > 0 && get_total_nodes(lp) >= budget.nodes))
+        (budget.nodes > 0 && get_total_nodes(lp) >= budget.nodes) ||
+        (budget.depth > 0 && get_max_level(lp) > budget.depth))
         budget.reached = true;
     return budget.reached ? TRUE : FALSE;
 }
@@ -24,8 +26,8 @@ int solve_within(lprec* lp, long long iterations, long long nodes) {
     return solve_within(lp, iterations, nodes, reached);
 }
 
-int solve_within(lprec* lp, long long iterations, long long nodes, bool& reached) {
-    solve_budget budget{iterations, nodes, false};
+int solve_within(lprec* lp, long long iterations, long long nodes, bool& reached, int depth) {
+    solve_budget budget{iterations, nodes, depth, false};
     put_abortfunc(lp, over_budget, &budget);
     const int status = solve(lp);
     put_abortfunc(lp, nullptr, nullptr);

@@ -35,8 +35,9 @@ outcome solver_fault(const char* call);
 // simplex iterations or branch-and-bound nodes; 0 means no limit.
 int solve_within(lprec* lp, long long iterations, long long nodes);
 
-// The same, and says whether the budget, not the solver, ended the solve.
-int solve_within(lprec* lp, long long iterations, long long nodes, bool& reached);
+// The same, and says whether the budget, not the solver, ended the solve; with depth above 0 the
+// branch and bound is also stopped once it goes deeper than that many levels.
+int solve_within(lprec* lp, long long iterations, long long nodes, bool& reached, int depth = 0);
 
 // Whether a solve found a solution: OPTIMAL, or SUBOPTIMAL after an early stop.
 bool solve_succeeded(int status);

@@ -15,6 +15,17 @@ int nearest_count(double x) {
     return static_cast<int>(r);
 }
 
+// The deepest a branch and bound over these types can go while each branch tightens a count's
+// bounds, as branching on a fractional count does: a whole count of pieces of a type lies between 0
+// and what fits, and the first branch on it bounds it. lp_solve goes deeper only where its
+// tolerances let a count sit a hair off a bound it was just given (a width a hair above a whole
+// fraction of the roll), and it then goes round without end, never reaching a pattern.
+int progress_depth(const problem_data& problem, const std::vector<int>& types) {
+    double depth = 1;
+    for (int i : types) depth += std::floor(pattern_capacity(problem.roll_width) / problem.widths[i]) + 2;
+    return depth < INT_MAX ? static_cast<int>(depth) : 0;
+}
+
 // Solves the knapsack over the types of `types` (1-based positions into the instance), whose duals
 // and bounds are given. Fills counts (0..n-1) and the result; its status says whether it worked.
 pricing_result solve_lp_knapsack(const problem_data& problem, const double* duals, std::vector<int>& counts,
@@ -49,9 +60,8 @@ pricing_result solve_lp_knapsack(const problem_data& problem, const double* dual
     if (result.refused) return result;
     set_maxim(k.get());
     if (stop_at) set_break_at_value(k.get(), *stop_at);
-    result.status = solve_within(k.get(), 0, node_budget);
+    result.status = solve_within(k.get(), 0, node_budget, over_budget, progress_depth(problem, types));
     result.seconds = time_elapsed(k.get());
-    over_budget = get_total_nodes(k.get()) >= node_budget;
     if (over_budget && result.status != OPTIMAL) {
         // The search ran out of its nodes: what it holds, if anything, is a pattern, not the optimum.
         result.exact = false;
@@ -95,9 +105,4 @@ outcome knapsack_failure(const pricing_result& r) {
     if (r.refused) return solver_fault(r.refused);
     if (!solve_succeeded(r.status)) return solve_failed(r.status, "pricing knapsack");
     return {};
-}
-
-pricing_result price_pattern(const problem_data& problem, const double* duals, std::vector<int>& counts,
-                             long long node_budget) {
-    return price_pattern_lp(problem, duals, counts, nullptr, nullptr, node_budget);
 }

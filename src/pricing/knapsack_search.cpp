@@ -4,15 +4,13 @@
 // capacity, which is what makes it the pricing of rolls far too wide for a table.
 #include "pricing/knapsack_search.h"
 
+#include "problem/problem.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numeric>
 
 namespace {
-
-// A pattern fits when its width exceeds the capacity by at most this much (relative): the rounding
-// of a sum of real widths, far below anything a cutting plan could use.
-constexpr double fit_slack = 1e-9;
 
 struct item {
     int type;
@@ -89,7 +87,7 @@ knapsack_search_result search_knapsack(const double* values, const std::vector<d
                                        double capacity, const std::vector<long long>* bounds, bool with_second,
                                        long long node_limit) {
     const int n = static_cast<int>(widths.size()) - 1;
-    const double room = capacity * (1 + fit_slack);
+    const double room = pattern_capacity(capacity);
     search_state s;
     s.keep = with_second ? 2 : 1;
     s.node_limit = node_limit;

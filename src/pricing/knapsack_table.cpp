@@ -6,6 +6,7 @@
 
 #include "pricing/knapsack_search.h"
 #include "pricing/pricing.h"
+#include "master/master.h"
 #include "master/solver.h"
 
 namespace {
@@ -113,9 +114,12 @@ scaled_widths scale_widths(const problem_data& problem, long long max_work) {
     for (double scale = 1; scale <= 10000; scale *= 10) {
         auto whole = [scale](double x, long long& w) {
             const double y = x * scale;
-            if (!(y >= 1 && y <= static_cast<double>(max_capacity))) return false;
+            if (!(y >= 1 && y <= 0x1p53)) return false;
             w = std::llround(y);
-            return std::fabs(y - static_cast<double>(w)) <= 1e-9 * y;
+            // Whole but for the rounding of a decimal: a width a hair off a whole number (what a
+            // CAD export in millimetres gives) is not, since its patterns are not those of the
+            // whole one.
+            return std::fabs(y - static_cast<double>(w)) <= 1e-12 * y;
         };
         long long capacity = 0;
         if (!whole(problem.roll_width, capacity)) continue;
@@ -124,7 +128,8 @@ scaled_widths scale_widths(const problem_data& problem, long long max_work) {
         for (int i = 1; i <= n && all; ++i) all = whole(problem.widths[i], weights[i]) && weights[i] <= capacity;
         if (!all) continue;
         // The finest scale at which everything is whole; a finer one would only make the table larger.
-        if (capacity * n > max_work) return s;
+        s.whole = true;
+        if (capacity > max_capacity || capacity * n > max_work) return s;
         s.usable = true;
         s.capacity = capacity;
         s.weights = std::move(weights);
@@ -135,6 +140,7 @@ scaled_widths scale_widths(const problem_data& problem, long long max_work) {
 
 guided_workspace make_guided_workspace(const problem_data& problem) {
     guided_workspace ws;
+    ws.made = true;
     ws.scaled = scale_widths(problem, max_guided_work);
     if (ws.scaled.usable) {
         const std::size_t size = ws.scaled.capacity + 1;
@@ -161,61 +167,114 @@ double knapsack_optimum(const double* duals, int n, guided_workspace& ws) {
     return ws.value[ws.scaled.capacity];
 }
 
-pricing_result price_pattern_fast(const problem_data& problem, const double* duals, std::vector<int>& counts,
-                                  guided_workspace& ws, long long node_budget) {
-    const auto start = std::chrono::steady_clock::now();
+namespace {
+
+// The knapsack optimum over the patterns that fit, computed exactly by the table or by the
+// branch-and-bound search, as search_goes_first says.
+struct exact_optimum {
+    bool known = false;  // false where the search ran out of its nodes and there is no table
+    double value = 0.0;
+    double gap = 0.0;         // how far the best distinct pattern after the optimum falls short
+    std::vector<int> counts;  // an optimal pattern; where not known, the best one the search met
+};
+
+exact_optimum find_optimum(const problem_data& problem, const double* duals, guided_workspace& ws) {
     const int n = problem.item_count;
-    double optimum = 0, gap = 0;  // gap: how far the best distinct pattern after the optimum falls short
-    std::vector<int> candidate;
-    bool known = false;
+    exact_optimum e;
     if (search_goes_first(ws.scaled, n)) {
         const knapsack_search_result found = search_knapsack(duals, problem.widths, problem.roll_width, nullptr,
                                                              true, search_budget(ws.scaled, n, guided_search_nodes));
-        // Past its budget the table decides, or where there is none lp_solve alone, as the reference.
-        if (!found.complete && !ws.scaled.usable) return price_pattern(problem, duals, counts, node_budget);
-        if (found.complete) {
-            known = true;
-            optimum = found.best;
-            gap = found.best - found.second;
-            candidate = found.counts;
-        }
+        e.value = found.best;
+        e.counts = found.counts;
+        e.known = found.complete;
+        e.gap = found.best - found.second;
+        // Past its budget the table decides, where there is one.
+        if (found.complete || !ws.scaled.usable) return e;
     }
-    if (!known) {
-        const long long C = ws.scaled.capacity;
-        run_guided_table(duals, n, ws);
-        optimum = ws.value[C];
-        gap = ws.best[C] - ws.second[C];
-        table_pattern(ws.scaled, ws.choice, n, candidate);
-    }
-    const double scale = std::max(1.0, std::fabs(optimum));
+    const long long C = ws.scaled.capacity;
+    run_guided_table(duals, n, ws);
+    e.known = true;
+    e.value = ws.value[C];
+    e.gap = ws.best[C] - ws.second[C];
+    table_pattern(ws.scaled, ws.choice, n, e.counts);
+    return e;
+}
 
+pricing_result exact_answer(const exact_optimum& e, std::vector<int>& counts,
+                            std::chrono::steady_clock::time_point start) {
+    counts = e.counts;
+    pricing_result result;
+    result.status = OPTIMAL;
+    result.value = e.value;
+    result.exact = e.known;
+    result.seconds = seconds_since(start);
+    return result;
+}
+
+bool unique_and_paying(const exact_optimum& e) {
+    const double scale = std::max(1.0, std::fabs(e.value));
     // The value is printed only when pricing ends (as the marginal cost), so near the threshold it
     // must be lp_solve's own.
-    const bool unique = gap > unique_margin * scale;
-    if (unique && optimum > 1.000001 + unique_margin * scale) {
-        counts = std::move(candidate);
-        pricing_result result;
-        result.status = OPTIMAL;
-        result.value = optimum;
-        result.seconds = seconds_since(start);
-        return result;
-    }
+    return e.gap > unique_margin * scale && e.value > 1.000001 + unique_margin * scale;
+}
 
-    const double stop_at = optimum - break_hair * scale;
+// lp_solve's answer stands where its search ended and its pattern fits the roll.
+bool lp_answer_stands(const problem_data& problem, const pricing_result& r, const std::vector<int>& counts) {
+    return solve_succeeded(r.status) && r.exact && counts_fit(problem, counts);
+}
+
+// The second pricing, once lp_solve's own answer does not stand: the known optimum where it is
+// unique; otherwise lp_solve chooses among the optimal patterns, stopped as soon as it reaches the
+// optimum, and its pattern is taken where it fits, the exact one where it does not or where its
+// search runs out of nodes.
+pricing_result price_at_optimum(const problem_data& problem, const double* duals, std::vector<int>& counts,
+                                const exact_optimum& e, long long node_budget,
+                                std::chrono::steady_clock::time_point start) {
+    if (!e.known || unique_and_paying(e)) return exact_answer(e, counts, start);
+    const double stop_at = e.value - break_hair * std::max(1.0, std::fabs(e.value));
     pricing_result result = price_pattern_lp(problem, duals, counts, nullptr, &stop_at, node_budget);
     if (result.refused) return result;
     // An early stop is lp_solve's SUBOPTIMAL; here it is the optimum, as the table or the search proves.
     if (result.status == SUBOPTIMAL && result.exact) result.status = OPTIMAL;
-    if (result.status != OPTIMAL) {
-        // lp_solve's search wandered past its budget without reaching the optimum the table or the
-        // search knows: the pattern in hand is as good, where lp_solve's would never have come.
-        counts = std::move(candidate);
-        result.status = OPTIMAL;
-        result.value = optimum;
-        result.exact = true;
-        result.seconds = seconds_since(start);
-    }
+    if (result.status != OPTIMAL || !counts_fit(problem, counts)) return exact_answer(e, counts, start);
     return result;
+}
+
+// lp_solve's own answer, and the second pricing where it does not stand (the optimum found here
+// unless given).
+pricing_result price_lp_first(const problem_data& problem, const double* duals, std::vector<int>& counts,
+                              guided_workspace& ws, long long node_budget, const exact_optimum* known) {
+    const pricing_result first = price_pattern_lp(problem, duals, counts, nullptr, nullptr, node_budget);
+    if (!solve_succeeded(first.status) || lp_answer_stands(problem, first, counts)) return first;
+    const auto start = std::chrono::steady_clock::now();
+    if (!ws.made) ws = make_guided_workspace(problem);
+    pricing_result second = price_at_optimum(problem, duals, counts, known ? *known : find_optimum(problem, duals, ws),
+                                             node_budget, start);
+    second.seconds += first.seconds;
+    return second;
+}
+
+}  // namespace
+
+pricing_result price_pattern(const problem_data& problem, const double* duals, std::vector<int>& counts,
+                             guided_workspace& ws, long long node_budget) {
+    return price_lp_first(problem, duals, counts, ws, node_budget, nullptr);
+}
+
+pricing_result price_pattern_fast(const problem_data& problem, const double* duals, std::vector<int>& counts,
+                                  guided_workspace& ws, long long node_budget) {
+    const auto start = std::chrono::steady_clock::now();
+    const exact_optimum e = find_optimum(problem, duals, ws);
+    if (e.known && unique_and_paying(e)) return exact_answer(e, counts, start);
+    // Without the optimum, or with widths a hair off whole numbers, lp_solve's search stopped at the
+    // optimum need not be its search to the end (its tolerances can take a later pattern a hair
+    // better), so it runs as the plain pricing runs it.
+    if (!e.known || !ws.scaled.whole) {
+        pricing_result result = price_lp_first(problem, duals, counts, ws, node_budget, &e);
+        result.seconds = seconds_since(start);
+        return result;
+    }
+    return price_at_optimum(problem, duals, counts, e, node_budget, start);
 }
 
 pricing_result price_pattern_table(const problem_data& problem, const double* duals, std::vector<int>& counts,
@@ -229,7 +288,10 @@ pricing_result price_pattern_table(const problem_data& problem, const double* du
                                                              false, search_budget(ws.scaled, n, search_only_nodes));
         // The value must be the optimum, since it proves the bound: past the budget the table decides,
         // or where there is none lp_solve.
-        if (!found.complete && !ws.scaled.usable) return price_pattern(problem, duals, counts, node_budget);
+        if (!found.complete && !ws.scaled.usable) {
+            guided_workspace none;
+            return price_pattern(problem, duals, counts, none, node_budget);
+        }
         if (found.complete) {
             counts = found.counts;
             result.value = found.best;

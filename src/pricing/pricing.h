@@ -33,14 +33,11 @@ outcome knapsack_failure(const pricing_result& r);
 #endif
 constexpr long long lp_knapsack_nodes = KELDRUN_KNAPSACK_NODES;
 
-// Builds, solves and deletes an integer knapsack over one roll whose objective row is duals (entry 0
-// unused, entry i the dual of row i). Fills counts[0..n-1] with the pieces of each type.
-pricing_result price_pattern(const problem_data& problem, const double* duals, std::vector<int>& counts,
-                             long long node_budget = lp_knapsack_nodes);
-
-
-// The same with counts[i-1] at most bounds[i]; and, with stop_at given, told to stop as soon as it
-// reaches that value. Where the search runs out of its nodes, it is solved again without the types
+// Builds, solves and deletes an integer knapsack over one roll (of pattern_capacity) whose objective
+// row is duals (entry 0 unused, entry i the dual of row i), with counts[i-1] at most bounds[i] where
+// bounds is given; and, with stop_at given, told to stop as soon as it reaches that value. Fills
+// counts[0..n-1] with the pieces of each type, rounded: lp_solve's integrality tolerance can leave
+// them wider than the roll (2.99999994 pieces taken for 3). Where the search runs out of its nodes, it is solved again without the types
 // whose dual is not above 0, which cannot raise the optimum and without which it settles at once on
 // the knapsacks where it wandered; out of nodes again, the result is not exact.
 pricing_result price_pattern_lp(const problem_data& problem, const double* duals, std::vector<int>& counts,
@@ -52,6 +49,9 @@ pricing_result price_pattern_lp(const problem_data& problem, const double* duals
 // The widths and the roll as whole numbers, where they are whole after scaling by a power of ten up
 // to 10^4 and item types times capacity stays below max_work.
 struct scaled_widths {
+    // Whole at such a scale, whatever the table's size: lp_solve's knapsack then lands on whole
+    // counts, and the values it reports are those of its patterns.
+    bool whole = false;
     bool usable = false;
     long long capacity = 0;
     std::vector<long long> weights;  // 1..n
@@ -69,19 +69,27 @@ long long search_budget(const scaled_widths& s, long long table_rows, long long 
 // The table that guides lp_solve: best value by capacity, and the best and second-best value over
 // distinct patterns, so that a unique optimum needs no model at all.
 struct guided_workspace {
+    bool made = false;  // by make_guided_workspace; a default one is made where first needed
     scaled_widths scaled;
     std::vector<double> value, best, second;
     std::vector<int> choice;  // item added last at that capacity, 0 for none
 };
 guided_workspace make_guided_workspace(const problem_data& problem);
 
-// The knapsack optimum computed exactly by the table or by the branch-and-bound search, as
-// search_goes_first says. Where that optimum is unique by a
-// clear margin and not near the pricing threshold, it is lp_solve's answer and no model is solved;
-// otherwise lp_solve solves the knapsack as price_pattern does, told to stop as soon as it reaches
-// the known optimum. Same counts and value as price_pattern; falls back to it where the search runs
-// out of nodes and there is no table. Where lp_solve's search runs out of its node budget, the
-// known optimal pattern is the answer.
+// The pricing of the master, by one rule on every path. lp_solve's knapsack prices; where its
+// pattern does not fit the roll, or its search ran out of nodes, the knapsack optimum over the
+// patterns that fit is computed exactly by the table or the branch-and-bound search (as
+// search_goes_first says), and lp_solve chooses among the optimal patterns: told to stop as soon as
+// it reaches the optimum, and its pattern taken where it fits, the exact one otherwise. The answer
+// always fits; it is not exact only where the search ran out of nodes with no table to fall back
+// on (counts are then the best pattern the search met). The workspace is made on first need.
+pricing_result price_pattern(const problem_data& problem, const double* duals, std::vector<int>& counts,
+                             guided_workspace& workspace, long long node_budget = lp_knapsack_nodes);
+
+// The same answer, counts and value, with the exact optimum first: where it is unique by a clear
+// margin and not near the pricing threshold, it is lp_solve's answer and no model is solved;
+// otherwise lp_solve chooses among the optimal patterns as above. Where the optimum is not known,
+// price_pattern.
 pricing_result price_pattern_fast(const problem_data& problem, const double* duals, std::vector<int>& counts,
                                   guided_workspace& workspace, long long node_budget = lp_knapsack_nodes);
 

@@ -257,20 +257,32 @@ void apply_kerf(problem_data& p) {
 bool width_ascending(double a, double b) { return a < b; }
 bool width_descending(double a, double b) { return a > b; }
 
-void sort_items_by_width(problem_data& p, bool (*comparator)(double, double)) {
-    const int n = p.item_count;
-    std::vector<int> order(n);
-    std::iota(order.begin(), order.end(), 0);
+std::vector<int> items_by_width(const problem_data& problem, bool (*comparator)(double, double)) {
+    std::vector<int> order = items_as_given(problem.item_count);
     // Stable, so equal widths keep their input order and every run of an instance is the same.
-    std::stable_sort(order.begin(), order.end(),
-                     [&](int a, int b) { return comparator(p.widths[a + 1], p.widths[b + 1]); });
+    std::stable_sort(order.begin() + 1, order.end(),
+                     [&](int a, int b) { return comparator(problem.widths[a], problem.widths[b]); });
+    return order;
+}
 
+std::vector<int> items_as_given(int item_count) {
+    std::vector<int> order(item_count + 1);
+    std::iota(order.begin(), order.end(), 0);
+    return order;
+}
+
+void reorder_items(problem_data& p, const std::vector<int>& order) {
+    const int n = p.item_count;
     std::vector<double> widths(n + 1, 0.0);
     std::vector<int> demands(n + 1, 0);
-    for (int j = 0; j < n; ++j) {
-        widths[j + 1] = p.widths[order[j] + 1];
-        demands[j + 1] = p.demands[order[j] + 1];
+    for (int i = 1; i <= n; ++i) {
+        widths[i] = p.widths[order[i]];
+        demands[i] = p.demands[order[i]];
     }
     p.widths = std::move(widths);
     p.demands = std::move(demands);
+}
+
+void sort_items_by_width(problem_data& p, bool (*comparator)(double, double)) {
+    reorder_items(p, items_by_width(p, comparator));
 }

@@ -17,6 +17,11 @@ constexpr double min_width = 1e-6;
 constexpr double max_roll_width = 1e12;
 constexpr int max_demand = 2000000000;
 
+// The widest a pattern of a roll may be, kerf included: the roll plus 1e-9 of it, the rounding of a
+// sum of real widths. Every knapsack prices against it and every plan is checked against it, so that
+// a pattern one of them takes is a pattern the others take too.
+inline double pattern_capacity(double roll_width) { return roll_width + 1e-9 * roll_width; }
+
 // Item arrays are indexed 1..item_count; entry 0 is unused so that item i is row i of the master model.
 struct problem_data {
     double roll_width = 0.0;  // includes the kerf once apply_kerf has run
@@ -60,9 +65,19 @@ std::string validate_problem(const problem_data& problem, const problem_texts& t
 // Adds the kerf to the roll width and to every item width; call once, after a successful read.
 void apply_kerf(problem_data& problem);
 
-// Comparators for sort_items_by_width.
+// Comparators for items_by_width and sort_items_by_width.
 bool width_ascending(double a, double b);
 bool width_descending(double a, double b);
+
+// The item types ordered by width, stably (equal widths keep their order): entry i (1..n) is the
+// type that comes i-th; entry 0 is unused.
+std::vector<int> items_by_width(const problem_data& problem, bool (*comparator)(double, double));
+
+// The types 1..n in their own order, as items_by_width numbers them.
+std::vector<int> items_as_given(int item_count);
+
+// Reorders the item types, each demand with its width: type i becomes what type order[i] was.
+void reorder_items(problem_data& problem, const std::vector<int>& order);
 
 // Reorders the item types by width, keeping each demand with its width.
 void sort_items_by_width(problem_data& problem, bool (*comparator)(double, double));

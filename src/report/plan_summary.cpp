@@ -24,23 +24,6 @@ instance_as_read copy_as_read(const problem_data& problem) {
     return input;
 }
 
-std::vector<int> items_as_read(const problem_data& problem, const instance_as_read& input) {
-    std::vector<int> item(problem.item_count + 1, 0);
-    std::vector<bool> taken(input.widths.size(), false);
-    for (int i = 1; i <= problem.item_count; ++i) {
-        for (std::size_t k = 0; k < input.widths.size(); ++k) {
-            // The kerf was added by the same sum, so the widths compare exactly.
-            if (taken[k] || input.widths[k] + input.kerf != problem.widths[i] ||
-                input.demands[k] != problem.demands[i])
-                continue;
-            taken[k] = true;
-            item[i] = static_cast<int>(k) + 1;
-            break;
-        }
-    }
-    return item;
-}
-
 double width_used(const std::vector<piece_line>& pieces, double kerf) {
     double used = 0;
     int count = 0;
@@ -59,7 +42,7 @@ plan_summary summarize_plan(const problem_data& problem, const instance_as_read&
     else
         summary.roll_types.push_back({input.roll_width, 1.0, -1});
 
-    const std::vector<int> item = items_as_read(problem, input);
+    const std::vector<int> item = input.order.empty() ? items_as_given(problem.item_count) : input.order;
     for (std::size_t k = 0; k < input.widths.size(); ++k)
         summary.items.push_back({static_cast<int>(k) + 1, input.widths[k], input.demands[k], 0.0, 0.0});
 

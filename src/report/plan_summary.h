@@ -13,6 +13,9 @@ struct instance_as_read {
     double kerf = 0.0;
     std::vector<double> widths;  // entry k is item k + 1 of the file
     std::vector<int> demands;
+    // Entry i (1..n): the file's item that is type i of the instance as solved, which the starting
+    // model put in its own order; empty while that is the file's order.
+    std::vector<int> order{};
 };
 
 // A stock the plan can cut from; available below 0 means unlimited.
@@ -78,15 +81,11 @@ struct plan_summary {
 // The instance's numbers as read; call after read_problem and before apply_kerf.
 instance_as_read copy_as_read(const problem_data& problem);
 
-// For each item type of the instance's current order (entry i, 1..n), the file's item it is
-// (1-based), matched by width and demand; entry 0 is unused. Types alike in both are interchangeable.
-std::vector<int> items_as_read(const problem_data& problem, const instance_as_read& input);
-
 // The width a pattern takes of its roll: its pieces and one kerf between neighbours.
 double width_used(const std::vector<piece_line>& pieces, double kerf);
 
 // The plan in the file's units: used patterns with their pieces, trim and rolls, what each item type
-// got, the totals and the bound. problem is the instance as solved (kerf added, maybe reordered).
+// got, the totals and the bound. problem is the instance as solved (kerf added, in input.order).
 // With several roll types (stock, the context's), each pattern's roll_type indexes them and the
 // bound is the plan's own, on the cost.
 plan_summary summarize_plan(const problem_data& problem, const instance_as_read& input, const plan& p,

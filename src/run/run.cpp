@@ -31,20 +31,15 @@ struct run_state {
     std::FILE* out = nullptr;
     const std::chrono::steady_clock::time_point* deadline = nullptr;  // "/t:" of a best-plan run
     double roll_label = -1;  // with several roll types, the roll width the listing names
-    outcome refused;         // the call lp_solve refused building the starting model
 };
 
-using model_builder = lp_handle (*)(run_state&);
+using model_builder = built_model (*)(run_state&);
 
-lp_handle build_one_cut(run_state& run) {
-    return one_cut_model_labelled(run.out, run.problem, run.roll_label, &run.refused);
-}
-lp_handle build_ffd(run_state& run) { return ffd_model_labelled(run.out, run.problem, run.roll_label, &run.refused); }
-lp_handle build_chvatal(run_state& run) {
-    return chvatal_model_labelled(run.out, run.problem, run.roll_label, &run.refused);
-}
-lp_handle build_random_fill(run_state& run) {
-    return random_fill_model_labelled(run.out, run.problem, run.draws, run.deadline, run.roll_label, &run.refused);
+built_model build_one_cut(run_state& run) { return one_cut_model(run.out, run.problem, run.roll_label); }
+built_model build_ffd(run_state& run) { return ffd_model(run.out, run.problem, run.roll_label); }
+built_model build_chvatal(run_state& run) { return chvatal_model(run.out, run.problem, run.roll_label); }
+built_model build_random_fill(run_state& run) {
+    return random_fill_model(run.out, run.problem, run.draws, run.deadline, run.roll_label);
 }
 
 struct generator_option {
@@ -131,7 +126,6 @@ struct stock_run {
     std::vector<roll_type> types;
     std::vector<pattern> covering;  // columns that cover the demand within the stock, where it is limited
     int start_type = 0;             // the roll type the starting model is built for
-    std::vector<double> widths_before;
 };
 
 // An item wider than the file's roll is fine where a roll type holds it: validated against the
@@ -147,20 +141,11 @@ std::string validate_with_stock(const problem_data& problem, const problem_texts
     return validate_problem(widened, widened_texts);
 }
 
-// Type numbers of the covering columns follow the instance's order once a builder has reordered
-// it; its sort is stable, so equal widths keep their order among themselves.
-void follow_reorder(const problem_data& problem, stock_run& stock) {
-    const int n = problem.item_count;
-    std::vector<int> moved(n + 1, 0);
-    for (int i = 1; i <= n; ++i) {
-        int rank = 0;
-        for (int j = 1; j < i; ++j) rank += stock.widths_before[j] == stock.widths_before[i];
-        for (int j = 1; j <= n; ++j)
-            if (problem.widths[j] == stock.widths_before[i] && rank-- == 0) {
-                moved[i] = j;
-                break;
-            }
-    }
+// Type numbers of the covering columns follow the instance's order once the starting model has
+// reordered it (type i is the file's type order[i]).
+void follow_reorder(const std::vector<int>& order, stock_run& stock) {
+    std::vector<int> moved(order.size(), 0);
+    for (std::size_t i = 1; i < order.size(); ++i) moved[order[i]] = static_cast<int>(i);
     for (pattern& p : stock.covering) {
         for (piece_count& c : p.pieces) c.type = moved[c.type];
         std::sort(p.pieces.begin(), p.pieces.end(),
@@ -256,7 +241,6 @@ int run_keldrun(int argc, const char* const* argv, std::FILE* out, std::FILE* er
             stock.start_type = narrowest_roll_for_all(run.problem, stock.types);
         run.problem.roll_width = stock.types[stock.start_type].width;
         run.roll_label = roll_type_label(run.problem, stock.types[stock.start_type]);
-        stock.widths_before = run.problem.widths;
     }
 
     if (!open_export(json, error) || !open_export(html, error)) {
@@ -284,9 +268,10 @@ int run_keldrun(int argc, const char* const* argv, std::FILE* out, std::FILE* er
         return run_bad_input;
     }
     // The first model is built and listed before a second starting-model option is reported.
-    lp_handle model = generator.build(run);
+    built_model model = generator.build(run);
     context.starting_model = generator.key;
-    if (!model) return solver_failure(run.out, err, path, run.refused);
+    context.input.order = model.start.order;
+    if (!model.lp) return solver_failure(run.out, err, path, model.refused);
     if (!given.second_starting_model.empty()) {
         const char* second = given.second_starting_model.c_str();
         if (export_on_out)
@@ -301,15 +286,12 @@ int run_keldrun(int argc, const char* const* argv, std::FILE* out, std::FILE* er
     stock_plan several;
     outcome result;
     if (stock.options.empty()) {
-        result = column_generation(run.out, run.problem, model.get(), options, result_plan);
+        result = column_generation(run.out, run.problem, model.start.patterns, model.lp.get(), options, result_plan);
     } else {
         run.problem.roll_width = file_roll;
-        follow_reorder(run.problem, stock);
-        std::vector<pattern> start;
-        if (!master_patterns(run.problem, model.get(), start))
-            return solver_failure(run.out, err, path, solver_fault("get_column"));
-        result = multi_stock_generation(run.out, run.problem, stock.types, start, stock.start_type, stock.covering,
-                                        options, several);
+        follow_reorder(model.start.order, stock);
+        result = multi_stock_generation(run.out, run.problem, stock.types, model.start.patterns.patterns,
+                                        stock.start_type, stock.covering, options, several);
     }
     if (failed(result)) return solver_failure(run.out, err, path, result);
     if (result_plan.added_rolls > 0) {

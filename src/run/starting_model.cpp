@@ -1,66 +1,46 @@
-// The starting-model builders of the option table.
+// The starting models as a run starts from them: listed, and built into the master model.
 #include "run/starting_model.h"
 
-#include "report/report.h"
-#include "heuristics/chvatal.h"
-#include "heuristics/ffd.h"
 #include "master/master.h"
+#include "report/report.h"
 
 namespace {
 
-// A roll label below 0 is none: the listing of a run with one roll width.
-lp_handle list_starting_model(std::FILE* out, const problem_data& problem, const pattern_set& patterns,
-                              double roll_label, outcome* refused) {
-    lp_handle lp = build_master_model(problem, patterns, refused);
+// Puts the instance in the model's order, lists the patterns and builds the master from them.
+built_model list_and_build(std::FILE* out, problem_data& problem, starting_model start, double roll_label) {
+    reorder_items(problem, start.order);
+    if (!start.tries.empty()) report_fill_tries(out, start.tries);
+    built_model built;
+    built.start = std::move(start);
+    built.lp = build_master_model(problem, built.start.patterns, &built.refused);
     if (roll_label >= 0)
-        report_stock_starting_model(out, problem, patterns, roll_label);
+        report_stock_starting_model(out, problem, built.start.patterns, roll_label);
     else
-        report_starting_model(out, problem, patterns);
-    return lp;
+        report_starting_model(out, problem, built.start.patterns);
+    return built;
 }
 
 }  // namespace
 
-lp_handle one_cut_model_labelled(std::FILE* out, const problem_data& problem, double roll_label, outcome* refused) {
+built_model one_cut_model(std::FILE* out, problem_data& problem, double roll_label) {
     report_model_header(out, "1 cut starting model");
-    return list_starting_model(out, problem, one_cut_patterns(problem), roll_label, refused);
+    return list_and_build(out, problem, one_cut_start(problem), roll_label);
 }
 
-lp_handle chvatal_model_labelled(std::FILE* out, problem_data& problem, double roll_label, outcome* refused) {
+built_model chvatal_model(std::FILE* out, problem_data& problem, double roll_label) {
     report_model_header(out, "chvatal starting model");
-    sort_items_by_width(problem, width_descending);
-    return list_starting_model(out, problem, chvatal_patterns(problem), roll_label, refused);
+    return list_and_build(out, problem, chvatal_start(problem), roll_label);
 }
 
-lp_handle ffd_model_labelled(std::FILE* out, problem_data& problem, double roll_label, outcome* refused) {
+built_model ffd_model(std::FILE* out, problem_data& problem, double roll_label) {
     report_model_header(out, "first fit decreasing starting model");
-    sort_items_by_width(problem, width_descending);
-    return list_starting_model(out, problem, ffd_patterns(problem), roll_label, refused);
+    return list_and_build(out, problem, ffd_start(problem), roll_label);
 }
 
-lp_handle random_fill_model_labelled(std::FILE* out, problem_data& problem, draw_state& draws,
-                                     const std::chrono::steady_clock::time_point* deadline, double roll_label,
-                                     outcome* refused) {
+built_model random_fill_model(std::FILE* out, problem_data& problem, draw_state& draws,
+                              const std::chrono::steady_clock::time_point* deadline, double roll_label) {
     report_model_header(out, "Randfill starting model");
-    sort_items_by_width(problem, width_ascending);
-    const random_fill_result fill = random_fill_patterns(problem, draws, deadline);
-    report_fill_tries(out, fill.tries);
-    lp_handle lp = list_starting_model(out, problem, fill.patterns, roll_label, refused);
-    if (lp) set_break_at_value(lp.get(), fill.best_rolls + 1e-6);
-    return lp;
-}
-
-lp_handle one_cut_model(std::FILE* out, const problem_data& problem) {
-    return one_cut_model_labelled(out, problem, -1, nullptr);
-}
-
-lp_handle chvatal_model(std::FILE* out, problem_data& problem) {
-    return chvatal_model_labelled(out, problem, -1, nullptr);
-}
-
-lp_handle ffd_model(std::FILE* out, problem_data& problem) { return ffd_model_labelled(out, problem, -1, nullptr); }
-
-lp_handle random_fill_model(std::FILE* out, problem_data& problem, draw_state& draws,
-                            const std::chrono::steady_clock::time_point* deadline) {
-    return random_fill_model_labelled(out, problem, draws, deadline, -1, nullptr);
+    built_model built = list_and_build(out, problem, random_fill_start(problem, draws, deadline), roll_label);
+    if (built.lp) set_break_at_value(built.lp.get(), built.start.best_rolls + 1e-6);
+    return built;
 }

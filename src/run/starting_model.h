@@ -1,35 +1,34 @@
-// The four starting-model builders of the option table: each prints its header, orders the instance
-// as its heuristic needs, builds the master model from the heuristic's patterns and prints its listing.
-// Each returns an empty handle where lp_solve cannot build the model.
+// The four starting models of the option table as a run starts from them: each prints its header,
+// puts the instance in the order its heuristic chose, prints its patterns and builds the master
+// model from them.
 #pragma once
 
 #include <chrono>
 #include <cstdio>
 
-#include "heuristics/random_fill.h"
+#include "heuristics/starting_model.h"
 #include "master/solver.h"
 #include "problem/problem.h"
 
-// "/o", the default: one pattern per type, as many pieces of it as fit.
-lp_handle one_cut_model(std::FILE* out, const problem_data& problem);
+struct built_model {
+    starting_model start;  // the heuristic's order and patterns; problem is left in that order
+    lp_handle lp;          // the master built from the patterns; empty where lp_solve cannot build it
+    outcome refused;       // then the call lp_solve refused
+};
 
-// "/c": orders the instance widest first; n greedy patterns.
-lp_handle chvatal_model(std::FILE* out, problem_data& problem);
+// The listing names roll_label as the roll width of every pattern, as a run with several roll types
+// ("/r:") prints it; below 0 it names none.
 
-// "/f": orders the instance widest first; first-fit-decreasing patterns that cover every demand.
-lp_handle ffd_model(std::FILE* out, problem_data& problem);
+// "/o", the default.
+built_model one_cut_model(std::FILE* out, problem_data& problem, double roll_label = -1);
 
-// "/p": orders the instance narrowest first; the best of five random-fill tries (fewer where a
-// deadline is given and passes), whose roll count becomes the model's early-stop value.
-lp_handle random_fill_model(std::FILE* out, problem_data& problem, draw_state& draws,
-                            const std::chrono::steady_clock::time_point* deadline = nullptr);
+// "/c".
+built_model chvatal_model(std::FILE* out, problem_data& problem, double roll_label = -1);
 
-// The same four, their listing naming roll_label (where it is not below 0) as the roll width of
-// every pattern, as a run with several roll types ("/r:") prints it; where lp_solve cannot build the
-// model, the call it refused is left in refused (if given).
-lp_handle one_cut_model_labelled(std::FILE* out, const problem_data& problem, double roll_label, outcome* refused);
-lp_handle chvatal_model_labelled(std::FILE* out, problem_data& problem, double roll_label, outcome* refused);
-lp_handle ffd_model_labelled(std::FILE* out, problem_data& problem, double roll_label, outcome* refused);
-lp_handle random_fill_model_labelled(std::FILE* out, problem_data& problem, draw_state& draws,
-                                     const std::chrono::steady_clock::time_point* deadline, double roll_label,
-                                     outcome* refused);
+// "/f".
+built_model ffd_model(std::FILE* out, problem_data& problem, double roll_label = -1);
+
+// "/p": also lists the tries; the best try's roll count becomes the model's early-stop value.
+built_model random_fill_model(std::FILE* out, problem_data& problem, draw_state& draws,
+                              const std::chrono::steady_clock::time_point* deadline = nullptr,
+                              double roll_label = -1);

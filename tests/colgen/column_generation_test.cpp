@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "master/master.h"
+#include "support/exhaustive.h"
 #include "support/support.h"
 
 namespace {
@@ -14,10 +15,10 @@ struct colgen_run {
     std::string out;  // timings masked
 };
 
-colgen_run run_colgen(const problem_data& p, lprec* lp, const colgen_options& options) {
+colgen_run run_colgen(const problem_data& p, const pattern_set& start, lprec* lp, const colgen_options& options) {
     captured_output out;
     colgen_run run;
-    run.status = column_generation(out.file(), p, lp, options, run.result);
+    run.status = column_generation(out.file(), p, start, lp, options, run.result);
     run.out = mask_timings(out.text());
     return run;
 }
@@ -57,11 +58,12 @@ TEST(ColumnGeneration, PlansFromOneCutMasters) {
     };
     for (const run_case& c : cases) {
         problem_data p = make_instance(c.roll, 0, c.widths, c.demands);
-        lp_handle lp = build_master_model(p, one_cut_patterns(p));
+        const pattern_set start = one_cut_patterns(p);
+        lp_handle lp = build_master_model(p, start);
         colgen_options options;
         options.stop_after_one = c.stop_after_one;
         options.column_limit = c.column_limit;
-        const colgen_run run = run_colgen(p, lp.get(), options);
+        const colgen_run run = run_colgen(p, start, lp.get(), options);
         EXPECT_EQ(run.status.status, OPTIMAL) << c.name;
         EXPECT_EQ(run.result.ended, c.ended) << c.name;
         EXPECT_EQ(run.result.passes, c.passes) << c.name;
@@ -99,13 +101,14 @@ TEST(ColumnGeneration, BestPlanWithItsWorkSpentStillPlans) {
     };
     for (const budget_case& c : cases) {
         problem_data p = make_instance(c.roll, 0, c.widths, c.demands);
-        lp_handle lp = build_master_model(p, one_cut_patterns(p));
+        const pattern_set start = one_cut_patterns(p);
+        lp_handle lp = build_master_model(p, start);
         colgen_options options;
         options.best_plan = true;
         options.best_plan_master_work = 0;
         options.best_plan_dive_work = 0;
         options.best_plan_branch_work = 0;
-        const colgen_run run = run_colgen(p, lp.get(), options);
+        const colgen_run run = run_colgen(p, start, lp.get(), options);
         EXPECT_EQ(run.status.status, OPTIMAL) << c.name;
         EXPECT_FALSE(failed(run.status)) << c.name << ": " << run.status.error;
         EXPECT_EQ(run.result.ended, pricing_end::work_limit) << c.name;
@@ -121,8 +124,9 @@ TEST(ColumnGeneration, BestPlanWithItsWorkSpentStillPlans) {
 
 TEST(ColumnGeneration, PricedPatternsArePaddedToTheStatusLine) {
     problem_data p = make_instance(100, 0, {45, 36, 31, 14}, {3, 4, 2, 6});
-    lp_handle lp = build_master_model(p, one_cut_patterns(p));
-    const colgen_run run = run_colgen(p, lp.get(), colgen_options{});
+    const pattern_set start = one_cut_patterns(p);
+    lp_handle lp = build_master_model(p, start);
+    const colgen_run run = run_colgen(p, start, lp.get(), colgen_options{});
     // The status line "suboptimal solution: 5.02381, time: 0\n" has 38 characters, the pattern 16.
     const std::string line = "\rpat_5: 36:2 14:2" + std::string(38 - 16, ' ') + "\n";
     EXPECT_NE(run.out.find("suboptimal solution: 5.02381, time: #\nknapsack solving time: #\n" + line),
@@ -134,8 +138,9 @@ TEST(ColumnGeneration, PricedPatternsArePaddedToTheStatusLine) {
 
 TEST(ColumnGeneration, PatternLongerThanTheStatusLineIsNotPadded) {
     problem_data p = make_instance(1000, 0, {11.5, 12.25, 13.125, 14.0625, 17.5, 19.75}, {3, 2, 4, 2, 3, 2});
-    lp_handle lp = build_master_model(p, one_cut_patterns(p));
-    const colgen_run run = run_colgen(p, lp.get(), colgen_options{});
+    const pattern_set start = one_cut_patterns(p);
+    lp_handle lp = build_master_model(p, start);
+    const colgen_run run = run_colgen(p, start, lp.get(), colgen_options{});
     EXPECT_NE(run.out.find("\rpat_8: 11.5:82 12.25:1 13.125:1 14.0625:1 17.5:1\n"), std::string::npos) << run.out;
 }
 
@@ -143,10 +148,11 @@ TEST(ColumnGeneration, PatternLongerThanTheStatusLineIsNotPadded) {
 // stream, in order with ours.
 TEST(ColumnGeneration, ReportShapeAroundTheIntegerPhase) {
     problem_data p = make_instance(100, 0, {45, 36, 31, 14}, {3, 4, 2, 6});
-    lp_handle lp = build_master_model(p, one_cut_patterns(p));
+    const pattern_set start = one_cut_patterns(p);
+    lp_handle lp = build_master_model(p, start);
     colgen_options options;
     options.stop_after_one = true;
-    const colgen_run once = run_colgen(p, lp.get(), options);
+    const colgen_run once = run_colgen(p, start, lp.get(), options);
     EXPECT_EQ(once.out.rfind("suboptimal solution: 5.02381, time: #\n\nrelaxed solution = 5.02381.\n"
                              "Solving for integer...\n",
                              0),
@@ -159,8 +165,8 @@ TEST(ColumnGeneration, ReportShapeAroundTheIntegerPhase) {
               std::string::npos)
         << once.out;
 
-    lp_handle again = build_master_model(p, one_cut_patterns(p));
-    const colgen_run full = run_colgen(p, again.get(), colgen_options{});
+    lp_handle again = build_master_model(p, start);
+    const colgen_run full = run_colgen(p, start, again.get(), colgen_options{});
     EXPECT_NE(full.out.find("\n\noptimal relaxed solution = 4.42857. marginal cost = "), std::string::npos);
     EXPECT_NE(full.out.find("optimal solution: 6 rolls, 6 patterns, 4 used, 2 passes\n"), std::string::npos);
 }
@@ -172,7 +178,7 @@ TEST(ColumnGeneration, FailedMasterSolveStopsBeforePricing) {
     patterns.patterns = {pattern_of_counts({3, 0})};
     patterns.upper_bounds = {-1};
     lp_handle lp = build_master_model(p, patterns);
-    const colgen_run run = run_colgen(p, lp.get(), colgen_options{});
+    const colgen_run run = run_colgen(p, patterns, lp.get(), colgen_options{});
     EXPECT_EQ(run.status.status, INFEASIBLE);
     EXPECT_EQ(run.status.error, "master LP solve failed: lp_solve status 2 (INFEASIBLE)");
     EXPECT_EQ(run.out, "");
@@ -208,7 +214,8 @@ TEST(ColumnGeneration, SolvesOverTheirBudgetsStillGiveSoundPlans) {
     };
     for (const budget_case& c : cases) {
         problem_data p = make_instance(c.roll, 0, c.widths, c.demands);
-        lp_handle lp = build_master_model(p, one_cut_patterns(p));
+        const pattern_set start = one_cut_patterns(p);
+        lp_handle lp = build_master_model(p, start);
         colgen_options options;
         if (c.master) {
             options.master_iterations_per_size = 0;
@@ -220,7 +227,7 @@ TEST(ColumnGeneration, SolvesOverTheirBudgetsStillGiveSoundPlans) {
             options.integer_iterations_per_size = 0;
             options.integer_iterations_base = c.integer;
         }
-        const colgen_run run = run_colgen(p, lp.get(), options);
+        const colgen_run run = run_colgen(p, start, lp.get(), options);
         ASSERT_FALSE(failed(run.status)) << c.name << ": " << run.status.error;
         EXPECT_EQ(run.result.stalled_solves, c.stalled) << c.name;
         EXPECT_EQ(run.result.recovered_solves, c.recovered) << c.name;
@@ -259,23 +266,28 @@ TEST(ColumnGeneration, KnapsackOutOfNodesStillGivesASoundPlan) {
         {"beside a type worth nothing, guided", 65, 0, {16.250001, 61}, {10, 0}, false, pricing_method::fast,
          pricing_end::converged},
         // No table for a width of 1.1e-08, and out of nodes even without the types worth nothing:
-        // pricing ends unproven where lp_solve prices alone.
+        // lp_solve's answer does not stand, the branch-and-bound search prices the knapsack exactly
+        // and pricing converges where lp_solve prices alone too.
         {"no table to fall back on", 56, 1, {55.5, 49, 1.1e-08, 52.5, 1.5}, {8, 0, 2, 0, 0}, true,
-         pricing_method::plain, pricing_end::inexact},
+         pricing_method::plain, pricing_end::converged},
     };
     for (const wander_case& c : cases) {
         problem_data p = make_instance(c.roll, c.kerf, c.widths, c.demands);
-        lp_handle lp = build_master_model(p, one_cut_patterns(p));
+        const pattern_set start = one_cut_patterns(p);
+        lp_handle lp = build_master_model(p, start);
         colgen_options options;
         options.best_plan = c.best_plan;
         options.pricing = c.pricing;
         options.knapsack_nodes = 20000;
-        const colgen_run run = run_colgen(p, lp.get(), options);
+        const colgen_run run = run_colgen(p, start, lp.get(), options);
         ASSERT_FALSE(failed(run.status)) << c.name << ": " << run.status.error;
         EXPECT_EQ(run.result.ended, c.ended) << c.name;
         EXPECT_EQ(plan_fault(p, run.result), "") << c.name;
         if (c.ended != pricing_end::converged) {
             EXPECT_FALSE(plan_proven_optimal(run.result)) << c.name;
+        }
+        if (plan_proven_optimal(run.result)) {
+            EXPECT_EQ(run.result.total_rolls, exhaustive_rolls(p)) << c.name;
         }
     }
 }
@@ -283,11 +295,12 @@ TEST(ColumnGeneration, KnapsackOutOfNodesStillGivesASoundPlan) {
 // A stall on the very first solve leaves no relaxation to report or round: an error, not a plan.
 TEST(ColumnGeneration, FirstMasterSolveThatNoRecoverySolvesIsAnError) {
     problem_data p = make_instance(100, 0, {45, 36, 31, 14}, {3, 4, 2, 6});
-    lp_handle lp = build_master_model(p, one_cut_patterns(p));
+    const pattern_set start = one_cut_patterns(p);
+    lp_handle lp = build_master_model(p, start);
     colgen_options options;
     options.master_iterations_per_size = options.recovery_iterations_per_size = 0;
     options.master_iterations_base = options.recovery_iterations_base = 1;
-    const colgen_run run = run_colgen(p, lp.get(), options);
+    const colgen_run run = run_colgen(p, start, lp.get(), options);
     EXPECT_EQ(run.status.error, "master LP solve failed: lp_solve status 6 (USERABORT)");
     EXPECT_EQ(run.status.status, USERABORT);
     EXPECT_EQ(run.out, "");

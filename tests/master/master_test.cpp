@@ -26,21 +26,27 @@ TEST(MasterModel, OneCutLayoutWithDemandBounds) {
     EXPECT_EQ(get_mat(lp.get(), 2, 1), 0.0);
 }
 
-TEST(MasterModel, ColumnsReadBackAsTheyWereLaidOut) {
+// Column j of the model as a pattern, from its entries in rows 1..n.
+pattern model_column(lprec* lp, int j, int n) {
+    pattern p;
+    for (int i = 1; i <= n; ++i)
+        if (get_mat(lp, i, j) != 0) p.pieces.push_back({i, static_cast<int>(get_mat(lp, i, j))});
+    return p;
+}
+
+TEST(MasterModel, ColumnsAreLaidOutAsThePatterns) {
     problem_data p = make_instance(100, 0, {45, 20}, {1, 1});
     pattern_set patterns;
     patterns.patterns = {pattern_of_counts({2, 1}), pattern_of_counts({0, 5}), pattern{}};
     patterns.upper_bounds = {-1, -1, -1};
     lp_handle lp = build_master_model(p, patterns);
-    std::vector<pattern> read;
-    ASSERT_TRUE(master_patterns(p, lp.get(), read));
-    EXPECT_EQ(read, patterns.patterns);
+    ASSERT_EQ(get_Ncolumns(lp.get()), 3);
+    for (int j = 1; j <= 3; ++j) EXPECT_EQ(model_column(lp.get(), j, 2), patterns.patterns[j - 1]) << j;
     EXPECT_GE(get_upbo(lp.get(), 1), 1e30);  // no bound where none was asked for
     ASSERT_FALSE(failed(add_pattern_column(p, lp.get(), 4, pattern_of_counts({1, 2}))));
     EXPECT_EQ(get_upbo(lp.get(), 4), 1);
     EXPECT_STREQ(get_col_name(lp.get(), 4), "pat_4");
-    ASSERT_TRUE(master_patterns(p, lp.get(), read));
-    EXPECT_EQ(read.back(), pattern_of_counts({1, 2}));
+    EXPECT_EQ(model_column(lp.get(), 4, 2), pattern_of_counts({1, 2}));
 }
 
 TEST(MasterModel, ColumnEntriesOfAtMostATolerancesAreAbsent) {

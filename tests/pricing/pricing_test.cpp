@@ -7,10 +7,15 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <random>
+#include <set>
 
 #include <lpsolve/lp_lib.h>
 
+#include "master/master.h"
+#include "support/exhaustive.h"
 #include "support/plan_checker.h"
+#include "support/report_reader.h"
 #include "support/support.h"
 
 namespace {
@@ -72,6 +77,12 @@ double width_of(const std::vector<int>& counts, const problem_data& p) {
     return w;
 }
 
+// The plain pricing, its workspace made where it needs one.
+pricing_result price_plain(const problem_data& p, const double* duals, std::vector<int>& counts) {
+    guided_workspace ws;
+    return price_pattern(p, duals, counts, ws);
+}
+
 const std::vector<long long> unbounded(int n) { return std::vector<long long>(n + 1, 1000); }
 
 // Every way to price: the optimum of brute force, a pattern that fits and is worth what is claimed.
@@ -88,7 +99,7 @@ TEST(Pricing, EveryKnapsackFindsTheOptimum) {
         EXPECT_NEAR(knapsack_optimum(duals.data(), n, guided), optimum, 1e-12) << c.roll;
 
         const std::function<pricing_result(std::vector<int>&)> ways[] = {
-            [&](std::vector<int>& counts) { return price_pattern(p, duals.data(), counts); },
+            [&](std::vector<int>& counts) { return price_plain(p, duals.data(), counts); },
             [&](std::vector<int>& counts) { return price_pattern_fast(p, duals.data(), counts, guided); },
             [&](std::vector<int>& counts) { return price_pattern_table(p, duals.data(), counts, table); },
             [&](std::vector<int>& counts) {
@@ -139,7 +150,7 @@ TEST(Pricing, GuidedTableGivesLpSolvesCountsAndValue) {
         const std::vector<double> duals = duals_of(c);
         guided_workspace ws = make_guided_workspace(p);
         std::vector<int> plain_counts, fast_counts;
-        const pricing_result plain = price_pattern(p, duals.data(), plain_counts);
+        const pricing_result plain = price_plain(p, duals.data(), plain_counts);
         const pricing_result fast = price_pattern_fast(p, duals.data(), fast_counts, ws);
         EXPECT_EQ(fast_counts, plain_counts) << c.roll;
         EXPECT_NEAR(fast.value, plain.value, 1e-12) << c.roll;
@@ -218,7 +229,7 @@ TEST(Pricing, WithoutATableTheSearchPricesAsLpSolveDoes) {
         const double optimum = brute_force(p, duals.data(), unbounded(n));
 
         std::vector<int> plain_counts, counts;
-        const pricing_result plain = price_pattern(p, duals.data(), plain_counts);
+        const pricing_result plain = price_plain(p, duals.data(), plain_counts);
         const pricing_result fast = price_pattern_fast(p, duals.data(), counts, guided);
         EXPECT_EQ(counts, plain_counts) << c.roll;
         EXPECT_NEAR(fast.value, plain.value, 1e-12) << c.roll;
@@ -264,12 +275,143 @@ TEST(Pricing, LargeTableAndSearchAgree) {
     }
 }
 
+// The knapsacks of the roll's tolerance edge, with the master's duals of a pass: lp_solve's own
+// search hands back a pattern wider than the roll (2.99999994 pieces of 33.333334 taken for 3) or
+// goes round without reaching any pattern. Priced again, every path gives the best pattern that
+// truly fits, and the same one.
+TEST(Pricing, PatternsAtTheToleranceEdgeArePricedAgainToOneThatFits) {
+    struct edge_case {
+        const char* name;
+        knapsack_case knapsack;
+        bool overfull;  // lp_solve's own pattern is wider than the roll (else its search fails)
+    };
+    const edge_case cases[] = {
+        {"three pieces a hair above a third", {100, 0, {33.333334, 25, 16.6666667}, {0.5, 0.25, 0.2}}, true},
+        {"with the kerf", {98, 2, {31.333334, 23, 14.6666667}, {0.5, 0.25, 0.2}}, true},
+        {"seven a hair above a seventh, five a hair below a fifth",
+         {90, 0, {12.8571431, 16, 30.0000001, 28, 17.9999999},
+          {1.0 / 6, 0.16666666666666669, 0.33333333333333337, 1.0 / 3, 0.2}},
+         false},
+    };
+    for (const edge_case& c : cases) {
+        const problem_data p = instance_of(c.knapsack);
+        const std::vector<double> duals = duals_of(c.knapsack);
+        std::vector<int> raw;
+        const pricing_result lp = price_pattern_lp(p, duals.data(), raw, nullptr, nullptr);
+        // The fixture shows the fault: lp_solve's own answer does not stand, and its search ended
+        // long before its node budget (a search that goes round is stopped by its depth).
+        if (c.overfull) {
+            EXPECT_FALSE(counts_fit(p, raw)) << c.name;
+        } else {
+            EXPECT_FALSE(lp.exact) << c.name;
+        }
+        EXPECT_LT(lp.seconds, 5.0) << c.name;
+
+        double optimum = 0;
+        for (const std::vector<int>& counts : fitting_patterns(p)) optimum = std::max(optimum, value_of(counts, duals));
+        std::vector<int> plain_counts, fast_counts;
+        guided_workspace plain_ws, fast_ws = make_guided_workspace(p);
+        const pricing_result plain = price_pattern(p, duals.data(), plain_counts, plain_ws);
+        const pricing_result fast = price_pattern_fast(p, duals.data(), fast_counts, fast_ws);
+        struct priced_way {
+            const char* way;
+            const pricing_result& r;
+            const std::vector<int>& counts;
+        };
+        for (const priced_way& w : {priced_way{"plain", plain, plain_counts}, priced_way{"fast", fast, fast_counts}}) {
+            EXPECT_TRUE(w.r.exact) << c.name << " " << w.way;
+            EXPECT_TRUE(counts_fit(p, w.counts)) << c.name << " " << w.way;
+            EXPECT_NEAR(value_of(w.counts, duals), optimum, 1e-9) << c.name << " " << w.way;
+            EXPECT_NEAR(w.r.value, optimum, 1e-9) << c.name << " " << w.way;
+        }
+        EXPECT_EQ(fast_counts, plain_counts) << c.name;
+        EXPECT_EQ(fast.value, plain.value) << c.name;
+    }
+}
+
+// The roll's tolerance edge, end to end: the two binaries print the same, the relaxation is the one
+// over every pattern that fits, no priced pattern is one the master holds, the verdict is the
+// exhaustive solver's, and a run takes well under the minute lp_solve's wandering search took.
+TEST(Pricing, ToleranceEdgeRunsAreExactAndAlike) {
+    const char* files[] = {"hair_above_three_fractions.txt", "hair_above_a_third_beside_whole.txt",
+                           "hairs_round_five_fractions.txt"};
+    for (const char* file : files) {
+        problem_data p;
+        problem_texts texts;
+        std::string error;
+        ASSERT_TRUE(read_problem(fixture(file).c_str(), p, texts, error)) << error;
+        apply_kerf(p);
+        const double relaxation = exhaustive_relaxation(p);
+        const long long fewest = exhaustive_rolls(p);
+        for (const char* option : {"/o", "/c", "/f"}) {
+            const std::string label = std::string(file) + " " + option;
+            const binary_run fast = run_binary({fixture(file), option}, "", standard_output::captured, 20);
+            const binary_run plain = run_binary({fixture(file), option}, KELDRUN_PLAIN_BINARY, standard_output::captured, 20);
+            ASSERT_FALSE(fast.timed_out || plain.timed_out) << label;
+            EXPECT_EQ(fast.status, 0) << label << fast.err;
+            EXPECT_EQ(mask_timings(fast.out), mask_timings(plain.out)) << label;
+            EXPECT_EQ(check_plan(fixture(file), fast.out), "") << label;
+            const read_report_result report = read_report(fast.out);
+            EXPECT_TRUE(report.relaxation_optimal) << label;
+            EXPECT_NEAR(report.relaxation, relaxation, 1e-4 * relaxation) << label;  // printed with %g
+            std::set<std::vector<std::pair<std::string, int>>> seen;
+            for (const auto& [number, pieces] : report.patterns)
+                EXPECT_TRUE(seen.insert(pieces).second) << label << ": pat_" << number << " twice";
+            EXPECT_GE(report.total_rolls, fewest) << label;
+            EXPECT_EQ(report.proven_optimal, report.total_rolls == fewest && fewest == std::ceil(relaxation - 1e-9))
+                << label;
+        }
+    }
+}
+
+// Generated instances at the tolerance edge (widths a whole fraction of the roll, kerf included,
+// plus 10^-9 to 2*10^-8 of the roll or less 10^-9 of it, beside whole widths; every other one with
+// a kerf), under every starting model that prices, with and without "/1": the same bytes from both
+// binaries, sound plans, each run in seconds.
+TEST(Pricing, FastBinaryEqualsTheReferenceAtTheToleranceEdge) {
+    std::mt19937 random(27);
+    for (int instance = 0; instance < 12; ++instance) {
+        std::uniform_int_distribution<int> roll_of(60, 1000), types_of(2, 6), k_of(2, 8), demand_of(1, 40);
+        std::uniform_real_distribution<double> unit(0.0, 1.0);
+        const int roll = roll_of(random);
+        const double kerf = instance % 2 ? 1 + instance % 3 : 0;
+        const int types = types_of(random);
+        std::string text = std::to_string(roll) + "\n" + (kerf ? std::to_string(static_cast<int>(kerf)) : "0") + "\n";
+        for (int t = 0; t < types; ++t) {
+            double width;
+            if (unit(random) < 0.6) {
+                const double hair = unit(random) < 0.8 ? (1e-9 + unit(random) * 1.9e-8) * roll : -1e-9 * roll;
+                width = (roll + kerf) / k_of(random) - kerf + hair;
+            } else {
+                width = std::uniform_int_distribution<int>(std::max(1, roll / 12), roll * 2 / 3)(random);
+            }
+            char line[64];
+            std::snprintf(line, sizeof line, "%.12g\n%d\n", width, demand_of(random));
+            text += line;
+        }
+        const std::string path = write_temp_file(text);
+        for (const char* start : {"/o", "/c", "/f"}) {
+            for (bool once : {false, true}) {
+                std::vector<std::string> args{path, start};
+                if (once) args.push_back("/1");
+                const std::string label = text + start + (once ? " /1" : "");
+                const binary_run fast = run_binary(args, "", standard_output::captured, 20);
+                const binary_run plain = run_binary(args, KELDRUN_PLAIN_BINARY, standard_output::captured, 20);
+                ASSERT_FALSE(fast.timed_out || plain.timed_out) << label;
+                EXPECT_EQ(fast.status, 0) << label << fast.err;
+                EXPECT_EQ(mask_timings(fast.out), mask_timings(plain.out)) << label;
+                EXPECT_EQ(check_plan(path, fast.out), "") << label;
+            }
+        }
+    }
+}
+
 // The fast and the reference binary print the same, byte for byte but for timings, on every fixture
 // and option, degenerate duals (equal widths, zero demands) included.
 TEST(Pricing, FastBinaryOutputEqualsTheReference) {
     const char* files[] = {"one_type.txt", "mixed.txt", "many_small.txt", "worked.txt", "equal_widths.txt",
                            "kerf_zero_demand.txt", "forty_four_types.txt", "fractional_widths.txt",
-                           "all_zero_demands.txt"};
+                           "all_zero_demands.txt", "hair_above_a_third.txt"};
     const std::vector<std::vector<std::string>> option_sets = {{}, {"/c"}, {"/f"}, {"/p"}};
     for (const char* file : files) {
         for (const auto& options : option_sets) {

@@ -24,8 +24,9 @@ struct json_case {
 json_case small_case() {
     json_case c;
     c.problem = make_instance(10, 0.1, {0.1, 2.5}, {4, 3});
-    sort_items_by_width(c.problem, width_descending);
-    c.context.input = {10, 0.1, {0.1, 2.5}, {4, 3}};
+    const std::vector<int> order = items_by_width(c.problem, width_descending);
+    reorder_items(c.problem, order);
+    c.context.input = {10, 0.1, {0.1, 2.5}, {4, 3}, order};
     c.context.input_path = "cuts/small.txt";
     c.context.starting_model = "ffd";
     c.context.seconds = 0.25;

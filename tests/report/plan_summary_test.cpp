@@ -10,14 +10,16 @@
 
 namespace {
 
-instance_as_read as_read(double roll, double kerf, const std::vector<double>& widths, const std::vector<int>& demands) {
-    return {roll, kerf, widths, demands};
+instance_as_read as_read(double roll, double kerf, const std::vector<double>& widths, const std::vector<int>& demands,
+                         std::vector<int> order = {}) {
+    return {roll, kerf, widths, demands, std::move(order)};
 }
 
 pattern cut(std::vector<piece_count> pieces) { return pattern{std::move(pieces), 0}; }
 
-// Every reorder the builders make, with equal widths told apart by their demands.
-TEST(PlanSummary, ItemsAreFoundAgainAfterAReorder) {
+// Every reorder the starting models make, with equal widths told apart by their demands: each type
+// of the instance as solved is the file's item the order names, and every item is cut once.
+TEST(PlanSummary, ItemsFollowTheStartingModelsOrder) {
     struct order_case {
         const char* name;
         std::vector<double> widths;
@@ -34,19 +36,21 @@ TEST(PlanSummary, ItemsAreFoundAgainAfterAReorder) {
     for (const order_case& c : cases) {
         const double kerf = 0.1;  // a kerf whose sums are inexact in binary
         problem_data problem = make_instance(100, kerf, c.widths, c.demands);
-        const instance_as_read input = as_read(100, kerf, c.widths, c.demands);
-        if (c.comparator) sort_items_by_width(problem, c.comparator);
-        const std::vector<int> item = items_as_read(problem, input);
-        ASSERT_EQ(item.size(), c.widths.size() + 1) << c.name;
-        std::vector<int> seen;
+        const std::vector<int> order =
+            c.comparator ? items_by_width(problem, c.comparator) : items_as_given(problem.item_count);
+        reorder_items(problem, order);
+        const instance_as_read input = as_read(100, kerf, c.widths, c.demands, c.comparator ? order : std::vector<int>{});
+        plan p;
+        for (int i = 1; i <= problem.item_count; ++i) p.patterns.push_back(cut({{i, 1}}));
+        p.rolls.assign(problem.item_count, 1.0);
+        const plan_summary s = summarize_plan(problem, input, p);
+        ASSERT_EQ(s.patterns.size(), c.widths.size()) << c.name;
         for (int i = 1; i <= problem.item_count; ++i) {
-            ASSERT_GE(item[i], 1) << c.name;
-            EXPECT_EQ(input.widths[item[i] - 1] + kerf, problem.widths[i]) << c.name << " type " << i;
-            EXPECT_EQ(input.demands[item[i] - 1], problem.demands[i]) << c.name << " type " << i;
-            seen.push_back(item[i]);
+            const piece_line& piece = s.patterns[i - 1].pieces.at(0);
+            EXPECT_EQ(piece.width + kerf, problem.widths[i]) << c.name << " type " << i;
+            EXPECT_EQ(input.demands[piece.item - 1], problem.demands[i]) << c.name << " type " << i;
         }
-        std::sort(seen.begin(), seen.end());
-        EXPECT_EQ(std::unique(seen.begin(), seen.end()), seen.end()) << c.name << ": an item found twice";
+        for (const item_total& t : s.items) EXPECT_EQ(t.cut, 1.0) << c.name << " item " << t.item;
     }
 }
 
@@ -68,8 +72,9 @@ TEST(PlanSummary, WidthUsedCountsOneKerfBetweenNeighbours) {
 // Roll 100, kerf 2 (103 and 32, 22 inside the model): the widths that come out are the file's.
 TEST(PlanSummary, PlanInTheFilesUnits) {
     problem_data problem = make_instance(100, 2, {20, 30}, {3, 5});
-    sort_items_by_width(problem, width_descending);  // type 1 is now the file's item 2
-    const instance_as_read input = as_read(100, 2, {20, 30}, {3, 5});
+    const std::vector<int> order = items_by_width(problem, width_descending);
+    reorder_items(problem, order);  // type 1 is now the file's item 2
+    const instance_as_read input = as_read(100, 2, {20, 30}, {3, 5}, order);
     plan p;
     p.patterns = {cut({{1, 3}}), cut({{1, 1}, {2, 3}}), cut({{2, 4}})};
     p.rolls = {1, 2, 0};

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <set>
 
+#include "support/exhaustive.h"
 #include "support/plan_checker.h"
 #include "support/support.h"
 
@@ -306,12 +307,15 @@ TEST(Binary, SolverFaultsGiveSoundPlansOrAnError) {
     EXPECT_EQ(stall.status, 0);
     EXPECT_NE(stall.out.find(", 4 patterns, 2 used, 1 passes\n"), std::string::npos) << stall.out;
 
-    // lp_solve's knapsack took 2.99999994 pieces of 33.333334 for 3, which need 100.000002 of 100.
+    // lp_solve's knapsack took 2.99999994 pieces of 33.333334 for 3, which need 100.000002 of 100:
+    // priced again, no pattern of three is worth adding, pricing converges, and 5 rolls (two pieces
+    // a roll) are proven.
     const binary_run third = run_binary({fixture("hair_above_a_third.txt")});
     EXPECT_EQ(third.status, 0);
     EXPECT_EQ(third.out.find("33.333334:3"), std::string::npos) << third.out;
     EXPECT_NE(third.out.find("optimal solution: 5 rolls"), std::string::npos) << third.out;
-    EXPECT_NE(third.out.find("This may not be the most optimal solution\n"), std::string::npos);
+    EXPECT_NE(third.out.find("This should be the most optimal solution\n"), std::string::npos);
+    EXPECT_EQ(exhaustive_rolls(make_instance(100, 0, {33.333334}, {10})), 5);
 
     // No table for a width of 1.1e-08, where lp_solve's knapsack runs out of its nodes (see the
     // in-process test): the branch-and-bound search prices the same knapsacks exactly, the relaxation
