@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "problem/number.h"
-#include "problem/problem.h"
 
 const std::vector<option_entry> option_list = {
     {option_id::one_cut, "/o", nullptr},
@@ -20,7 +19,6 @@ const std::vector<option_entry> option_list = {
     {option_id::html, "/h:", "FILE"},
     {option_id::setups, "/s", nullptr},
     {option_id::setup_cost, "/s:", "COST"},
-    {option_id::knife_limit, "/k:", "PIECES"},
 };
 
 bool is_starting_model(option_id id) {
@@ -66,17 +64,6 @@ std::string setup_cost(const char* arg, run_options& options) {
     options.setups = true;
     options.best_plan = true;
     options.setup_cost = cost;
-    return "";
-}
-
-// A pattern holds at most max_demand pieces of a type anyway; a larger limit is no limit and is
-// refused as a mistake.
-std::string knife_limit(const char* arg, run_options& options) {
-    if (options.knife_limit > 0) return std::string(arg) + ": /k: is given twice";
-    long long pieces = 0;
-    if (!read_whole(arg + 3, pieces) || pieces < 1 || pieces > max_demand)
-        return std::string(arg) + ": the knife limit must be a whole number of pieces from 1 to 2000000000 (/k:PIECES)";
-    options.knife_limit = pieces;
     return "";
 }
 
@@ -131,7 +118,6 @@ std::string parse_command_line(int argc, const char* const* argv, run_options& o
                 options.best_plan = true;
                 break;
             case option_id::setup_cost: error = setup_cost(arg, options); break;
-            case option_id::knife_limit: error = knife_limit(arg, options); break;
         }
         if (!error.empty()) return error;
     }
