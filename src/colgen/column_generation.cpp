@@ -10,6 +10,7 @@
 #include "pricing/pricing.h"
 #include "report/report.h"
 #include "search/best_plan.h"
+#include "setups/setups.h"
 
 namespace {
 
@@ -256,7 +257,6 @@ outcome generate_columns(const engine& e, master_model& model, plan& result) {
     const problem_data& problem = e.problem;
     const colgen_options& options = e.options;
     roll_pricer pricing = make_roll_pricer(problem, e.types, options);
-    const int n = problem.item_count;
     const int types = static_cast<int>(e.types.size());
     std::vector<double> duals;
     const int limit = column_limit(problem, options);
@@ -629,6 +629,14 @@ outcome column_generation(std::FILE* out, const problem_data& problem, const std
         const outcome searched = search_over_patterns(e, model.lp, true, true, std::move(first_fit), result);
         if (failed(searched)) return searched;
         report_integer_time(out, time_elapsed(model.lp));
+        if (options.setups) {
+            top_up_plan(problem, types, result);
+            if (plan_fault(problem, types, result).empty()) {
+                const outcome fewer = fewer_setups(out, problem, types, e.roll_labels.empty() ? nullptr : &e.roll_labels,
+                                                   setup_settings_of(options), result);
+                if (failed(fewer)) return fewer;
+            }
+        }
     }
     // lp_solve's tolerances are absolute: on instances at the edge of what it resolves its integer
     // answer can cut less than the demand. A few pieces short are made up with whole rolls; any other

@@ -53,6 +53,10 @@ struct colgen_options {
     // and the patterns it may try. The example's coil with a second width takes 0.5 million states.
     long long exact_states = 2000000;
     long long exact_nodes = 50000000;
+    // "/s[:COST]": after the best-plan search, the set-up stage; its cost per distinct pattern (0: the
+    // fewest patterns at no more rolls).
+    bool setups = false;
+    double setup_cost = 0.0;
     // The nodes lp_solve's pricing knapsack may search.
     long long knapsack_nodes = lp_knapsack_nodes;
     // A run with "/r:": every pattern line names its roll width, the summary the cost and the rolls

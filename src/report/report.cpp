@@ -90,9 +90,22 @@ void report_relaxation(std::FILE* out, const plan& p, bool stop_after_one) {
 
 void report_integer_start(std::FILE* out) { std::fprintf(out, "Solving for integer...\n"); }
 
+void report_setups_start(std::FILE* out) { std::fprintf(out, "Fewer set-ups...\n"); }
+
 void report_integer_time(std::FILE* out, double seconds) { std::fprintf(out, "time: %.f\n", seconds); }
 
 namespace {
+
+// "; N set-ups" after a "/s" run's summary, with "/s:COST" their cost and the total: cost is the
+// plan's rolls, or its cost with several roll types.
+void report_setups(std::FILE* out, const plan& p, double cost) {
+    if (!p.setups) return;
+    const int used = used_patterns(p);
+    std::fprintf(out, "; %d set-up%s", used, used == 1 ? "" : "s");
+    if (p.setup_cost > 0)
+        std::fprintf(out, " at %s each, total %s", width_text(p.setup_cost).c_str(),
+                     width_text(cost + p.setup_cost * used).c_str());
+}
 
 // The verdict, then the rolls of each used pattern and the empty line that ends the report.
 void report_verdict_and_rolls(std::FILE* out, const plan& p, bool proven) {
@@ -121,6 +134,7 @@ void report_plan(std::FILE* out, const plan& p, bool stop_after_one, const std::
         for (std::size_t k = 0; k < roll_labels.size(); ++k)
             std::fprintf(out, " %s:%s", width_text(roll_labels[k]).c_str(), count_text(by_type[k]).c_str());
     }
+    report_setups(out, p, roll_labels.empty() ? p.total_rolls : p.total_cost);
     std::fprintf(out, "\n");
     report_verdict_and_rolls(out, p, plan_proven_optimal(p));
 }

@@ -94,6 +94,47 @@ struct search {
 
 }  // namespace
 
+bool maximal_patterns(const problem_data& problem, const std::vector<roll_type>& types, int k, std::size_t limit,
+                      std::vector<pattern>& patterns, const deadline_point* deadline, long long node_limit) {
+    const int n = problem.item_count;
+    const double width = types[k].width;
+    std::vector<int> counts(n, 0);
+    bool within = true;
+    long long nodes = 0;
+    // Depth first over the types, most pieces first; a pattern is kept where no piece of a type
+    // still below its demand fits what is left. Most branches end in patterns that are not maximal:
+    // they are counted, and the clock is read every 4096 of them.
+    auto visit = [&](auto&& self, int i, double room) -> void {
+        if (!within) return;
+        if (++nodes > node_limit || (nodes % 4096 == 0 && past_deadline(deadline))) {
+            within = false;
+            return;
+        }
+        if (i > n) {
+            for (int t = 1; t <= n; ++t)
+                if (counts[t - 1] < problem.demands[t] && fits_width(width - room + problem.widths[t], width)) return;
+            pattern p = pattern_of_counts(counts);
+            if (p.pieces.empty()) return;
+            p.roll_type = k;
+            if (patterns.size() >= limit) {
+                within = false;
+                return;
+            }
+            patterns.push_back(std::move(p));
+            return;
+        }
+        const long long most = std::min<long long>(
+            problem.demands[i], static_cast<long long>(std::floor((room + 1e-9 * width) / problem.widths[i])));
+        for (long long c = most; c >= 0 && within; --c) {
+            counts[i - 1] = static_cast<int>(c);
+            self(self, i + 1, room - c * problem.widths[i]);
+        }
+        counts[i - 1] = 0;
+    };
+    visit(visit, 1, width);
+    return within;
+}
+
 bool exact_plan(const problem_data& problem, const std::vector<roll_type>& types, const exact_limits& limits,
                 std::vector<pattern_rolls>& plan, double& cost) {
     plan.clear();

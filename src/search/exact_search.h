@@ -14,6 +14,14 @@ struct exact_limits {
     const deadline_point* deadline = nullptr;  // none where null
 };
 
+// Appends every maximal pattern of roll type k (no further piece of a type still below its demand
+// fits, and no type cut beyond its demand) while patterns holds at most `limit`; false past that,
+// past node_limit branches of the search (demands of 1 make as many as subsets of the types), or
+// once the deadline, if given, has passed.
+bool maximal_patterns(const problem_data& problem, const std::vector<roll_type>& types, int k, std::size_t limit,
+                      std::vector<pattern>& patterns, const deadline_point* deadline = nullptr,
+                      long long node_limit = 1000000);
+
 // Rolls of one pattern in a plan.
 struct pattern_rolls {
     pattern p;
