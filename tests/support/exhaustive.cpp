@@ -145,29 +145,46 @@ void patterns_with(const problem_data& p, double width, const std::vector<int>& 
 struct solver {
     const problem_data& p;
     const std::vector<roll_type>& types;
-    std::map<std::pair<std::vector<int>, std::vector<int>>, double> memo;
+    std::vector<std::vector<std::vector<int>>> patterns;  // per roll type, every pattern within the demand
+    std::vector<long long> radix;                          // per type, then per roll type's stock
+    std::vector<double> memo;                              // by state, NaN where not yet known
+
+    long long index(const std::vector<int>& residual, const std::vector<int>& stock) const {
+        long long at = 0, scale = 1;
+        for (int i = 1; i <= p.item_count; ++i) {
+            at += residual[i] * scale;
+            scale *= radix[i - 1];
+        }
+        for (std::size_t k = 0; k < stock.size(); ++k) {
+            at += (stock[k] + 1) * scale;  // -1 (unlimited) is digit 0
+            scale *= radix[p.item_count + k];
+        }
+        return at;
+    }
 
     double solve(const std::vector<int>& residual, const std::vector<int>& stock) {
         int first = 0;
         for (int i = 1; i <= p.item_count && !first; ++i)
             if (residual[i] > 0) first = i;
         if (!first) return 0;
-        const auto key = std::make_pair(residual, stock);
-        if (auto found = memo.find(key); found != memo.end()) return found->second;
+        const long long at = index(residual, stock);
+        if (!std::isnan(memo[at])) return memo[at];
         double best = no_plan;
+        std::vector<int> rest(residual.size()), left;
         for (std::size_t k = 0; k < types.size(); ++k) {
             if (stock[k] == 0) continue;
-            std::vector<std::vector<int>> options;
-            std::vector<int> counts(p.item_count, 0);
-            patterns_with(p, types[k].width, residual, first, 1, types[k].width, counts, options);
-            for (const std::vector<int>& c : options) {
-                std::vector<int> rest = residual, left = stock;
-                for (int i = 1; i <= p.item_count; ++i) rest[i] -= c[i - 1];
+            for (const std::vector<int>& c : patterns[k]) {
+                if (c[first - 1] == 0) continue;
+                bool within = true;
+                for (int i = 1; i <= p.item_count && within; ++i) within = c[i - 1] <= residual[i];
+                if (!within) continue;
+                for (int i = 1; i <= p.item_count; ++i) rest[i] = residual[i] - c[i - 1];
+                left = stock;
                 if (left[k] > 0) --left[k];
                 best = std::min(best, types[k].cost + solve(rest, left));
             }
         }
-        memo[key] = best;
+        memo[at] = best;
         return best;
     }
 };
@@ -177,7 +194,13 @@ struct solver {
 double cheapest_plan(const problem_data& problem, const std::vector<roll_type>& types) {
     std::vector<int> stock;
     for (const roll_type& t : types) stock.push_back(limited(t) ? static_cast<int>(t.count) : -1);
-    solver s{problem, types, {}};
+    solver s{problem, types, {}, {}, {}};
+    for (const roll_type& t : types) s.patterns.push_back(all_patterns(problem, t.width, problem.demands));
+    long long states = 1;
+    for (int i = 1; i <= problem.item_count; ++i) s.radix.push_back(problem.demands[i] + 1LL);
+    for (int k : stock) s.radix.push_back(k + 2LL);
+    for (long long r : s.radix) states *= r;
+    s.memo.assign(static_cast<std::size_t>(states), std::nan(""));
     return s.solve(problem.demands, stock);
 }
 
