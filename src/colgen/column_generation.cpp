@@ -286,8 +286,9 @@ outcome generate_columns(std::FILE* out, const problem_data& problem, master_mod
             // lp_solve's warm start from a basis whose column lost its bound can end in an accuracy
             // error, so the master is built anew without it and carries the run on.
             model.upper_bounds[column - 1] = -1.0;
-            lp_handle fresh = build_master_model(problem, model.columns(result));
-            if (!fresh) return solver_fault("make_lp");
+            outcome unbuilt;
+            lp_handle fresh = build_master_model(problem, model.columns(result), &unbuilt);
+            if (!fresh) return unbuilt;
             model.adopt(std::move(fresh), out);
             const int again = solve_pass_master(out, problem, model, options, result, master_work, stalled, refused);
             if (failed(refused)) return refused;
