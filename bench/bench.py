@@ -42,7 +42,8 @@ ROOT = os.path.dirname(HERE)
 DEFAULT_INSTANCES = os.path.join(ROOT, "..", "shared", "instances")
 SETS = {"small": DEFAULT_INSTANCES, "large": os.path.join(ROOT, "..", "shared", "instances-large")}
 OPTIONS = {"default": [], "/1": ["/1"], "/c": ["/c"], "/f": ["/f"], "/p": ["/p"], "/b": ["/b"],
-           "/p/b": ["/p", "/b"], "/f/b": ["/f", "/b"]}
+           "/p/b": ["/p", "/b"], "/f/b": ["/f", "/b"], "/c/1": ["/c", "/1"], "/f/1": ["/f", "/1"],
+           "/p/1": ["/p", "/1"]}
 
 SUMMARY = re.compile(r"^(optimal )?solution: (\S+) rolls, (\d+) patterns, (\d+) used, (\d+) passes$", re.M)
 RELAXED = re.compile(r"relaxed solution = (\S+)\.")
@@ -166,6 +167,14 @@ def command_compare(args):
                "binary_status": candidate[0], "reference_s": "%.2f" % reference[2], "binary_s": "%.2f" % candidate[2],
                "ratio": "%.2f" % (reference[2] / max(candidate[2], 1e-3)) if both else "",
                "identical": ("yes" if mask(reference[1]) == mask(candidate[1]) else "NO") if both else ""}
+        if row["identical"] == "NO" and args.keep:
+            # Both reports of every run that differs, to tell why: e.g. whether the reference's
+            # integer phase was cut short ("lp_solve optimization was stopped by the user.").
+            os.makedirs(args.keep, exist_ok=True)
+            stem = os.path.join(args.keep, r["name"] + name.replace("/", "_"))
+            for side, result in (("reference", reference), ("binary", candidate)):
+                with open("%s.%s.out" % (stem, side), "w") as f:
+                    f.write(result[1])
         rows.append(row)
         print("%-40s %-8s %7s s %7s s  ratio %6s  identical %s" % (r["name"], name, row["reference_s"],
                                                                   row["binary_s"], row["ratio"], row["identical"]),
@@ -500,6 +509,7 @@ def main():
             p.add_argument("--options", default="default,/1,/c,/f,/p")
             p.add_argument("--only", help="regular expression over instance names")
     sub.choices["compare"].add_argument("--reference", default=os.path.join(ROOT, "build", "keldrun-plain"))
+    sub.choices["compare"].add_argument("--keep", help="a folder for both outputs of every run that differs")
     sub.choices["stock"].set_defaults(options="/b")
     sub.choices["profile"].add_argument("--from", dest="source", help="a run.tsv whose slowest runs to profile")
     sub.choices["profile"].add_argument("--top", type=int, default=3)

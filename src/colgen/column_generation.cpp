@@ -19,18 +19,20 @@ struct pricer {
     pricing_method method;
     bool table_only;
     long long knapsack_nodes;
+    const deadline_point* deadline;
     guided_workspace guided;
     table_workspace table;
 
     pricing_result price(const problem_data& problem, const double* duals, std::vector<int>& counts) {
-        if (method == pricing_method::plain) return price_pattern(problem, duals, counts, guided, knapsack_nodes);
-        if (table_only) return price_pattern_table(problem, duals, counts, table, knapsack_nodes);
+        if (method == pricing_method::plain)
+            return price_pattern(problem, duals, counts, guided, knapsack_nodes, deadline);
+        if (table_only) return price_pattern_table(problem, duals, counts, table, knapsack_nodes, deadline);
         return price_pattern_fast(problem, duals, counts, guided, knapsack_nodes);
     }
 };
 
 pricer make_pricer(const problem_data& problem, const colgen_options& options) {
-    pricer p{options.pricing, options.best_plan, options.knapsack_nodes, {}, {}};
+    pricer p{options.pricing, options.best_plan, options.knapsack_nodes, run_deadline(options), {}, {}};
     if (options.pricing == pricing_method::fast && !options.stop_after_one) {
         if (options.best_plan)
             p.table = make_table_workspace(problem);
@@ -40,12 +42,15 @@ pricer make_pricer(const problem_data& problem, const colgen_options& options) {
     return p;
 }
 
-// Lower bound on any plan: the material of all pieces, in rolls.
-double material_bound(const problem_data& problem) {
+// The material of all pieces, in rolls: no relaxation is below it.
+double material_rolls(const problem_data& problem) {
     double material = 0;
     for (int i = 1; i <= problem.item_count; ++i) material += problem.widths[i] * problem.demands[i];
-    return std::ceil(material / problem.roll_width - 1e-6);
+    return material / problem.roll_width;
 }
+
+// Lower bound on any plan: the material of all pieces, in whole rolls.
+double material_bound(const problem_data& problem) { return std::ceil(material_rolls(problem) - 1e-6); }
 
 double value_of(const std::vector<int>& counts, const std::vector<double>& duals) {
     double value = 0;
@@ -78,10 +83,6 @@ struct bounding_duals {
         }
     }
 };
-
-bool past(const colgen_options& options) {
-    return options.has_deadline && std::chrono::steady_clock::now() >= options.deadline;
-}
 
 // The model the run works on: the caller's, until a stalled master solve has it built anew.
 struct master_model {
@@ -119,20 +120,27 @@ struct master_model {
 // Solves the master of a pass. A best-plan run, whose search needs only the patterns found so far,
 // just bounds the solve; the plain run recovers a solve that stalls, and where that fails too, goes
 // on to the integer phase over a model built anew. Sets stalled when pricing must end there, and
-// refused where lp_solve refused a call.
+// late where the deadline ended the solve, refused where lp_solve refused a call.
 int solve_pass_master(std::FILE* out, const problem_data& problem, master_model& model,
                       const colgen_options& options, plan& result, long long& master_work, bool& stalled,
-                      outcome& refused) {
-    stalled = false;
+                      bool& late, outcome& refused) {
+    stalled = late = false;
     lprec* lp = model.lp;
     if (options.best_plan) {
         // A pass's solve starts from the last basis and mostly needs a handful of iterations; one
         // that takes many more is stalling, and the primal retry below is the cheaper way on. The
         // work of every solve counts against the run's budget.
+        const deadline_point* deadline = run_deadline(options);
         const long long size = get_Nrows(lp) + get_Ncolumns(lp);
         const long long budget = 50LL * size + 10000;
-        int status = solve_within(lp, 5 * size + 10000, 0);
-        master_work += static_cast<long long>(get_total_iter(lp)) * size;
+        solve_stop stop = solve_stop::none;
+        auto bounded_solve = [&](long long iterations) {
+            const int status = solve_limited(lp, {iterations, 0, 0, deadline}, stop);
+            master_work += static_cast<long long>(get_total_iter(lp)) * size;
+            late = stop == solve_stop::deadline;
+            return status;
+        };
+        int status = bounded_solve(5 * size + 10000);
         if (status == INFEASIBLE) {
             master_solve unbounded = solve_unbounded_master(problem, result.patterns, budget);
             refused = unbounded.refused;
@@ -144,19 +152,15 @@ int solve_pass_master(std::FILE* out, const problem_data& problem, master_model&
             }
             status = unbounded.status;
         }
-        if (!solve_succeeded(status) && result.passes > 0) {
+        if (!solve_succeeded(status) && result.passes > 0 && !late) {
             // The dual simplex stalls on the degenerate masters of some large instances, and does so
             // again from the slack basis. The primal simplex from there gets through; the dual one
             // then only confirms its basis, so the duals priced are those every other pass prices.
             default_basis(lp);
             set_simplextype(lp, SIMPLEX_PRIMAL_PRIMAL);
-            status = solve_within(lp, budget, 0);
-            master_work += static_cast<long long>(get_total_iter(lp)) * size;
+            status = bounded_solve(budget);
             set_simplextype(lp, SIMPLEX_DUAL_PRIMAL);
-            if (solve_succeeded(status)) {
-                status = solve_within(lp, budget, 0);
-                master_work += static_cast<long long>(get_total_iter(lp)) * size;
-            }
+            if (solve_succeeded(status) && !late) status = bounded_solve(budget);
         }
         stalled = !solve_succeeded(status) && result.passes > 0;
         return status;
@@ -244,10 +248,18 @@ outcome generate_columns(std::FILE* out, const problem_data& problem, master_mod
         // lp_solve's simplex can cycle on the degenerate masters of some instances, so every solve
         // is bounded by a count of iterations, which (unlike a clock) gives the same run on any
         // machine.
-        bool stalled = false;
+        bool stalled = false, late = false;
         outcome refused;
-        const int status = solve_pass_master(out, problem, model, options, result, master_work, stalled, refused);
+        const int status =
+            solve_pass_master(out, problem, model, options, result, master_work, stalled, late, refused);
         if (failed(refused)) return refused;
+        if (late) {
+            // Where the deadline ended the very first solve there is no relaxation: the material of
+            // the pieces stands for it, a value no relaxation is below, unproven.
+            if (result.passes == 0) result.relaxation = material_rolls(problem);
+            result.ended = pricing_end::deadline;
+            return {};
+        }
         if (stalled) {
             result.ended = pricing_end::solve_limit;
             return {};
@@ -272,7 +284,7 @@ outcome generate_columns(std::FILE* out, const problem_data& problem, master_mod
                 price_pass(problem, options, pricing, center, duals, smoothed, counts, priced, exact);
             if (failed(refused_pricing)) return refused_pricing;
             seconds += priced.seconds;
-            if (failed(knapsack_failure(priced))) break;
+            if (failed(knapsack_failure(priced)) || (!priced.exact && past_deadline(pricing.deadline))) break;
             // A pattern worth adding that the master already holds is a column at its upper bound:
             // the duals of a bounded column need not price it out, and it would come back at every
             // pass. Without the bound (no optimal relaxation needs it) the master's duals do.
@@ -290,8 +302,14 @@ outcome generate_columns(std::FILE* out, const problem_data& problem, master_mod
             lp_handle fresh = build_master_model(problem, model.columns(result), &unbuilt);
             if (!fresh) return unbuilt;
             model.adopt(std::move(fresh), out);
-            const int again = solve_pass_master(out, problem, model, options, result, master_work, stalled, refused);
+            bool late = false;
+            const int again =
+                solve_pass_master(out, problem, model, options, result, master_work, stalled, late, refused);
             if (failed(refused)) return refused;
+            if (late) {
+                result.ended = pricing_end::deadline;
+                return {};
+            }
             if (stalled) {
                 result.ended = pricing_end::solve_limit;
                 return {};
@@ -303,6 +321,11 @@ outcome generate_columns(std::FILE* out, const problem_data& problem, master_mod
         priced.seconds = seconds;
         report_knapsack_time(out, priced.seconds);
         if (failed(knapsack_failure(priced))) return knapsack_failure(priced);
+        // A knapsack the deadline cut short: its pattern is not added, and pricing ends there.
+        if (!priced.exact && past_deadline(pricing.deadline)) {
+            result.ended = pricing_end::deadline;
+            return {};
+        }
         if (repeated) {
             result.ended = pricing_end::inexact;
             return {};
@@ -345,7 +368,7 @@ outcome generate_columns(std::FILE* out, const problem_data& problem, master_mod
             result.ended = pricing_end::column_limit;
             return {};
         }
-        if (options.best_plan && past(options)) {
+        if (past_deadline(pricing.deadline)) {
             result.ended = pricing_end::deadline;
             return {};
         }
@@ -368,8 +391,7 @@ outcome search_over_patterns(std::FILE* out, const problem_data& problem, lprec*
     settings.bound = relaxation_proven(result)
                          ? result.bound
                          : std::max(material_bound(problem), std::ceil(result.dual_bound - 1e-6));
-    settings.has_deadline = options.has_deadline;
-    settings.deadline = options.deadline;
+    settings.deadline = search_deadline(options);
     settings.dive_work = options.best_plan_dive_work;
     settings.branch_work = options.best_plan_branch_work;
     settings.incumbent = std::move(incumbent);
@@ -408,7 +430,7 @@ outcome seed_first_fit(std::FILE* out, const problem_data& problem, master_model
 }
 
 // The plain integer phase: every pattern integer, lp_solve's branch and bound to its own end (or to
-// the early-stop value a "/1" run keeps) within a budget of nodes and iterations, its report in line
+// the early-stop value a "/1" run keeps) until a node stalls (or the guard on its nodes), its report in line
 // with ours. Cut short, its best plan is the answer; without one, the best-plan search's, on a model
 // built anew.
 outcome integer_phase(std::FILE* out, const problem_data& problem, master_model& model,
@@ -484,6 +506,14 @@ outcome column_generation(std::FILE* out, const problem_data& problem, const pat
     return {};
 }
 
+const deadline_point* run_deadline(const colgen_options& options) {
+    return options.best_plan ? search_deadline(options) : nullptr;
+}
+
+const deadline_point* search_deadline(const colgen_options& options) {
+    return options.has_deadline ? &options.deadline : nullptr;
+}
+
 outcome solve_integer_within_budget(std::FILE* out, lprec* lp, const colgen_options& options, int& status,
                                     bool& cut_short) {
     report_integer_start(out);
@@ -492,8 +522,11 @@ outcome solve_integer_within_budget(std::FILE* out, lprec* lp, const colgen_opti
         if (!set_int(lp, j, TRUE)) return solver_fault("set_int");
     set_verbose(lp, 4);
     std::fflush(out);
-    const long long iterations =
-        options.integer_iterations_per_size * (get_Nrows(lp) + ncol) + options.integer_iterations_base;
-    status = solve_within(lp, iterations, options.integer_nodes, cut_short);
+    solve_limits limits;
+    limits.nodes = options.integer_nodes;
+    limits.stall_iterations = options.integer_stall_per_size * (get_Nrows(lp) + ncol) + options.integer_stall_base;
+    solve_stop stop = solve_stop::none;
+    status = solve_limited(lp, limits, stop);
+    cut_short = stop != solve_stop::none;
     return {};
 }

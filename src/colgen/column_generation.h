@@ -26,7 +26,7 @@ struct colgen_options {
     long long best_plan_branch_work = 100000000;  // and over its branch and bound
     pricing_method pricing = pricing_method::fast;
     bool best_plan = false;     // search for the best plan instead of the plain integer phase
-    bool has_deadline = false;  // a wall-time bound for a best-plan run ("/t:SECONDS")
+    bool has_deadline = false;  // a wall-time bound ("/t:SECONDS"): see run_deadline and search_deadline
     std::chrono::steady_clock::time_point deadline;
     // Outside a best-plan run, a master solve may take this many simplex iterations per row and
     // column of the model, plus a base, before it counts as stalled and is recovered: five times
@@ -36,20 +36,34 @@ struct colgen_options {
     // Each solve of the recovery, from scratch on the model built anew, gets as many in its turn.
     long long recovery_iterations_per_size = 1000;
     long long recovery_iterations_base = 100000;
-    // The plain integer phase's branch and bound: nodes, and simplex iterations over all of them per
-    // row and column plus a base. Counts, unlike a clock, give the same run on any machine. On the
-    // benchmark instances one node's relaxation can take 5,133 iterations per row and column and
-    // still end, while a whole phase visits at most 264 nodes.
-    long long integer_nodes = 50000;
-    long long integer_iterations_per_size = 20000;
-    long long integer_iterations_base = 1000000;
+    // The plain integer phase's branch and bound is cut short where it stalls, not where it works:
+    // once one node has taken this many simplex iterations per row and column of the model, plus a
+    // base, without the node count moving (a relaxation going round degenerate vertices, as on the
+    // AI and ANI instances at node 1). Measured over both benchmark sets under every starting model,
+    // with and without "/1" (runs of at most a minute): the most one node took and still ended is
+    // 1,344 per row and column (Hard28_BPP360 with /p), so this is eleven times that.
+    long long integer_stall_per_size = 15000;
+    long long integer_stall_base = 10000;
+    // Nodes of the whole search, a guard against a run without end only: the "/1" runs of the
+    // benchmark instances that end within a minute visit at most 1.5 million nodes, at about 50,000
+    // a second, so a run that would end within ten minutes needs some 3 * 10^7, a thirtieth of this.
+    long long integer_nodes = 1000000000;
     // The nodes lp_solve's pricing knapsack may search.
     long long knapsack_nodes = lp_knapsack_nodes;
 };
 
+// The deadline every phase of a best-plan run looks at (its master solves, its pricing, its search),
+// or null outside one.
+const deadline_point* run_deadline(const colgen_options& options);
+
+// The deadline of the search that finishes a plan, with "/b" or without: the only phase of a plain
+// run that "/t:" bounds (where the integer phase or limited stock left it without a plan).
+const deadline_point* search_deadline(const colgen_options& options);
+
 // The integer phase's solve: "Solving for integer...", every column integer, then lp_solve's branch
-// and bound, its report on out, within the options' node and iteration budget. Sets lp_solve's
-// status, and cut_short where the budget ended it; a fault where lp_solve refused a column.
+// and bound, its report on out, until a node stalls or the search passes its guard on nodes. Sets
+// lp_solve's status, and cut_short where one of those ended it; a fault where lp_solve refused a
+// column.
 outcome solve_integer_within_budget(std::FILE* out, lprec* lp, const colgen_options& options, int& status,
                                     bool& cut_short);
 

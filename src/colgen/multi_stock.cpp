@@ -252,10 +252,19 @@ outcome generate_stock_columns(std::FILE* out, const problem_data& problem, cons
     stock_pricing pricing = make_stock_pricing(problem, types);
     std::vector<double> duals, all, values;
     std::vector<std::vector<int>> counts;
+    const deadline_point* deadline = run_deadline(options);
     for (;;) {
         // The simplex can cycle on degenerate masters: each solve is bounded by a count of iterations,
         // which gives the same run on any machine.
-        const int status = solve_within(lp, 50LL * (get_Nrows(lp) + get_Ncolumns(lp)) + 10000, 0);
+        solve_stop stop = solve_stop::none;
+        const int status = solve_limited(lp, {50LL * (get_Nrows(lp) + get_Ncolumns(lp)) + 10000, 0, 0, deadline}, stop);
+        if (stop == solve_stop::deadline) {
+            // Where the deadline ended the very first solve there is no relaxation: the material's
+            // cost stands for it, a value no relaxation is below, unproven.
+            if (result.passes == 0) result.relaxation = material_cost_bound(problem, types);
+            result.ended = pricing_end::deadline;
+            return {};
+        }
         if (!solve_succeeded(status)) {
             if (result.passes > 0) {
                 result.ended = pricing_end::solve_limit;
@@ -271,9 +280,14 @@ outcome generate_stock_columns(std::FILE* out, const problem_data& problem, cons
         }
         if (!demand_duals(problem, lp, duals, all)) return solver_fault("get_ptr_dual_solution");
         double seconds = 0;
-        const int priced = price_roll_types(problem, types, duals.data(), pricing, counts, values, seconds);
+        const int priced = price_roll_types(problem, types, duals.data(), pricing, counts, values, seconds, deadline);
         report_knapsack_time(out, seconds);
         if (!solve_succeeded(priced)) return solve_failed(priced, "pricing knapsack");
+        // A knapsack the deadline cut short: its patterns are not added, and pricing ends there.
+        if (priced == SUBOPTIMAL && past_deadline(deadline)) {
+            result.ended = pricing_end::deadline;
+            return {};
+        }
 
         // Reduced cost on roll type k: its cost, less the duals of the pieces, less the dual of its
         // stock row (not above 0, so a roll type that runs short costs more).
@@ -310,7 +324,7 @@ outcome generate_stock_columns(std::FILE* out, const problem_data& problem, cons
             result.ended = pricing_end::column_limit;
             return {};
         }
-        if (options.best_plan && options.has_deadline && std::chrono::steady_clock::now() >= options.deadline) {
+        if (past_deadline(deadline)) {
             result.ended = pricing_end::deadline;
             return {};
         }
@@ -399,8 +413,7 @@ outcome multi_stock_generation(std::FILE* out, const problem_data& problem, cons
         stock_search_settings settings;
         settings.bound = result.cost_bound;
         settings.unit = result.cost_unit;
-        settings.has_deadline = options.has_deadline;
-        settings.deadline = options.deadline;
+        settings.deadline = search_deadline(options);
         settings.price = !options.stop_after_one;
         const outcome searched = search_stock_plan(out, problem, types, master, labels, settings, result);
         if (failed(searched)) return searched;

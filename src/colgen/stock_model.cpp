@@ -39,10 +39,13 @@ bool scale_all(const problem_data& problem, const std::vector<roll_type>& types,
     return false;
 }
 
-void run_table(const double* duals, int n, stock_pricing& s) {
+// False where the deadline passed before every type was taken: the table then holds the best
+// patterns of the types before.
+bool run_table(const double* duals, int n, stock_pricing& s, const deadline_point* deadline) {
     std::fill(s.value.begin(), s.value.end(), 0.0);
     std::fill(s.choice.begin(), s.choice.end(), 0);
     for (int i = 1; i <= n; ++i) {
+        if (past_deadline(deadline)) return false;
         const long long w = s.weights[i];
         const double v = duals[i];
         if (!(v > 0)) continue;
@@ -54,6 +57,7 @@ void run_table(const double* duals, int n, stock_pricing& s) {
             }
         }
     }
+    return true;
 }
 
 outcome name_column(lprec* lp, int column) {
@@ -147,13 +151,13 @@ stock_pricing make_stock_pricing(const problem_data& problem, const std::vector<
 
 int price_roll_types(const problem_data& problem, const std::vector<roll_type>& types, const double* duals,
                      stock_pricing& s, std::vector<std::vector<int>>& counts, std::vector<double>& values,
-                     double& seconds) {
+                     double& seconds, const deadline_point* deadline) {
     const int n = problem.item_count;
     counts.assign(types.size(), std::vector<int>(n, 0));
     values.assign(types.size(), 0.0);
     if (s.table) {
         const auto start = std::chrono::steady_clock::now();
-        run_table(duals, n, s);
+        const bool complete = run_table(duals, n, s, deadline);
         for (std::size_t k = 0; k < types.size(); ++k) {
             for (long long c = s.capacities[k]; c > 0;) {
                 const int i = s.choice[c];
@@ -164,16 +168,18 @@ int price_roll_types(const problem_data& problem, const std::vector<roll_type>& 
             values[k] = s.value[s.capacities[k]];
         }
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        return OPTIMAL;
+        return complete ? OPTIMAL : SUBOPTIMAL;
     }
     int status = OPTIMAL;
     bool exact = true;
     for (std::size_t k = 0; k < types.size(); ++k) {
-        const pricing_result priced = price_pattern_lp(s.rolls[k], duals, counts[k], nullptr, nullptr);
+        const pricing_result priced =
+            price_pattern_lp(s.rolls[k], duals, counts[k], nullptr, nullptr, lp_knapsack_nodes, deadline);
         seconds += priced.seconds;
         status = priced.status;
         exact = exact && priced.exact;
         if (!solve_succeeded(status)) return status;
+        if (!priced.exact && past_deadline(deadline)) return SUBOPTIMAL;
         // lp_solve's tolerance can let a pattern exceed its roll by a hair: cut it down to fit.
         fit_counts_to_roll(s.rolls[k], duals, counts[k]);
         double value = 0;
@@ -186,7 +192,8 @@ int price_roll_types(const problem_data& problem, const std::vector<roll_type>& 
 
 int price_roll_types_bounded(const problem_data& problem, const std::vector<roll_type>& types, const double* duals,
                              const std::vector<long long>& bounds, const std::vector<bool>& wanted,
-                             stock_pricing& s, std::vector<std::vector<int>>& counts, std::vector<double>& values) {
+                             stock_pricing& s, std::vector<std::vector<int>>& counts, std::vector<double>& values,
+                             const deadline_point* deadline) {
     const int n = problem.item_count;
     counts.assign(types.size(), std::vector<int>(n, 0));
     values.assign(types.size(), 0.0);
@@ -212,7 +219,12 @@ int price_roll_types_bounded(const problem_data& problem, const std::vector<roll
     if (s.table && static_cast<long long>(chunks.size()) * (widest + 1) <= max_bounded_cells) {
         std::vector<double> value(widest + 1, 0.0);
         std::vector<unsigned char> taken(chunks.size() * (widest + 1), 0);
+        bool complete = true;
         for (std::size_t t = 0; t < chunks.size(); ++t) {
+            if (past_deadline(deadline)) {
+                complete = false;
+                break;
+            }
             const long long w = chunks[t].pieces * s.weights[chunks[t].type];
             const double v = chunks[t].pieces * duals[chunks[t].type];
             for (long long c = widest; c >= w; --c)
@@ -231,14 +243,15 @@ int price_roll_types_bounded(const problem_data& problem, const std::vector<roll
                     c -= chunks[t].pieces * s.weights[chunks[t].type];
                 }
         }
-        return OPTIMAL;
+        return complete ? OPTIMAL : SUBOPTIMAL;
     }
     if (s.rolls.empty())
         for (const roll_type& type : types) s.rolls.push_back(problem_on_roll(problem, type));
     bool exact = true;
     for (std::size_t k = 0; k < types.size(); ++k) {
         if (!wanted[k]) continue;
-        const pricing_result priced = price_pattern_lp(s.rolls[k], duals, counts[k], &bounds, nullptr);
+        const pricing_result priced =
+            price_pattern_lp(s.rolls[k], duals, counts[k], &bounds, nullptr, lp_knapsack_nodes, deadline);
         if (!solve_succeeded(priced.status)) return priced.status;
         exact = exact && priced.exact;
         fit_counts_to_roll(s.rolls[k], duals, counts[k]);

@@ -54,9 +54,10 @@ stock_pricing make_stock_pricing(const problem_data& problem, const std::vector<
 // type: counts[k] and values[k] for roll type k, each fitting its roll. Returns the status of the
 // last lp_solve solve (OPTIMAL where the table priced), SUBOPTIMAL where a knapsack ran out of its
 // nodes (its pattern the best found, which bounds nothing), and adds the solving time to seconds.
+// Where the deadline, if given, passes, pricing stops there with SUBOPTIMAL as well.
 int price_roll_types(const problem_data& problem, const std::vector<roll_type>& types, const double* duals,
                      stock_pricing& pricing, std::vector<std::vector<int>>& counts, std::vector<double>& values,
-                     double& seconds);
+                     double& seconds, const deadline_point* deadline = nullptr);
 
 // The same with counts[k][i-1] at most bounds[i] (bounds 1..n), for the residual problems of the
 // search, and only for the roll types with wanted[k] set: a 0/1 table over chunks of each type's
@@ -65,4 +66,4 @@ int price_roll_types(const problem_data& problem, const std::vector<roll_type>& 
 int price_roll_types_bounded(const problem_data& problem, const std::vector<roll_type>& types, const double* duals,
                              const std::vector<long long>& bounds, const std::vector<bool>& wanted,
                              stock_pricing& pricing, std::vector<std::vector<int>>& counts,
-                             std::vector<double>& values);
+                             std::vector<double>& values, const deadline_point* deadline = nullptr);

@@ -3,35 +3,69 @@
 
 namespace {
 
-struct solve_budget {
-    long long iterations;
-    long long nodes;
-    int depth;
-    bool reached;
+struct solve_watch {
+    solve_limits limits;
+    solve_stop stop = solve_stop::none;
+    long long nodes_seen = -1;  // the node count when it last moved
+    long long iterations_then = 0;
 };
 
-int over_budget(lprec* lp, void* handle) {
-    solve_budget& budget = *static_cast<solve_budget*>(handle);
-    if ((budget.iterations > 0 && get_total_iter(lp) >= budget.iterations) ||
-        (budget.nodes > 0 && get_total_nodes(lp) >= budget.nodes) ||
-        (budget.depth > 0 && get_max_level(lp) > budget.depth))
-        budget.reached = true;
-    return budget.reached ? TRUE : FALSE;
+// lp_solve calls this many times per simplex iteration and per node: cheap checks only.
+int limit_reached(lprec* lp, void* handle) {
+    solve_watch& watch = *static_cast<solve_watch*>(handle);
+    if (watch.stop != solve_stop::none) return TRUE;
+    const solve_limits& limits = watch.limits;
+    const long long iterations = get_total_iter(lp);
+    const long long nodes = get_total_nodes(lp);
+    if (nodes != watch.nodes_seen) {
+        watch.nodes_seen = nodes;
+        watch.iterations_then = iterations;
+    }
+    if (limits.iterations > 0 && iterations >= limits.iterations)
+        watch.stop = solve_stop::iterations;
+    else if (limits.nodes > 0 && nodes >= limits.nodes)
+        watch.stop = solve_stop::nodes;
+    else if (limits.depth > 0 && get_max_level(lp) > limits.depth)
+        watch.stop = solve_stop::depth;
+    else if (limits.stall_iterations > 0 && iterations - watch.iterations_then >= limits.stall_iterations)
+        watch.stop = solve_stop::stall;
+    else if (past_deadline(limits.deadline))
+        watch.stop = solve_stop::deadline;
+    return watch.stop != solve_stop::none ? TRUE : FALSE;
 }
 
 }  // namespace
 
-int solve_within(lprec* lp, long long iterations, long long nodes) {
-    bool reached = false;
-    return solve_within(lp, iterations, nodes, reached);
+bool past_deadline(const deadline_point* deadline) {
+    return deadline && std::chrono::steady_clock::now() >= *deadline;
 }
 
-int solve_within(lprec* lp, long long iterations, long long nodes, bool& reached, int depth) {
-    solve_budget budget{iterations, nodes, depth, false};
-    put_abortfunc(lp, over_budget, &budget);
+int solve_limited(lprec* lp, const solve_limits& limits, solve_stop& stop) {
+    solve_watch watch;
+    watch.limits = limits;
+    put_abortfunc(lp, limit_reached, &watch);
     const int status = solve(lp);
     put_abortfunc(lp, nullptr, nullptr);
-    reached = budget.reached;
+    stop = watch.stop;
+    return status;
+}
+
+int solve_within(lprec* lp, long long iterations, long long nodes, const deadline_point* deadline) {
+    solve_limits limits;
+    limits.iterations = iterations;
+    limits.nodes = nodes;
+    limits.deadline = deadline;
+    solve_stop stop = solve_stop::none;
+    return solve_limited(lp, limits, stop);
+}
+
+int solve_within(lprec* lp, long long iterations, long long nodes, bool& reached) {
+    solve_limits limits;
+    limits.iterations = iterations;
+    limits.nodes = nodes;
+    solve_stop stop = solve_stop::none;
+    const int status = solve_limited(lp, limits, stop);
+    reached = stop != solve_stop::none;
     return status;
 }
 

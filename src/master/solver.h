@@ -2,6 +2,7 @@
 // solver's own report goes. Nothing else in the program calls lp_solve's output functions.
 #pragma once
 
+#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -31,13 +32,35 @@ outcome solve_failed(int status, const char* phase);
 // A call lp_solve refused: short of memory, in practice.
 outcome solver_fault(const char* call);
 
-// Solves, aborting (USERABORT, or SUBOPTIMAL with a solution in hand) after the given number of
-// simplex iterations or branch-and-bound nodes; 0 means no limit.
-int solve_within(lprec* lp, long long iterations, long long nodes);
+// A wall-time bound ("/t:"); where a function takes a pointer to one, null means none.
+using deadline_point = std::chrono::steady_clock::time_point;
 
-// The same, and says whether the budget, not the solver, ended the solve; with depth above 0 the
-// branch and bound is also stopped once it goes deeper than that many levels.
-int solve_within(lprec* lp, long long iterations, long long nodes, bool& reached, int depth = 0);
+// Whether the deadline, if any, has passed.
+bool past_deadline(const deadline_point* deadline);
+
+// What may end a solve before lp_solve does; each limit at 0, or no deadline, sets none.
+struct solve_limits {
+    long long iterations = 0;  // simplex iterations over the whole solve
+    long long nodes = 0;       // branch-and-bound nodes
+    // Simplex iterations since the node count last moved: a branch and bound that makes progress
+    // moves it, while one node's relaxation that goes round degenerate vertices does not.
+    long long stall_iterations = 0;
+    const deadline_point* deadline = nullptr;
+    int depth = 0;  // branch-and-bound levels, past which the search is stopped
+};
+
+// Which limit ended a solve early, if one did.
+enum class solve_stop { none, iterations, nodes, stall, deadline, depth };
+
+// Solves within the limits, aborting (USERABORT, or SUBOPTIMAL with a solution in hand) at the
+// first one reached, and says which that was.
+int solve_limited(lprec* lp, const solve_limits& limits, solve_stop& stop);
+
+// The same for a count of iterations and nodes, and a deadline.
+int solve_within(lprec* lp, long long iterations, long long nodes, const deadline_point* deadline = nullptr);
+
+// The same, and says whether a limit, not the solver, ended the solve.
+int solve_within(lprec* lp, long long iterations, long long nodes, bool& reached);
 
 // Whether a solve found a solution: OPTIMAL, or SUBOPTIMAL after an early stop.
 bool solve_succeeded(int status);

@@ -39,7 +39,7 @@ std::vector<chunk> split_bounds(const double* duals, const std::vector<long long
 
 pricing_result price_bounded_pattern(const problem_data& problem, const double* duals,
                                      const std::vector<long long>& bounds, std::vector<int>& counts,
-                                     bounded_workspace& ws) {
+                                     bounded_workspace& ws, const deadline_point* deadline) {
     const int n = problem.item_count;
     counts.assign(n, 0);
     const std::vector<chunk> chunks = split_bounds(duals, bounds, n, ws.scaled);
@@ -49,8 +49,8 @@ pricing_result price_bounded_pattern(const problem_data& problem, const double* 
     if (!table || search_goes_first(ws.scaled, rows)) {
         const knapsack_search_result found = search_knapsack(
             duals, problem.widths, problem.roll_width, &bounds, false,
-            table ? search_budget(ws.scaled, rows, bounded_search_nodes) : bounded_search_nodes);
-        if (found.complete || !table) {
+            table ? search_budget(ws.scaled, rows, bounded_search_nodes) : bounded_search_nodes, deadline);
+        if (found.complete || !table || past_deadline(deadline)) {
             counts = found.counts;
             pricing_result result;
             result.status = OPTIMAL;
@@ -63,7 +63,14 @@ pricing_result price_bounded_pattern(const problem_data& problem, const double* 
     std::vector<double>& value = ws.value;
     std::fill(value.begin(), value.end(), 0.0);
     ws.taken.assign(chunks.size() * (C + 1), 0);
+    // Past the deadline no further chunk is taken: the table then holds the best patterns of the
+    // chunks before, a pattern that is not the optimum.
+    bool exact = true;
     for (std::size_t k = 0; k < chunks.size(); ++k) {
+        if (past_deadline(deadline)) {
+            exact = false;
+            break;
+        }
         const long long w = ws.scaled.weights[chunks[k].item] * chunks[k].pieces;
         const double v = duals[chunks[k].item] * static_cast<double>(chunks[k].pieces);
         unsigned char* taken = &ws.taken[k * (C + 1)];
@@ -83,6 +90,7 @@ pricing_result price_bounded_pattern(const problem_data& problem, const double* 
     }
     pricing_result result;
     result.status = OPTIMAL;
+    result.exact = exact;
     for (int i = 1; i <= n; ++i) result.value += duals[i] * counts[i - 1];
     return result;
 }

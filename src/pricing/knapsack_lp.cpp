@@ -30,7 +30,8 @@ int progress_depth(const problem_data& problem, const std::vector<int>& types) {
 // and bounds are given. Fills counts (0..n-1) and the result; its status says whether it worked.
 pricing_result solve_lp_knapsack(const problem_data& problem, const double* duals, std::vector<int>& counts,
                                  const std::vector<long long>* bounds, const double* stop_at,
-                                 const std::vector<int>& types, long long node_budget, bool& over_budget) {
+                                 const std::vector<int>& types, long long node_budget,
+                                 const deadline_point* deadline, bool& over_budget) {
     const int n = problem.item_count;
     const int m = static_cast<int>(types.size());
     counts.assign(n, 0);
@@ -60,10 +61,17 @@ pricing_result solve_lp_knapsack(const problem_data& problem, const double* dual
     if (result.refused) return result;
     set_maxim(k.get());
     if (stop_at) set_break_at_value(k.get(), *stop_at);
-    result.status = solve_within(k.get(), 0, node_budget, over_budget, progress_depth(problem, types));
+    solve_limits limits;
+    limits.nodes = node_budget;
+    limits.depth = progress_depth(problem, types);
+    limits.deadline = deadline;
+    solve_stop stop = solve_stop::none;
+    result.status = solve_limited(k.get(), limits, stop);
+    over_budget = stop != solve_stop::none;
     result.seconds = time_elapsed(k.get());
     if (over_budget && result.status != OPTIMAL) {
-        // The search ran out of its nodes: what it holds, if anything, is a pattern, not the optimum.
+        // The search ran out of its nodes or its time: what it holds, if anything, is a pattern, not
+        // the optimum.
         result.exact = false;
         if (result.status != SUBOPTIMAL) {
             result.status = SUBOPTIMAL;
@@ -85,18 +93,20 @@ pricing_result solve_lp_knapsack(const problem_data& problem, const double* dual
 }  // namespace
 
 pricing_result price_pattern_lp(const problem_data& problem, const double* duals, std::vector<int>& counts,
-                                const std::vector<long long>* bounds, const double* stop_at, long long node_budget) {
+                                const std::vector<long long>* bounds, const double* stop_at, long long node_budget,
+                                const deadline_point* deadline) {
     std::vector<int> every(problem.item_count);
     for (int i = 1; i <= problem.item_count; ++i) every[i - 1] = i;
     bool over_budget = false;
-    pricing_result result = solve_lp_knapsack(problem, duals, counts, bounds, stop_at, every, node_budget, over_budget);
-    if (!over_budget) return result;
+    pricing_result result =
+        solve_lp_knapsack(problem, duals, counts, bounds, stop_at, every, node_budget, deadline, over_budget);
+    if (!over_budget || past_deadline(deadline)) return result;
     std::vector<int> paying;
     for (int i = 1; i <= problem.item_count; ++i)
         if (duals[i] > 0) paying.push_back(i);
     if (paying.size() == every.size()) return result;
     const double seconds = result.seconds;
-    result = solve_lp_knapsack(problem, duals, counts, bounds, stop_at, paying, node_budget, over_budget);
+    result = solve_lp_knapsack(problem, duals, counts, bounds, stop_at, paying, node_budget, deadline, over_budget);
     result.seconds += seconds;
     return result;
 }

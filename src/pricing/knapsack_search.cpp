@@ -18,6 +18,9 @@ struct item {
     long long most;  // the count's own upper bound (the caller's bound and the capacity)
 };
 
+// The clock is read once per this many nodes: a node costs a few nanoseconds, a reading more.
+constexpr long long clock_nodes = 4096;
+
 // One of the most valuable patterns met so far.
 struct kept_pattern {
     double value;
@@ -32,6 +35,7 @@ struct search_state {
     std::vector<double> min_width;  // over items k.., infinite past the last
     std::size_t keep;               // how many of the most valuable patterns to keep: 1, or 2 for the second
     long long node_limit;
+    const std::chrono::steady_clock::time_point* deadline;
     std::vector<long long> x;       // count of each item on the current branch
     std::vector<kept_pattern> top;  // best first; among equal values the first met first
     long long nodes = 0;
@@ -40,6 +44,8 @@ struct search_state {
     // What a branch must beat to change the patterns kept.
     double beat() const { return top.size() < keep ? -HUGE_VAL : top.back().value; }
 };
+
+bool late(const search_state& s) { return s.deadline && std::chrono::steady_clock::now() >= *s.deadline; }
 
 // A complete pattern: items from the current position on are all at 0.
 void leaf(search_state& s, double value) {
@@ -63,7 +69,7 @@ void branch(search_state& s, std::size_t k, double room, double value) {
     // highest bound down, the first child cut off cuts off every later one too.
     const bool downwards = it.value - it.width * e >= 0;
     for (long long step = 0; step <= most; ++step) {
-        if (++s.nodes > s.node_limit) {
+        if (++s.nodes > s.node_limit || (s.nodes % clock_nodes == 0 && late(s))) {
             s.out_of_nodes = true;
             return;
         }
@@ -85,12 +91,13 @@ void branch(search_state& s, std::size_t k, double room, double value) {
 
 knapsack_search_result search_knapsack(const double* values, const std::vector<double>& widths,
                                        double capacity, const std::vector<long long>* bounds, bool with_second,
-                                       long long node_limit) {
+                                       long long node_limit, const std::chrono::steady_clock::time_point* deadline) {
     const int n = static_cast<int>(widths.size()) - 1;
     const double room = pattern_capacity(capacity);
     search_state s;
     s.keep = with_second ? 2 : 1;
     s.node_limit = node_limit;
+    s.deadline = deadline;
     for (int i = 1; i <= n; ++i) {
         long long most = static_cast<long long>(std::floor(room / widths[i]));
         if (bounds) most = std::min(most, (*bounds)[i]);

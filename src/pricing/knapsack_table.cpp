@@ -45,12 +45,14 @@ double seconds_since(std::chrono::steady_clock::time_point start) {
 
 // Best value over patterns of weight at most c, for every c, with the item added last. Items are
 // taken one after the other so that each multiset arises exactly once; an item worth nothing never
-// improves the best value.
-void run_value_table(const double* duals, int n, const scaled_widths& s, std::vector<double>& value,
-                     std::vector<int>& choice) {
+// improves the best value. Once the deadline has passed no further item is taken, so the table holds
+// the best patterns of the items before, and the result is false.
+bool run_value_table(const double* duals, int n, const scaled_widths& s, std::vector<double>& value,
+                     std::vector<int>& choice, const deadline_point* deadline) {
     std::fill(value.begin(), value.end(), 0.0);
     std::fill(choice.begin(), choice.end(), 0);
     for (int i = 1; i <= n; ++i) {
+        if (past_deadline(deadline)) return false;
         const long long w = s.weights[i];
         const double v = duals[i];
         if (!(v > 0)) continue;
@@ -62,6 +64,7 @@ void run_value_table(const double* duals, int n, const scaled_widths& s, std::ve
             }
         }
     }
+    return true;
 }
 
 // The same, and over patterns that differ as multisets the best and second-best value by capacity;
@@ -243,9 +246,20 @@ pricing_result price_at_optimum(const problem_data& problem, const double* duals
 // lp_solve's own answer, and the second pricing where it does not stand (the optimum found here
 // unless given).
 pricing_result price_lp_first(const problem_data& problem, const double* duals, std::vector<int>& counts,
-                              guided_workspace& ws, long long node_budget, const exact_optimum* known) {
-    const pricing_result first = price_pattern_lp(problem, duals, counts, nullptr, nullptr, node_budget);
+                              guided_workspace& ws, long long node_budget, const exact_optimum* known,
+                              const deadline_point* deadline) {
+    const pricing_result first = price_pattern_lp(problem, duals, counts, nullptr, nullptr, node_budget, deadline);
     if (!solve_succeeded(first.status) || lp_answer_stands(problem, first, counts)) return first;
+    // Cut short by the deadline: no time to know the optimum either. The pattern in hand, cut down
+    // to the roll where lp_solve's tolerance let it exceed it, is all there is; it bounds nothing.
+    if (!first.exact && past_deadline(deadline)) {
+        pricing_result cut = first;
+        if (fit_counts_to_roll(problem, duals, counts)) {
+            cut.value = 0;
+            for (int i = 1; i <= problem.item_count; ++i) cut.value += duals[i] * counts[i - 1];
+        }
+        return cut;
+    }
     const auto start = std::chrono::steady_clock::now();
     if (!ws.made) ws = make_guided_workspace(problem);
     pricing_result second = price_at_optimum(problem, duals, counts, known ? *known : find_optimum(problem, duals, ws),
@@ -257,8 +271,8 @@ pricing_result price_lp_first(const problem_data& problem, const double* duals, 
 }  // namespace
 
 pricing_result price_pattern(const problem_data& problem, const double* duals, std::vector<int>& counts,
-                             guided_workspace& ws, long long node_budget) {
-    return price_lp_first(problem, duals, counts, ws, node_budget, nullptr);
+                             guided_workspace& ws, long long node_budget, const deadline_point* deadline) {
+    return price_lp_first(problem, duals, counts, ws, node_budget, nullptr, deadline);
 }
 
 pricing_result price_pattern_fast(const problem_data& problem, const double* duals, std::vector<int>& counts,
@@ -270,7 +284,7 @@ pricing_result price_pattern_fast(const problem_data& problem, const double* dua
     // optimum need not be its search to the end (its tolerances can take a later pattern a hair
     // better), so it runs as the plain pricing runs it.
     if (!e.known || !ws.scaled.whole) {
-        pricing_result result = price_lp_first(problem, duals, counts, ws, node_budget, &e);
+        pricing_result result = price_lp_first(problem, duals, counts, ws, node_budget, &e, nullptr);
         result.seconds = seconds_since(start);
         return result;
     }
@@ -278,28 +292,31 @@ pricing_result price_pattern_fast(const problem_data& problem, const double* dua
 }
 
 pricing_result price_pattern_table(const problem_data& problem, const double* duals, std::vector<int>& counts,
-                                   table_workspace& ws, long long node_budget) {
+                                   table_workspace& ws, long long node_budget, const deadline_point* deadline) {
     const auto start = std::chrono::steady_clock::now();
     const int n = problem.item_count;
     pricing_result result;
     result.status = OPTIMAL;
     if (search_goes_first(ws.scaled, n)) {
-        const knapsack_search_result found = search_knapsack(duals, problem.widths, problem.roll_width, nullptr,
-                                                             false, search_budget(ws.scaled, n, search_only_nodes));
+        const knapsack_search_result found = search_knapsack(
+            duals, problem.widths, problem.roll_width, nullptr, false, search_budget(ws.scaled, n, search_only_nodes),
+            deadline);
         // The value must be the optimum, since it proves the bound: past the budget the table decides,
-        // or where there is none lp_solve.
-        if (!found.complete && !ws.scaled.usable) {
+        // or where there is none lp_solve; past the deadline nothing does.
+        const bool late = !found.complete && past_deadline(deadline);
+        if (!found.complete && !ws.scaled.usable && !late) {
             guided_workspace none;
-            return price_pattern(problem, duals, counts, none, node_budget);
+            return price_pattern(problem, duals, counts, none, node_budget, deadline);
         }
-        if (found.complete) {
+        if (found.complete || late) {
             counts = found.counts;
             result.value = found.best;
+            result.exact = found.complete;
             result.seconds = seconds_since(start);
             return result;
         }
     }
-    run_value_table(duals, n, ws.scaled, ws.value, ws.choice);
+    result.exact = run_value_table(duals, n, ws.scaled, ws.value, ws.choice, deadline);
     table_pattern(ws.scaled, ws.choice, n, counts);
     result.value = ws.value[ws.scaled.capacity];
     result.seconds = seconds_since(start);

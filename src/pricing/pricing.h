@@ -12,8 +12,8 @@ struct pricing_result {
     int status = 0;       // what lp_solve's solve returned (OPTIMAL where no model was solved)
     double value = 0.0;   // sum of duals[i] * counts[i-1]
     double seconds = 0.0; // the knapsack's solving time, for the progress line
-    // False where a search ran out of its budget: counts and value are the best pattern it found (none
-    // when value is 0), which bounds nothing, so pricing cannot end proven on it.
+    // False where a search ran out of its budget or its deadline: counts and value are the best
+    // pattern it found (none when value is 0), which bounds nothing, so pricing cannot end proven on it.
     bool exact = true;
     const char* refused = nullptr;  // the call lp_solve refused building or reading its knapsack, if one was
 };
@@ -40,10 +40,11 @@ constexpr long long lp_knapsack_nodes = KELDRUN_KNAPSACK_NODES;
 // (2.99999994 pieces taken for 3), which the pricings below look at. A search that runs out of its
 // nodes, or goes deeper than its counts allow, is solved again without the types whose dual is not
 // above 0, which cannot raise the optimum and without which it settles at once on the knapsacks
-// where it wandered; cut short again, the result is not exact.
+// where it wandered; cut short again, the result is not exact. Every pricing below stops where the
+// deadline, if one is given, has passed: its result is then not exact either.
 pricing_result price_pattern_lp(const problem_data& problem, const double* duals, std::vector<int>& counts,
                                 const std::vector<long long>* bounds, const double* stop_at,
-                                long long node_budget = lp_knapsack_nodes);
+                                long long node_budget = lp_knapsack_nodes, const deadline_point* deadline = nullptr);
 
 // --- the exact table (knapsack_table.cpp) ---
 
@@ -85,7 +86,8 @@ guided_workspace make_guided_workspace(const problem_data& problem);
 // always fits; it is not exact only where the search ran out of nodes with no table to fall back
 // on (counts are then the best pattern the search met). The workspace is made on first need.
 pricing_result price_pattern(const problem_data& problem, const double* duals, std::vector<int>& counts,
-                             guided_workspace& workspace, long long node_budget = lp_knapsack_nodes);
+                             guided_workspace& workspace, long long node_budget = lp_knapsack_nodes,
+                             const deadline_point* deadline = nullptr);
 
 // The same answer, counts and value, with the exact optimum first: where it is unique by a clear
 // margin and not near the pricing threshold, it is lp_solve's answer and no model is solved;
@@ -109,7 +111,8 @@ table_workspace make_table_workspace(const problem_data& problem);
 // An optimal pattern, ties broken by the table or the search rather than as lp_solve's branch and
 // bound would; by price_pattern only where the search runs out of nodes and there is no table.
 pricing_result price_pattern_table(const problem_data& problem, const double* duals, std::vector<int>& counts,
-                                   table_workspace& workspace, long long node_budget = lp_knapsack_nodes);
+                                   table_workspace& workspace, long long node_budget = lp_knapsack_nodes,
+                                   const deadline_point* deadline = nullptr);
 
 // --- the bounded knapsack (knapsack_bounded.cpp) ---
 
@@ -127,4 +130,4 @@ bounded_workspace make_bounded_workspace(const problem_data& problem);
 // guides the search's relaxations).
 pricing_result price_bounded_pattern(const problem_data& problem, const double* duals,
                                      const std::vector<long long>& bounds, std::vector<int>& counts,
-                                     bounded_workspace& workspace);
+                                     bounded_workspace& workspace, const deadline_point* deadline = nullptr);

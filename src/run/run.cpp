@@ -73,6 +73,18 @@ struct export_request {
 
 using export_writer = void (*)(std::FILE*, const problem_data&, const plan&, const export_context&);
 
+// A slip of the keyboard must not cost the input or one export the other: "" or why the exports
+// cannot be written as asked.
+std::string export_clash(const export_request& json, const export_request& html, const char* input) {
+    for (const export_request* request : {&json, &html}) {
+        if (!request->asked() || request->to_standard_output()) continue;
+        if (same_file(request->path, input)) return request->option + request->path + ": that is the input file";
+    }
+    if (json.asked() && html.asked() && !json.to_standard_output() && same_file(json.path, html.path))
+        return "/h:" + html.path + ": /j: writes that file already";
+    return "";
+}
+
 // Creates the export's file now, so that a file that cannot be written stops the run before it solves.
 bool open_export(export_request& request, std::string& error) {
     if (!request.asked() || request.to_standard_output()) return true;
@@ -102,8 +114,34 @@ void print_usage(std::FILE* out) {
     std::fprintf(out, " /1: Stop after one iteration such that starting model is printed\n");
 }
 
-// The random fill packs, tightens and merges every piece five times over; its improvement grows
-// with the square of the rolls, so past this many pieces a run would take minutes.
+// The options of column generation and the search, from the command line's.
+colgen_options solver_options(const run_options& given, pricing_method pricing,
+                              std::chrono::steady_clock::time_point start) {
+    colgen_options options;
+    options.pricing = pricing;
+    options.stop_after_one = given.stop_after_one;
+    options.best_plan = given.best_plan;
+    options.has_deadline = given.has_time_limit;
+    if (given.has_time_limit)
+        options.deadline = start + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                       std::chrono::duration<double>(std::min(given.time_limit, 1e9)));
+    return options;
+}
+
+// What argv[1] asked for in place of a run: the usage text, the help or the version.
+void print_command(std::FILE* out, command what) {
+    if (what == command::version) {
+        std::fprintf(out, "keldrun %s\n", KELDRUN_VERSION);
+        return;
+    }
+    print_usage(out);
+    if (what == command::help)
+        std::fprintf(out, "\nSee keldrun(1) for the input format, every option and the exit statuses.\n");
+}
+
+// The random fill packs, tightens and merges every piece five times over, and its improvement
+// still pairs every emptier roll with most others where many exchanges pay, so past this many
+// pieces a run would take minutes.
 constexpr long long random_fill_piece_limit = 200000;
 
 long long total_pieces(const problem_data& problem) {
@@ -165,46 +203,26 @@ int run_keldrun(int argc, const char* const* argv, std::FILE* out, std::FILE* er
         std::fprintf(err, "keldrun: %s\n", bad_option.c_str());
         return run_bad_input;
     }
-    switch (given.what) {
-        case command::usage: print_usage(out); return run_success;
-        case command::help:
-            print_usage(out);
-            std::fprintf(out, "\nSee keldrun(1) for the input format, every option and the exit statuses.\n");
-            return run_success;
-        case command::version: std::fprintf(out, "keldrun %s\n", KELDRUN_VERSION); return run_success;
-        case command::solve: break;
+    if (given.what != command::solve) {
+        print_command(out, given.what);
+        return run_success;
     }
     const char* path = given.input.c_str();
     run_state run;
     run.out = out;
 
-    colgen_options options;
-    options.pricing = pricing;
-    options.stop_after_one = given.stop_after_one;
-    options.best_plan = given.best_plan;
+    colgen_options options = solver_options(given, pricing, start);
+    // A best-plan run's time limit bounds its starting model too.
+    if (given.best_plan && options.has_deadline) run.deadline = &options.deadline;
     export_context context;
     context.input_path = path;
     context.stop_after_one = given.stop_after_one;
     context.best_plan = given.best_plan;
-    if (given.has_time_limit) {
-        options.has_deadline = true;
-        options.deadline = start + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                                       std::chrono::duration<double>(std::min(given.time_limit, 1e9)));
-        context.time_limit = given.time_limit;
-        // A best-plan run's time limit bounds its starting model too.
-        if (given.best_plan) run.deadline = &options.deadline;
-    }
+    context.time_limit = given.has_time_limit ? given.time_limit : 0.0;
     export_request json{"/j:", given.json_path, nullptr}, html{"/h:", given.html_path, nullptr};
-    // A slip of the keyboard must not cost the input or one export the other.
-    for (const export_request* request : {&json, &html}) {
-        if (!request->asked() || request->to_standard_output()) continue;
-        if (same_file(request->path, path)) {
-            std::fprintf(err, "keldrun: %s%s: that is the input file\n", request->option, request->path.c_str());
-            return run_bad_input;
-        }
-    }
-    if (json.asked() && html.asked() && !json.to_standard_output() && same_file(json.path, html.path)) {
-        std::fprintf(err, "keldrun: /h:%s: /j: writes that file already\n", html.path.c_str());
+    const std::string clash = export_clash(json, html, path);
+    if (!clash.empty()) {
+        std::fprintf(err, "keldrun: %s\n", clash.c_str());
         return run_bad_input;
     }
 

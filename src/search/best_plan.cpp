@@ -48,15 +48,11 @@ std::vector<double> improve_by_branch_and_bound(search_state& s, const best_plan
     set_break_at_value(lp, settings.bound + 0.5);
     set_obj_bound(lp, total - 0.5);
     set_bb_floorfirst(lp, BRANCH_CEILING);
-    if (settings.has_deadline) {
-        const double left = std::chrono::duration<double>(settings.deadline - std::chrono::steady_clock::now()).count();
-        set_timeout(lp, std::max(1L, static_cast<long>(left)));
-    }
     set_verbose(lp, 4);
     std::fflush(s.out);
     const long long size = get_Nrows(lp) + get_Ncolumns(lp);
     const long long iterations = std::min(100LL * size + 10000, std::max(10000LL, settings.branch_work / size));
-    const int status = solve_within(lp, iterations, settings.node_limit);
+    const int status = solve_within(lp, iterations, settings.node_limit, settings.deadline);
     set_verbose(lp, 0);
     if (!solve_succeeded(status)) return {};
 
@@ -110,7 +106,7 @@ void dive(search_state& s, const best_plan_settings& settings, bounded_workspace
     std::vector<double> x;
     // Past the dive's work what is left is packed first fit: the whole parts the last step fixed
     // leave it small.
-    while (residual_left(s) && !past_deadline(settings) && !dive_work_spent(s, settings) && s.work < work_cap) {
+    while (residual_left(s) && !past_deadline(settings.deadline) && !dive_work_spent(s, settings) && s.work < work_cap) {
         double value = 0;
         const int status = solve_residual(s, settings, workspace, excluded, x, value);
         if (failed(s.refused)) return;
@@ -165,10 +161,6 @@ void dive(search_state& s, const best_plan_settings& settings, bounded_workspace
 
 }  // namespace
 
-bool past_deadline(const best_plan_settings& settings) {
-    return settings.has_deadline && std::chrono::steady_clock::now() >= settings.deadline;
-}
-
 outcome search_best_plan(std::FILE* out, const problem_data& problem, lprec* lp, bounded_workspace& workspace,
                          const best_plan_settings& settings, plan& result) {
     const int n = problem.item_count;
@@ -185,7 +177,7 @@ outcome search_best_plan(std::FILE* out, const problem_data& problem, lprec* lp,
     std::vector<double> best = settings.incumbent;
     double total = std::accumulate(best.begin(), best.end(), 0.0);
     for (rounding rule : {rounding::whole_parts, rounding::one_roll}) {
-        if (!best.empty() && (total <= settings.bound + 0.5 || past_deadline(settings))) break;
+        if (!best.empty() && (total <= settings.bound + 0.5 || past_deadline(settings.deadline))) break;
         // A near-perfect packing (the waste the bound leaves is a few units over all its rolls) is
         // reached one roll at a time: fixing every whole part at once commits to rolls whose
         // residual no packing completes, and the backtracks then spend the work at the bottom of
@@ -202,12 +194,12 @@ outcome search_best_plan(std::FILE* out, const problem_data& problem, lprec* lp,
             total = dived;
             best.assign(s.fixed.begin(), s.fixed.end());
         }
-        if (total <= settings.bound + 0.5 || past_deadline(settings) || dive_work_spent(s, settings)) break;
+        if (total <= settings.bound + 0.5 || past_deadline(settings.deadline) || dive_work_spent(s, settings)) break;
     }
     best.resize(s.dense.size(), 0.0);
 
     if (settings.announce) report_integer_start(out);
-    if (settings.branch_and_bound && total > settings.bound + 0.5 && !past_deadline(settings)) {
+    if (settings.branch_and_bound && total > settings.bound + 0.5 && !past_deadline(settings.deadline)) {
         std::vector<double> better = improve_by_branch_and_bound(s, settings, total);
         if (failed(s.refused)) return s.refused;
         if (!better.empty()) {

@@ -2,7 +2,6 @@
 // plain integer phase.
 #pragma once
 
-#include <chrono>
 #include <cstdio>
 #include <vector>
 
@@ -14,8 +13,7 @@
 struct best_plan_settings {
     bool price = true;        // generate patterns on residual problems (not after "/1")
     double bound = 0.0;       // no plan can use fewer rolls: the rounded relaxation, or the material
-    bool has_deadline = false;
-    std::chrono::steady_clock::time_point deadline;
+    const deadline_point* deadline = nullptr;  // every solve, pricing and step looks at it; null for none
     long long node_limit = 1000;  // branch-and-bound nodes, so that results do not depend on speed
     int backtrack_limit = 300;    // undone dive steps in each dive
     // Where the bound is at most this many rolls, the first dive (whole parts) may spend only
@@ -30,9 +28,6 @@ struct best_plan_settings {
     long long branch_work = 0;
     std::vector<double> incumbent;  // rolls per column of a whole-roll plan in hand; empty for none
 };
-
-// Whether the settings' deadline has passed.
-bool past_deadline(const best_plan_settings& settings);
 
 // Starting from the master model's patterns as column generation left them (result.patterns) and
 // the settings' incumbent, if any (kept unless something beats it), dives: fixes rolls of the patterns the residual relaxation uses and solves the residual problem

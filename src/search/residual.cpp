@@ -111,14 +111,18 @@ int solve_residual(search_state& s, const best_plan_settings& settings, bounded_
     int priced_here = 0;
     for (;;) {
         const long long size = n + get_Ncolumns(model.get());
-        const int status = solve_within(model.get(), 50LL * size + 10000, 0);
+        solve_stop stop = solve_stop::none;
+        const int status = solve_limited(model.get(), {50LL * size + 10000, 0, 0, settings.deadline}, stop);
         s.work += static_cast<long long>(get_total_iter(model.get())) * size;
+        // A relaxation the deadline cut short has no solution to round, whatever lp_solve returned.
+        if (stop == solve_stop::deadline) return USERABORT;
         if (!solve_succeeded(status)) return status;
         bool priced_one = false;
-        if (settings.price && s.pricing && !past_deadline(settings) && !dive_work_spent(s, settings)) {
+        if (settings.price && s.pricing && !past_deadline(settings.deadline) && !dive_work_spent(s, settings)) {
             double* duals = nullptr;
             if (!get_ptr_dual_solution(model.get(), &duals) || !duals) return refuse(s, "get_ptr_dual_solution");
-            pricing_result priced = price_bounded_pattern(s.problem, duals, s.residual, counts, workspace);
+            pricing_result priced =
+                price_bounded_pattern(s.problem, duals, s.residual, counts, workspace, settings.deadline);
             if (!solve_succeeded(priced.status)) return priced.status;
             if (!priced.exact) s.pricing = false;
             // Cut down to the roll where the solver's tolerance let the pattern exceed it; here the

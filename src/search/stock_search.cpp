@@ -10,10 +10,6 @@
 
 namespace {
 
-bool past(const stock_search_settings& settings) {
-    return settings.has_deadline && std::chrono::steady_clock::now() >= settings.deadline;
-}
-
 struct search {
     std::FILE* out;
     const problem_data& problem;
@@ -163,16 +159,19 @@ int solve_residual(search& s, const stock_search_settings& settings, const std::
     std::vector<double> priced_values, duals;
     int status = OPTIMAL;
     for (int added = 0;; ) {
-        status = solve_within(lp, 50LL * (rows + get_Ncolumns(lp)) + 10000, 0);
+        solve_stop stop = solve_stop::none;
+        status = solve_limited(lp, {50LL * (rows + get_Ncolumns(lp)) + 10000, 0, 0, settings.deadline}, stop);
+        // A relaxation the deadline cut short has no solution to round, whatever lp_solve returned.
+        if (stop == solve_stop::deadline) return USERABORT;
         if (!solve_succeeded(status)) return status;
-        if (!s.price || past(settings) || added >= 10 * n + 100) break;
+        if (!s.price || past_deadline(settings.deadline) || added >= 10 * n + 100) break;
         double* lp_duals = nullptr;
         if (!get_ptr_dual_solution(lp, &lp_duals) || !lp_duals) return refuse(s, "get_ptr_dual_solution");
         duals.assign(lp_duals, lp_duals + rows + 1);
         for (int i = 1; i <= n; ++i)
             if (s.residual[i] == 0) duals[i] = 0.0;
         const int priced = price_roll_types_bounded(s.problem, s.types, duals.data(), s.residual, wanted, s.pricing,
-                                                    counts, priced_values);
+                                                    counts, priced_values, settings.deadline);
         if (!solve_succeeded(priced)) {
             // A knapsack that ran out of its node budget here runs out on the next residual problem
             // too, seconds each time: the rest of the search works over the patterns it has.
@@ -265,7 +264,7 @@ bool dive(search& s, const stock_search_settings& settings, rounding rule) {
     update(s);
     std::vector<double> x;
     long long one_roll_steps = 0;
-    while (residual_left(s) && !past(settings)) {
+    while (residual_left(s) && !past_deadline(settings.deadline)) {
         double value = 0;
         if (!solve_succeeded(solve_residual(s, settings, excluded, x, value))) {
             if (failed(s.refused)) return false;
@@ -361,14 +360,10 @@ std::vector<double> branch_and_bound(search& s, const stock_search_settings& set
     // exhaustive solver), so a run to the end is what proves a plan.
     set_break_at_value(lp, settings.bound + cost_tolerance(settings.bound));
     set_bb_floorfirst(lp, BRANCH_CEILING);
-    if (settings.has_deadline) {
-        const double left = std::chrono::duration<double>(settings.deadline - std::chrono::steady_clock::now()).count();
-        set_timeout(lp, std::max(1L, static_cast<long>(left)));
-    }
     set_verbose(lp, 4);
     std::fflush(s.out);
     const long long iterations = (nodes > settings.node_limit ? 1000LL : 100LL) * (get_Nrows(lp) + ncol) + 10000;
-    const int status = solve_within(lp, iterations, nodes);
+    const int status = solve_within(lp, iterations, nodes, settings.deadline);
     set_verbose(lp, 0);
     if (!solve_succeeded(status)) return {};
     exhaustive = status == OPTIMAL;
@@ -389,15 +384,21 @@ std::vector<double> branch_and_bound(search& s, const stock_search_settings& set
 }  // namespace
 
 bool maximal_patterns(const problem_data& problem, const std::vector<roll_type>& types, int k, std::size_t limit,
-                      std::vector<pattern>& patterns) {
+                      std::vector<pattern>& patterns, const deadline_point* deadline) {
     const int n = problem.item_count;
     const double width = types[k].width;
     std::vector<int> counts(n, 0);
     bool within = true;
+    long long visits = 0;
     // Depth first over the types, most pieces first; a pattern is kept where no piece of a type
     // still below its demand fits what is left.
     auto visit = [&](auto&& self, int i, double room) -> void {
         if (!within) return;
+        // Most branches end in patterns that are not maximal: the clock is read every 4096 of them.
+        if (++visits % 4096 == 0 && past_deadline(deadline)) {
+            within = false;
+            return;
+        }
         if (i > n) {
             for (int t = 1; t <= n; ++t)
                 if (counts[t - 1] < problem.demands[t] && problem.widths[t] <= room + 1e-9 * width) return;
@@ -546,17 +547,18 @@ outcome search_stock_plan(std::FILE* out, const problem_data& problem, const std
                 best_cost = cost;
             }
         }
-        if ((!best.empty() && at_bound(best_cost, settings)) || past(settings)) break;
+        if ((!best.empty() && at_bound(best_cost, settings)) || past_deadline(settings.deadline)) break;
     }
 
     // Small instances have few maximal patterns: with all of them the branch and bound below, where
     // it ends by itself, proves its plan the cheapest there is.
     bool enumerated = false;
-    if (settings.price && !(!best.empty() && at_bound(best_cost, settings)) && !past(settings)) {
+    if (settings.price && !(!best.empty() && at_bound(best_cost, settings)) && !past_deadline(settings.deadline)) {
         std::vector<pattern> all;
         enumerated = true;
         for (std::size_t k = 0; k < types.size() && enumerated; ++k)
-            enumerated = maximal_patterns(problem, types, static_cast<int>(k), settings.enumeration_limit, all);
+            enumerated =
+                maximal_patterns(problem, types, static_cast<int>(k), settings.enumeration_limit, all, settings.deadline);
         if (enumerated)
             for (const pattern& p : all)
                 if (add_column(s, p) < 0) return s.refused;
@@ -566,7 +568,7 @@ outcome search_stock_plan(std::FILE* out, const problem_data& problem, const std
     std::vector<double> rolls(best.begin(), best.end());
     rolls.resize(s.patterns.size(), 0.0);
     bool exhaustive = false;
-    if ((best.empty() || !at_bound(best_cost, settings)) && !past(settings)) {
+    if ((best.empty() || !at_bound(best_cost, settings)) && !past_deadline(settings.deadline)) {
         std::vector<double> found =
             branch_and_bound(s, settings, enumerated ? settings.enumerated_node_limit : settings.node_limit, exhaustive);
         if (failed(s.refused)) return s.refused;
@@ -575,7 +577,7 @@ outcome search_stock_plan(std::FILE* out, const problem_data& problem, const std
             rolls = std::move(found);
     }
     result.search_exhaustive = enumerated && exhaustive;
-    r.search_complete = !past(settings);
+    r.search_complete = !past_deadline(settings.deadline);
     r.rolls = std::move(rolls);
     return {};
 }

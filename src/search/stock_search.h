@@ -2,7 +2,6 @@
 // counts, a first-fit finish on the cheapest stock, then a bounded branch and bound.
 #pragma once
 
-#include <chrono>
 #include <cstdio>
 #include <vector>
 
@@ -13,8 +12,7 @@ struct stock_search_settings {
     double bound = 0.0;  // no plan costs less
     double unit = 0.0;   // every plan's cost is a multiple of it; 0 for none
     bool price = true;   // may add patterns (not after "/1")
-    bool has_deadline = false;
-    std::chrono::steady_clock::time_point deadline;
+    const deadline_point* deadline = nullptr;  // every solve, pricing and step looks at it; null for none
     int backtrack_limit = 100;           // undone dive steps in each dive, where the cost unit is coarse
     double one_roll_gap = 0.005;         // the one-roll dive runs where the first is this far above the bound
     long long one_roll_step_limit = 1000;  // its steps of one roll, after which it fixes whole parts
@@ -24,9 +22,10 @@ struct stock_search_settings {
 };
 
 // Appends every maximal pattern of roll type k (no further piece of a type still below its demand
-// fits, and no type cut beyond its demand) while patterns holds at most `limit`; false past that.
+// fits, and no type cut beyond its demand) while patterns holds at most `limit`; false past that,
+// or once the deadline, if given, has passed.
 bool maximal_patterns(const problem_data& problem, const std::vector<roll_type>& types, int k, std::size_t limit,
-                      std::vector<pattern>& patterns);
+                      std::vector<pattern>& patterns, const deadline_point* deadline = nullptr);
 
 // Packs demand[i] pieces of type i (1..n) first fit, widest first, opening a roll of the cheapest
 // stock per width that holds the piece and has rolls left (remaining[k], below 0 unlimited).

@@ -31,6 +31,43 @@ double rolls_covering(const plan& result, int type) {
     return cut;
 }
 
+// A deadline already passed when the run starts ends its very first master solve: a best-plan run
+// then has no relaxation, reports the material in its place, and finishes a sound plan first fit,
+// unproven, with "/1" as without. Without "/b" the deadline changes nothing.
+TEST(ColumnGeneration, PassedDeadlineEndsTheFirstMasterSolveOfABestPlanRun) {
+    const problem_data p = make_instance(100, 0, {48, 35, 27, 21, 13}, {5, 7, 4, 9, 3});
+    const double material = (48 * 5 + 35 * 7 + 27 * 4 + 21 * 9 + 13 * 3) / 100.0;
+    struct deadline_case {
+        bool best_plan, stop_after_one;
+    };
+    for (const deadline_case c : {deadline_case{true, false}, {true, true}, {false, false}, {false, true}}) {
+        const std::string name = std::string(c.best_plan ? "/b" : "") + (c.stop_after_one ? " /1" : "");
+        colgen_options options;
+        options.best_plan = c.best_plan;
+        options.stop_after_one = c.stop_after_one;
+        const pattern_set start = one_cut_patterns(p);
+        lp_handle unlimited_lp = build_master_model(p, start);
+        const colgen_run unlimited = run_colgen(p, start, unlimited_lp.get(), options);
+        options.has_deadline = true;
+        options.deadline = std::chrono::steady_clock::now();
+        lp_handle lp = build_master_model(p, start);
+        const colgen_run run = run_colgen(p, start, lp.get(), options);
+        ASSERT_FALSE(failed(run.status)) << name << ": " << run.status.error;
+        EXPECT_EQ(plan_fault(p, run.result), "") << name;
+        if (!c.best_plan) {
+            EXPECT_EQ(run.out, unlimited.out) << name;
+            continue;
+        }
+        EXPECT_EQ(run.result.ended, pricing_end::deadline) << name;
+        EXPECT_DOUBLE_EQ(run.result.relaxation, material) << name;
+        EXPECT_EQ(run.out.find("suboptimal solution: "), std::string::npos) << name << "\n" << run.out;
+        const char* relaxed =
+            c.stop_after_one ? "\nrelaxed solution = 8.21.\n" : "\nrelaxed solution = 8.21. marginal cost = -1\n";
+        EXPECT_NE(run.out.find(relaxed), std::string::npos) << name << "\n" << run.out;
+        EXPECT_FALSE(plan_proven_optimal(run.result)) << name;
+    }
+}
+
 // Runs over one-cut masters: how pricing ends, the plan, its bound and its verdict, from the data.
 TEST(ColumnGeneration, PlansFromOneCutMasters) {
     struct run_case {
@@ -193,7 +230,8 @@ TEST(ColumnGeneration, SolvesOverTheirBudgetsStillGiveSoundPlans) {
         double roll;
         std::vector<double> widths;
         std::vector<int> demands;
-        long long master, recovery, integer;  // iterations (0 for the default budget)
+        long long master, recovery;  // iterations (0 for the default budget)
+        long long stall, nodes;      // the integer phase's stall and guard (0 for the default)
         int stalled, recovered;
         pricing_end ended;
         bool complete, proven;
@@ -201,16 +239,19 @@ TEST(ColumnGeneration, SolvesOverTheirBudgetsStillGiveSoundPlans) {
     };
     const budget_case cases[] = {
         // One iteration is too few for any solve; the fresh model solves each of them.
-        {"every solve recovered", 100, {45, 36, 31, 14}, {3, 4, 2, 6}, 1, 1000, 0, 3, 3,
+        {"every solve recovered", 100, {45, 36, 31, 14}, {3, 4, 2, 6}, 1, 1000, 0, 0, 3, 3,
          pricing_end::converged, true, false, "\n\noptimal relaxed solution = 4.42857."},
-        {"recovered and proven", 100, {10}, {100}, 1, 1000, 0, 1, 1, pricing_end::converged, true, true,
+        {"recovered and proven", 100, {10}, {100}, 1, 1000, 0, 0, 1, 1, pricing_end::converged, true, true,
          "\n\noptimal relaxed solution = 10."},
         // The first recovery fits in 5 iterations, a later one does not: pricing ends unproven and the
         // integer phase runs over the patterns found so far.
-        {"recovery fails after a pass", 100, {45, 36, 31, 14}, {3, 4, 2, 6}, 1, 5, 0, 3, 2,
+        {"recovery fails after a pass", 100, {45, 36, 31, 14}, {3, 4, 2, 6}, 1, 5, 0, 0, 3, 2,
          pricing_end::solve_limit, true, false, "\n\nrelaxed solution = "},
-        {"integer phase cut short", 100, {45, 36, 31, 14}, {3, 4, 2, 6}, 0, 0, 1, 0, 0, pricing_end::converged,
+        // A node that takes one iteration counts as stalled; the guard stops the search at its first node.
+        {"integer phase stalled", 100, {45, 36, 31, 14}, {3, 4, 2, 6}, 0, 0, 1, 0, 0, 0, pricing_end::converged,
          false, false, "\n\noptimal relaxed solution = 4.42857."},
+        {"integer phase past its guard", 100, {45, 36, 31, 14}, {3, 4, 2, 6}, 0, 0, 0, 1, 0, 0,
+         pricing_end::converged, false, false, "\n\noptimal relaxed solution = 4.42857."},
     };
     for (const budget_case& c : cases) {
         problem_data p = make_instance(c.roll, 0, c.widths, c.demands);
@@ -223,10 +264,11 @@ TEST(ColumnGeneration, SolvesOverTheirBudgetsStillGiveSoundPlans) {
             options.recovery_iterations_per_size = 0;
             options.recovery_iterations_base = c.recovery;
         }
-        if (c.integer) {
-            options.integer_iterations_per_size = 0;
-            options.integer_iterations_base = c.integer;
+        if (c.stall) {
+            options.integer_stall_per_size = 0;
+            options.integer_stall_base = c.stall;
         }
+        if (c.nodes) options.integer_nodes = c.nodes;
         const colgen_run run = run_colgen(p, start, lp.get(), options);
         ASSERT_FALSE(failed(run.status)) << c.name << ": " << run.status.error;
         EXPECT_EQ(run.result.stalled_solves, c.stalled) << c.name;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <functional>
 #include <random>
@@ -298,6 +299,74 @@ std::string edge_instance(std::mt19937& random, bool with_kerf, int max_types, i
         text += line;
     }
     return text;
+}
+
+// A deadline that has passed stops every pricing of a best-plan run: the answer is not exact (it
+// bounds nothing), yet a pattern that fits and is worth what it claims. A deadline far off changes
+// nothing. Forty equally efficient widths keep each knapsack busy for more than a moment: the
+// searches visit far more nodes than they read the clock after, the tables take many rows.
+TEST(Pricing, EveryKnapsackStopsAtAPassedDeadline) {
+    std::vector<double> widths;
+    for (int w = 1003; widths.size() < 40; w += 97) widths.push_back(w);
+    const problem_data wide = make_instance(200000, 0, widths, std::vector<int>(widths.size(), 1));
+    const problem_data narrow = make_instance(20000, 0, widths, std::vector<int>(widths.size(), 1));
+    // lp_solve's branch and bound takes a minute over the narrow roll: a roll of five pieces.
+    const problem_data short_roll = make_instance(5000, 0, widths, std::vector<int>(widths.size(), 1));
+    const auto passed = std::chrono::steady_clock::now();
+    const auto far_off = passed + std::chrono::hours(1);
+    struct way {
+        const char* name;
+        const problem_data& p;
+        std::function<pricing_result(const problem_data&, const double*, std::vector<int>&, const deadline_point*)> price;
+    };
+    const way ways[] = {
+        {"lp_solve's knapsack", short_roll,
+         [](const problem_data& p, const double* d, std::vector<int>& c, const deadline_point* t) {
+             guided_workspace ws;
+             return price_pattern(p, d, c, ws, lp_knapsack_nodes, t);
+         }},
+        {"lp_solve's bounded knapsack", short_roll,
+         [](const problem_data& p, const double* d, std::vector<int>& c, const deadline_point* t) {
+             const std::vector<long long> bounds = unbounded(p.item_count);
+             return price_pattern_lp(p, d, c, &bounds, nullptr, lp_knapsack_nodes, t);
+         }},
+        {"the search before the table", wide,
+         [](const problem_data& p, const double* d, std::vector<int>& c, const deadline_point* t) {
+             table_workspace ws = make_table_workspace(p);
+             return price_pattern_table(p, d, c, ws, lp_knapsack_nodes, t);
+         }},
+        {"the table", narrow,
+         [](const problem_data& p, const double* d, std::vector<int>& c, const deadline_point* t) {
+             table_workspace ws = make_table_workspace(p);
+             return price_pattern_table(p, d, c, ws, lp_knapsack_nodes, t);
+         }},
+        {"the bounded search", wide,
+         [](const problem_data& p, const double* d, std::vector<int>& c, const deadline_point* t) {
+             bounded_workspace ws;
+             return price_bounded_pattern(p, d, unbounded(p.item_count), c, ws, t);
+         }},
+        {"the bounded table", narrow,
+         [](const problem_data& p, const double* d, std::vector<int>& c, const deadline_point* t) {
+             bounded_workspace ws = make_bounded_workspace(p);
+             return price_bounded_pattern(p, d, unbounded(p.item_count), c, ws, t);
+         }},
+    };
+    for (const way& w : ways) {
+        std::vector<double> duals{0.0};
+        for (int i = 1; i <= w.p.item_count; ++i) duals.push_back(w.p.widths[i] / w.p.roll_width);
+        std::vector<int> counts;
+        const pricing_result late = w.price(w.p, duals.data(), counts, &passed);
+        EXPECT_TRUE(solve_succeeded(late.status)) << w.name;
+        EXPECT_FALSE(late.exact) << w.name;
+        EXPECT_NEAR(value_of(counts, duals), late.value, 1e-9) << w.name;
+        EXPECT_LE(width_of(counts, w.p), w.p.roll_width * (1 + 1e-9)) << w.name;
+        std::vector<int> unhurried;
+        const pricing_result in_time = w.price(w.p, duals.data(), unhurried, &far_off);
+        const pricing_result free = w.price(w.p, duals.data(), counts, nullptr);
+        EXPECT_EQ(in_time.exact, free.exact) << w.name;
+        EXPECT_EQ(unhurried, counts) << w.name;
+        EXPECT_NEAR(in_time.value, free.value, 1e-12) << w.name;
+    }
 }
 
 // The knapsacks of the roll's tolerance edge, with the master's duals of a pass: lp_solve's own

@@ -35,6 +35,16 @@ TEST(Binary, FileOnlyRunsTheOneCutModelToTheEnd) {
     EXPECT_EQ(mask_timings(run.out), read_file(fixture("expected/mixed.out")));
 }
 
+// With "/1" the branch and bound works over the starting model's patterns alone, and may need many
+// nodes of a few iterations each: here it finds 131 rolls at node 80,830, where a search bounded by
+// 50,000 nodes stopped at 132. Only a node that stalls may cut it short.
+TEST(Binary, IntegerPhaseThatVisitsManyNodesRunsToItsEnd) {
+    const binary_run run = run_binary({fixture("many_nodes.txt"), "/f", "/1"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(mask_timings(run.out), read_file(fixture("expected/many_nodes.f1.out")));
+}
+
 TEST(Binary, OptionsAreMatchedExactly) {
     const std::string plain = mask_timings(run_binary({fixture("mixed.txt")}).out);
     for (const char* ignored : {"/O", "-o", "o", "/oo", "/P", "/B", "/t", "/j", "--help"}) {

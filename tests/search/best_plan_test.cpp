@@ -240,8 +240,9 @@ TEST(BestPlan, WithoutItEveryRunIsUnchanged) {
 }
 
 // The time limit bounds the whole run, its random-fill start included, on instances whose runs took
-// minutes: many types, huge demands, a packing of 150,000 pieces. Measured on the test's own clock,
-// with a margin for a busy machine.
+// minutes: many types, huge demands, a packing of 150,000 pieces, and 500 wide types cut from a roll
+// too wide for the knapsack table, whose first lp_solve knapsack took 20 seconds before it looked at
+// the clock. Measured on the test's own clock, with a margin for a busy machine.
 TEST(BestPlan, TimeLimitBoundsTheWholeRun) {
     std::string many = "100000\n0\n";
     for (int i = 0; i < 1000; ++i) many += std::to_string(100 + 29 * i) + "\n" + std::to_string(1 + i % 5) + "\n";
@@ -249,24 +250,35 @@ TEST(BestPlan, TimeLimitBoundsTheWholeRun) {
     for (int i = 0; i < 10; ++i) huge += std::to_string(500 + 251 * i) + "\n1000000000\n";
     std::string pieces = "1000\n0\n";
     for (int w : {37, 91, 133, 211, 250}) pieces += std::to_string(w) + "\n30000\n";
+    std::string wide = "1500000\n0\n";
+    unsigned long long x = 12345;  // widths and demands drawn the same way on every machine
+    auto draw = [&x](unsigned long long range) {
+        x = (x * 1103515245 + 12345) % 2147483648;
+        return x % range;
+    };
+    for (int i = 0; i < 500; ++i) {
+        const unsigned long long width = 200000 + draw(800001);
+        wide += std::to_string(width) + "\n" + std::to_string(1 + draw(20)) + "\n";
+    }
     struct limited_case {
         std::string text;
         std::vector<std::string> options;
     };
     const limited_case cases[] = {
         {many, {"/b", "/t:1"}}, {many, {"/b", "/t:0.001"}}, {huge, {"/b", "/t:1"}}, {huge, {"/1", "/b", "/t:1"}},
-        {pieces, {"/p", "/b", "/t:1"}},
+        {pieces, {"/p", "/b", "/t:1"}}, {wide, {"/r:6000000", "/b", "/t:1"}}, {wide, {"/r:6000000", "/b", "/t:0.01"}},
     };
     for (const limited_case& c : cases) {
         const std::string path = write_temp_file(c.text);
         std::vector<std::string> args{path};
         args.insert(args.end(), c.options.begin(), c.options.end());
         const auto start = std::chrono::steady_clock::now();
-        const binary_run run = run_binary(args);
+        const binary_run run = run_binary(args, "", standard_output::captured, 120);
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         EXPECT_EQ(run.status, 0) << c.options.back() << "\n" << run.err;
         EXPECT_LT(seconds, 1 + 1 + 5) << c.options.back();  // the limit, the second the search may take, a margin
-        EXPECT_EQ(check_plan(path, run.out), "") << c.options.back();
+        const bool stock = c.options.front().rfind("/r:", 0) == 0;
+        EXPECT_EQ(stock ? check_stock_plan(path, args, run.out) : check_plan(path, run.out), "") << c.options.back();
     }
 }
 
