@@ -475,8 +475,7 @@ outcome seed_first_fit(const engine& e, master_model& model, plan& result, std::
     const std::vector<roll_group> groups = first_fit_rolls(problem, e.types, demand, remaining, complete);
     rolls.assign(result.patterns.size(), 0.0);
     for (const roll_group& group : groups) {
-        pattern p = pattern_of_counts(group.counts);
-        p.roll_type = group.roll_type;
+        const pattern& p = group.cut;
         auto same = std::find(result.patterns.begin(), result.patterns.end(), p);
         if (same == result.patterns.end()) {
             const int column = static_cast<int>(result.patterns.size()) + 1;

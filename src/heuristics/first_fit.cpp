@@ -51,7 +51,7 @@ std::vector<roll_group> first_fit_rolls(const problem_data& problem, const std::
         // rolls in order: every roll of a group takes the same, until too few are left for one.
         for (std::size_t g = 0; g < groups.size() && left > 0; ++g) {
             double after = room[g];
-            const long long per_roll = fill_room(after, w, types[groups[g].roll_type].width, left);
+            const long long per_roll = fill_room(after, w, types[groups[g].cut.roll_type].width, left);
             if (per_roll == 0) continue;
             const long long filled = std::min(groups[g].rolls, left / per_roll);
             if (filled < groups[g].rolls) {
@@ -62,7 +62,8 @@ std::vector<roll_group> first_fit_rolls(const problem_data& problem, const std::
                 room.insert(room.begin() + g + 1, room[g]);
                 groups[g].rolls = filled;
             }
-            groups[g].counts[i - 1] += static_cast<int>(per_roll);
+            // Each type is packed once, so it is new to the group.
+            groups[g].cut.pieces.push_back({i, static_cast<int>(per_roll)});
             room[g] = after;
             left -= filled * per_roll;
         }
@@ -73,18 +74,21 @@ std::vector<roll_group> first_fit_rolls(const problem_data& problem, const std::
             const long long per_roll = k < 0 ? 0 : fill_room(after, w, types[k].width, left);
             if (per_roll == 0) {
                 complete = false;
-                return groups;
+                break;
             }
-            roll_group fresh{std::vector<int>(n, 0), left / per_roll, k};
+            roll_group fresh{pattern{{{i, static_cast<int>(per_roll)}}, k}, left / per_roll};
             if (remaining[k] > 0) {
                 fresh.rolls = std::min(fresh.rolls, remaining[k]);
                 remaining[k] -= fresh.rolls;
             }
-            fresh.counts[i - 1] = static_cast<int>(per_roll);
             groups.push_back(fresh);
             room.push_back(after);
             left -= fresh.rolls * per_roll;
         }
+        if (!complete) break;
     }
+    for (roll_group& group : groups)
+        std::sort(group.cut.pieces.begin(), group.cut.pieces.end(),
+                  [](const piece_count& a, const piece_count& b) { return a.type < b.type; });
     return groups;
 }

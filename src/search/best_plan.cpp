@@ -45,8 +45,7 @@ bool at_bound(double cost, const best_plan_settings& settings) { return cost <= 
 bool first_fit_finish(search_state& s) {
     bool complete = true;
     for (const roll_group& group : first_fit_rolls(s.problem, s.types, s.residual, s.remaining, complete)) {
-        pattern p = pattern_of_counts(group.counts);
-        p.roll_type = group.roll_type;
+        const pattern& p = group.cut;
         const int j = search_column(s, p);
         if (j < 0) return false;
         s.fixed[j] += group.rolls;
@@ -58,8 +57,7 @@ bool first_fit_finish(search_state& s) {
 // The most rolls of column j, at most `wanted`, that the residual and the stock left allow.
 long long rolls_allowed(const search_state& s, int j, long long wanted) {
     long long rolls = wanted;
-    for (int i = 1; i <= s.problem.item_count; ++i)
-        if (s.dense[j][i - 1] > 0) rolls = std::min(rolls, s.residual[i] / s.dense[j][i - 1]);
+    for (const piece_count& c : s.patterns[j].pieces) rolls = std::min(rolls, s.residual[c.type] / c.count);
     const long long left = s.remaining[s.patterns[j].roll_type];
     if (left >= 0) rolls = std::min(rolls, left);
     return rolls;
@@ -71,7 +69,7 @@ bool covers(const search_state& s, const std::vector<double>& rolls) {
     for (std::size_t j = 0; j < rolls.size(); ++j) {
         if (rolls[j] < 0) return false;
         used[s.patterns[j].roll_type] += rolls[j];
-        for (int i = 1; i <= s.problem.item_count; ++i) cut[i] += rolls[j] * s.dense[j][i - 1];
+        for (const piece_count& c : s.patterns[j].pieces) cut[c.type] += rolls[j] * c.count;
     }
     for (int i = 1; i <= s.problem.item_count; ++i)
         if (cut[i] < s.problem.demands[i]) return false;
@@ -93,7 +91,7 @@ bool whole_costs(const std::vector<roll_type>& types) {
 std::vector<double> improve_by_branch_and_bound(search_state& s, const best_plan_settings& settings, double total,
                                                 bool in_hand) {
     lprec* lp = s.master;
-    const int ncol = static_cast<int>(s.dense.size());
+    const int ncol = static_cast<int>(s.patterns.size());
     for (int j = 1; j <= ncol; ++j) {
         if (!set_int(lp, j, TRUE)) {
             s.refused = solver_fault("set_int");
@@ -174,7 +172,7 @@ bool dive(search_state& s, const best_plan_settings& settings, bounded_pricing& 
             continue;
         }
 
-        const int ncol = static_cast<int>(s.dense.size());
+        const int ncol = static_cast<int>(s.patterns.size());
         std::vector<int> order;
         for (int j = 0; j < ncol; ++j)
             if (x[j] > 1e-6) order.push_back(j);
@@ -263,18 +261,18 @@ outcome search_best_plan(std::FILE* out, const problem_data& problem, const std:
         double cost = 0;
         exhaustive = exact_plan(problem, types, limits, exact, cost) && cost < HUGE_VAL;
         if (exhaustive && (best.empty() || cost < total - slack(settings))) {
-            best.assign(s.dense.size(), 0.0);
+            best.assign(s.patterns.size(), 0.0);
             for (const pattern_rolls& r : exact) {
                 const int j = search_column(s, r.p);
                 if (j < 0) return s.refused;
-                best.resize(s.dense.size(), 0.0);
+                best.resize(s.patterns.size(), 0.0);
                 best[j] += static_cast<double>(r.rolls);
             }
             total = cost_of_rolls(s, best);
         }
     }
     const bool in_hand = !best.empty();
-    best.resize(s.dense.size(), 0.0);
+    best.resize(s.patterns.size(), 0.0);
 
     if (settings.announce) report_integer_start(out);
     if (settings.branch_and_bound && !exhaustive && (!in_hand || !at_bound(total, settings)) &&

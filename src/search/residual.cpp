@@ -15,8 +15,8 @@ bool has_stock(const search_state& s, int k) { return s.remaining[k] != 0; }
 // so that no fixed roll cuts waste, and its roll type has rolls left.
 bool fits_residual(const search_state& s, int j) {
     if (!has_stock(s, s.patterns[j].roll_type)) return false;
-    for (int i = 1; i <= s.problem.item_count; ++i)
-        if (s.dense[j][i - 1] > s.residual[i]) return false;
+    for (const piece_count& c : s.patterns[j].pieces)
+        if (c.count > s.residual[c.type]) return false;
     return true;
 }
 
@@ -25,10 +25,9 @@ bool add_model_column(lprec* model, const search_state& s, const std::vector<int
     const int k = s.patterns[j].roll_type;
     std::vector<double> values{s.types[k].cost};
     std::vector<int> rows{0};
-    for (std::size_t i = 0; i < s.dense[j].size(); ++i) {
-        if (s.dense[j][i] == 0) continue;
-        values.push_back(s.dense[j][i]);
-        rows.push_back(static_cast<int>(i) + 1);
+    for (const piece_count& c : s.patterns[j].pieces) {
+        values.push_back(c.count);
+        rows.push_back(c.type);
     }
     if (stock_rows[k]) {
         values.push_back(1.0);
@@ -43,7 +42,7 @@ int refuse(search_state& s, const char* call) {
     return NOMEMORY;
 }
 
-int column_count(const search_state& s) { return static_cast<int>(s.dense.size()); }
+int column_count(const search_state& s) { return static_cast<int>(s.patterns.size()); }
 
 // Patterns one residual solve may price: enough for a residual of a few types to converge, few
 // enough that hundreds of types do not re-run the whole column generation in every dive step.
@@ -80,13 +79,8 @@ bounded_pricing make_bounded_pricing(const problem_data& problem, const std::vec
 search_state make_search_state(std::FILE* out, const problem_data& problem, const std::vector<roll_type>& types,
                                const std::vector<double>& roll_labels, lprec* master, std::vector<pattern>& patterns) {
     const int n = problem.item_count;
-    search_state s{out, problem, types, roll_labels, master, patterns, {}, {}, {}, {}, true, 0, {}};
-    for (const pattern& p : patterns) {
-        std::vector<int> counts(n, 0);
-        for (const piece_count& c : p.pieces) counts[c.type - 1] = c.count;
-        s.dense.push_back(std::move(counts));
-    }
-    s.fixed.assign(s.dense.size(), 0);
+    search_state s{out, problem, types, roll_labels, master, patterns, {}, {}, {}, true, 0, {}};
+    s.fixed.assign(patterns.size(), 0);
     s.residual.assign(n + 1, 0);
     s.remaining.assign(types.size(), -1);
     return s;
@@ -103,26 +97,22 @@ int search_column(search_state& s, const pattern& p) {
     s.refused = add_pattern_column(s.problem, s.types, s.master, column, p);
     if (failed(s.refused)) return -1;
     report_search_pattern(s.out, s.problem, column, p, s.roll_labels);
-    std::vector<int> counts(s.problem.item_count, 0);
-    for (const piece_count& c : p.pieces) counts[c.type - 1] = c.count;
     s.patterns.push_back(p);
-    s.dense.push_back(std::move(counts));
     s.fixed.push_back(0);
     return column - 1;
 }
 
 void update_residual(search_state& s) {
     const int n = s.problem.item_count;
-    for (int i = 1; i <= n; ++i) {
-        long long covered = 0;
-        for (std::size_t j = 0; j < s.dense.size(); ++j) covered += s.fixed[j] * s.dense[j][i - 1];
-        s.residual[i] = std::max(0LL, s.problem.demands[i] - covered);
-    }
+    for (int i = 1; i <= n; ++i) s.residual[i] = s.problem.demands[i];
     for (std::size_t k = 0; k < s.types.size(); ++k) s.remaining[k] = s.types[k].count;
-    for (std::size_t j = 0; j < s.dense.size(); ++j) {
+    for (std::size_t j = 0; j < s.patterns.size(); ++j) {
+        if (s.fixed[j] == 0) continue;
+        for (const piece_count& c : s.patterns[j].pieces) s.residual[c.type] -= s.fixed[j] * c.count;
         const int k = s.patterns[j].roll_type;
         if (limited(s.types[k])) s.remaining[k] -= s.fixed[j];
     }
+    for (int i = 1; i <= n; ++i) s.residual[i] = std::max(0LL, s.residual[i]);
 }
 
 // A fresh model each time: bounding the master's other columns to zero instead leaves lp_solve's
@@ -137,16 +127,21 @@ int solve_residual(search_state& s, const best_plan_settings& settings, bounded_
     // added unless it is itself excluded: added again under a new number it would undo the
     // exclusion, and the dive would exclude and add it again at every undone step.
     auto is_excluded = [&](int j) { return std::find(excluded.begin(), excluded.end(), j) != excluded.end(); };
+    // Which types the fitting columns hold, on unlimited stock and on any.
+    std::vector<char> held_unlimited(n + 1, 0), held_any(n + 1, 0);
+    for (int j = 0; j < column_count(s); ++j) {
+        if (!fits_residual(s, j) || is_excluded(j)) continue;
+        const bool unlimited = !limited(s.types[s.patterns[j].roll_type]);
+        for (const piece_count& c : s.patterns[j].pieces) {
+            held_any[c.type] = 1;
+            if (unlimited) held_unlimited[c.type] = 1;
+        }
+    }
     for (int i = 1; i <= n; ++i) {
         if (s.residual[i] <= 0) continue;
         const int k = single_type_roll(s, i);
         if (k < 0) continue;  // no stock left that holds it: the dive's first fit says so
-        const bool unlimited_only = !limited(s.types[k]);
-        bool held = false;
-        for (int j = 0; j < column_count(s) && !held; ++j)
-            held = s.dense[j][i - 1] > 0 && fits_residual(s, j) && !is_excluded(j) &&
-                   !(unlimited_only && limited(s.types[s.patterns[j].roll_type]));
-        if (held) continue;
+        if (limited(s.types[k]) ? held_any[i] : held_unlimited[i]) continue;
         pattern single;
         single.roll_type = k;
         single.pieces.push_back({i, static_cast<int>(std::min<double>(

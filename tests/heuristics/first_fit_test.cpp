@@ -43,9 +43,24 @@ std::vector<roll_group> pack(const problem_data& p, const std::vector<long long>
     return groups;
 }
 
-std::vector<std::vector<int>> expand(const std::vector<roll_group>& groups) {
+// A group's pattern as dense counts (entry i-1 the pieces of type i); it must list its types in
+// ascending order, each once, as the master's columns do.
+std::vector<int> dense_of(const roll_group& g, int n) {
+    std::vector<int> counts(n, 0);
+    int last = 0;
+    for (const piece_count& c : g.cut.pieces) {
+        EXPECT_GT(c.type, last);
+        EXPECT_GT(c.count, 0);
+        last = c.type;
+        counts[c.type - 1] = c.count;
+    }
+    return counts;
+}
+
+// Every roll of the groups as dense counts.
+std::vector<std::vector<int>> expand(const std::vector<roll_group>& groups, int n) {
     std::vector<std::vector<int>> rolls;
-    for (const roll_group& g : groups) rolls.insert(rolls.end(), static_cast<std::size_t>(g.rolls), g.counts);
+    for (const roll_group& g : groups) rolls.insert(rolls.end(), static_cast<std::size_t>(g.rolls), dense_of(g, n));
     return rolls;
 }
 
@@ -66,7 +81,7 @@ TEST(FirstFit, AgreesWithPieceByPieceOnRandomDemands) {
         const problem_data p = make_instance(100, next(3) * 0.5, widths, demands);
         std::vector<long long> demand(p.demands.begin(), p.demands.end());
         const std::vector<roll_group> groups = pack(p, demand);
-        EXPECT_EQ(expand(groups), piece_by_piece(p, demand)) << round;
+        EXPECT_EQ(expand(groups, p.item_count), piece_by_piece(p, demand)) << round;
         for (const roll_group& g : groups) EXPECT_GT(g.rolls, 0) << round;
     }
 }
@@ -79,9 +94,9 @@ TEST(FirstFit, HugeDemandsTakeAFewGroups) {
     std::vector<long long> cut(4, 0);
     for (const roll_group& g : groups) {
         double used = 0;
-        for (int i = 1; i <= 3; ++i) {
-            cut[i] += g.rolls * g.counts[i - 1];
-            used += g.counts[i - 1] * p.widths[i];
+        for (const piece_count& c : g.cut.pieces) {
+            cut[c.type] += g.rolls * c.count;
+            used += c.count * p.widths[c.type];
         }
         EXPECT_LE(used, p.roll_width);
     }
@@ -151,7 +166,7 @@ TEST(FirstFit, SeveralRollTypesAsPieceByPiece) {
         if (!complete) continue;
         std::vector<std::pair<int, std::vector<int>>> rolls;
         for (const roll_group& g : groups)
-            for (long long r = 0; r < g.rolls; ++r) rolls.emplace_back(g.roll_type, g.counts);
+            for (long long r = 0; r < g.rolls; ++r) rolls.emplace_back(g.cut.roll_type, dense_of(g, p.item_count));
         EXPECT_EQ(rolls, opened) << "seed " << seed;
     }
 }
@@ -165,13 +180,12 @@ TEST(FirstFit, ABillionPiecesOnLimitedStockAtOnce) {
     const std::vector<roll_group> groups = first_fit_rolls(p, types, {0, 1000000001}, {-1, 5}, complete);
     ASSERT_TRUE(complete);
     ASSERT_EQ(groups.size(), 3u);
-    EXPECT_EQ(groups[0].roll_type, 1);
-    EXPECT_EQ(groups[0].counts, std::vector<int>{2});
+    auto of = [](int type, int count) { return pattern{{{1, count}}, type}; };
+    EXPECT_TRUE(groups[0].cut == of(1, 2));
     EXPECT_EQ(groups[0].rolls, 5);
-    EXPECT_EQ(groups[1].roll_type, 0);
-    EXPECT_EQ(groups[1].counts, std::vector<int>{3});
+    EXPECT_TRUE(groups[1].cut == of(0, 3));
     EXPECT_EQ(groups[1].rolls, 333333330);
-    EXPECT_EQ(groups[2].counts, std::vector<int>{1});
+    EXPECT_TRUE(groups[2].cut == of(0, 1));
     EXPECT_EQ(groups[2].rolls, 1);
 }
 
