@@ -48,6 +48,10 @@ struct colgen_options {
     // benchmark instances that end within a minute visit at most 1.5 million nodes, at about 50,000
     // a second, so a run that would end within ten minutes needs some 3 * 10^7, a thirtieth of this.
     long long integer_nodes = 1000000000;
+    // "/s[:COST]": after the best-plan search, the set-up stage; its cost per distinct pattern (0: the
+    // fewest patterns at no more rolls).
+    bool setups = false;
+    double setup_cost = 0.0;
     // The nodes lp_solve's pricing knapsack may search.
     long long knapsack_nodes = lp_knapsack_nodes;
 };

@@ -121,6 +121,8 @@ colgen_options solver_options(const run_options& given, pricing_method pricing,
     options.pricing = pricing;
     options.stop_after_one = given.stop_after_one;
     options.best_plan = given.best_plan;
+    options.setups = given.setups;
+    options.setup_cost = given.setup_cost;
     options.has_deadline = given.has_time_limit;
     if (given.has_time_limit)
         options.deadline = start + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
