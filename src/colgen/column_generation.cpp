@@ -474,20 +474,21 @@ outcome seed_first_fit(const engine& e, master_model& model, plan& result, std::
     bool complete = true;
     const std::vector<roll_group> groups = first_fit_rolls(problem, e.types, demand, remaining, complete);
     rolls.assign(result.patterns.size(), 0.0);
+    pattern_index known = index_patterns(result.patterns);
     for (const roll_group& group : groups) {
-        const pattern& p = group.cut;
-        auto same = std::find(result.patterns.begin(), result.patterns.end(), p);
-        if (same == result.patterns.end()) {
-            const int column = static_cast<int>(result.patterns.size()) + 1;
-            const outcome added = add_pattern_column(problem, e.types, lp, column, p);
+        const auto same = known.find(group.cut);
+        int j = same == known.end() ? -1 : same->second;
+        if (j < 0) {
+            j = static_cast<int>(result.patterns.size());
+            const outcome added = add_pattern_column(problem, e.types, lp, j + 1, group.cut);
             if (failed(added)) return added;
-            model.upper_bounds.push_back(get_upbo(lp, column));
-            report_search_pattern(e.out, problem, column, p, e.roll_labels);
-            result.patterns.push_back(std::move(p));
+            model.upper_bounds.push_back(get_upbo(lp, j + 1));
+            report_search_pattern(e.out, problem, j + 1, group.cut, e.roll_labels);
+            result.patterns.push_back(group.cut);
+            known.emplace(group.cut, j);
             rolls.push_back(0.0);
-            same = result.patterns.end() - 1;
         }
-        rolls[same - result.patterns.begin()] += static_cast<double>(group.rolls);
+        rolls[j] += static_cast<double>(group.rolls);
     }
     if (!complete) rolls.clear();
     return {};

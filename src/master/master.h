@@ -1,6 +1,7 @@
 // The master model: patterns as data, the model's layout, and the one-cut starting columns.
 #pragma once
 
+#include <unordered_map>
 #include <vector>
 
 #include "master/solver.h"
@@ -46,6 +47,15 @@ problem_data problem_on_roll(const problem_data& problem, const roll_type& type,
 // The one fit test: pieces of total width `used`, kerf included, fit a roll of `width` where they
 // are at most pattern_capacity(width), in real arithmetic.
 bool fits_width(double used, double width);
+// A hash of a pattern's pieces and roll type, so that patterns are found again in constant time.
+struct pattern_hash {
+    std::size_t operator()(const pattern& p) const;
+};
+
+// The first column (0-based) of each distinct pattern of a list.
+using pattern_index = std::unordered_map<pattern, int, pattern_hash>;
+
+pattern_index index_patterns(const std::vector<pattern>& patterns);
 
 // Starting columns as data, before they become a model. An upper bound below 0 means none.
 struct pattern_set {

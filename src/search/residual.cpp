@@ -79,7 +79,7 @@ bounded_pricing make_bounded_pricing(const problem_data& problem, const std::vec
 search_state make_search_state(std::FILE* out, const problem_data& problem, const std::vector<roll_type>& types,
                                const std::vector<double>& roll_labels, lprec* master, std::vector<pattern>& patterns) {
     const int n = problem.item_count;
-    search_state s{out, problem, types, roll_labels, master, patterns, {}, {}, {}, true, 0, {}};
+    search_state s{out, problem, types, roll_labels, master, patterns, index_patterns(patterns), {}, {}, {}, true, 0, {}};
     s.fixed.assign(patterns.size(), 0);
     s.residual.assign(n + 1, 0);
     s.remaining.assign(types.size(), -1);
@@ -91,13 +91,14 @@ bool dive_work_spent(const search_state& s, const best_plan_settings& settings) 
 }
 
 int search_column(search_state& s, const pattern& p) {
-    const auto known = std::find(s.patterns.begin(), s.patterns.end(), p);
-    if (known != s.patterns.end()) return static_cast<int>(known - s.patterns.begin());
+    const auto known = s.known.find(p);
+    if (known != s.known.end()) return known->second;
     const int column = column_count(s) + 1;
     s.refused = add_pattern_column(s.problem, s.types, s.master, column, p);
     if (failed(s.refused)) return -1;
     report_search_pattern(s.out, s.problem, column, p, s.roll_labels);
     s.patterns.push_back(p);
+    s.known.emplace(p, column - 1);
     s.fixed.push_back(0);
     return column - 1;
 }

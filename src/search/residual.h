@@ -30,6 +30,7 @@ struct search_state {
     const std::vector<double>& roll_labels;  // as the report names roll widths; empty for one width
     lprec* master;
     std::vector<pattern>& patterns;      // the plan's patterns, index j-1 for column j
+    pattern_index known;                  // the column of each of them, found in constant time
     std::vector<long long> fixed;         // rolls of each column in the plan under construction
     std::vector<long long> residual;      // 1..n, the demand the fixed rolls leave open
     std::vector<long long> remaining;     // per roll type, the rolls its stock has left; below 0 unlimited
