@@ -3,7 +3,6 @@
 
 #include "master/master.h"
 #include "report/report.h"
-#include "problem/limits.h"
 
 namespace {
 
@@ -13,7 +12,7 @@ built_model list_and_build(std::FILE* out, problem_data& problem, starting_model
     if (!start.tries.empty()) report_fill_tries(out, start.tries);
     built_model built;
     built.start = std::move(start);
-    built.lp = build_master_model(problem, built.start.patterns, &built.refused);
+    built.lp = build_master_model(problem, built.start.patterns, {}, &built.refused);
     if (roll_label >= 0)
         report_stock_starting_model(out, problem, built.start.patterns, roll_label);
     else
@@ -42,6 +41,6 @@ built_model random_fill_model(std::FILE* out, problem_data& problem, draw_state&
                               const std::chrono::steady_clock::time_point* deadline, double roll_label) {
     report_model_header(out, "Randfill starting model");
     built_model built = list_and_build(out, problem, random_fill_start(problem, draws, deadline), roll_label);
-    if (built.lp) set_break_at_value(built.lp.get(), built.start.best_rolls + whole_slack);
+    if (built.lp) set_break_at_value(built.lp.get(), built.start.best_rolls + 1e-6);
     return built;
 }

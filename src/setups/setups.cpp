@@ -5,7 +5,6 @@
 #include <cmath>
 
 #include "report/report.h"
-#include "problem/limits.h"
 
 double cut_plan_cost(const std::vector<roll_type>& types, const cut_plan& plan) {
     double cost = 0;
@@ -21,9 +20,9 @@ bool improves(const std::vector<roll_type>& types, const setup_goal& goal, const
     const double count_b = static_cast<double>(current.patterns.size());
     if (goal.setup_cost > 0) {
         const double was = b + goal.setup_cost * count_b;
-        return a + goal.setup_cost * count_a < was - fit_slack * std::max(1.0, std::fabs(was));
+        return a + goal.setup_cost * count_a < was - 1e-9 * std::max(1.0, std::fabs(was));
     }
-    const double tolerance = fit_slack * std::max(1.0, std::fabs(b));
+    const double tolerance = 1e-9 * std::max(1.0, std::fabs(b));
     if (a > goal.cost_cap + tolerance) return false;
     return (count_a < count_b && a <= b + tolerance) || (a < b - tolerance && count_a <= count_b);
 }
@@ -88,10 +87,7 @@ outcome fewer_setups(std::FILE* out, const problem_data& problem, const std::vec
     if (failed(reduced)) return reduced;
     for (std::size_t j = first_new; j < result.patterns.size(); ++j) {
         const int number = static_cast<int>(j) + 1;
-        if (labels)
-            print_stock_pattern(out, problem, number, result.patterns[j], (*labels)[result.patterns[j].roll_type]);
-        else
-            report_search_pattern(out, problem, number, result.patterns[j]);
+        report_search_pattern(out, problem, number, result.patterns[j], labels ? *labels : std::vector<double>{});
     }
     result.total_rolls = 0;
     for (double r : result.rolls) result.total_rolls += r;
