@@ -10,6 +10,7 @@
 #include "report/report.h"
 #include "heuristics/first_fit.h"
 #include "master/master_solve.h"
+#include "problem/limits.h"
 
 namespace {
 
@@ -50,7 +51,7 @@ double material_rolls(const problem_data& problem) {
 }
 
 // Lower bound on any plan: the material of all pieces, in whole rolls.
-double material_bound(const problem_data& problem) { return std::ceil(material_rolls(problem) - 1e-6); }
+double material_bound(const problem_data& problem) { return std::ceil(material_rolls(problem) - whole_slack); }
 
 double value_of(const std::vector<int>& counts, const std::vector<double>& duals) {
     double value = 0;
@@ -132,7 +133,7 @@ int solve_pass_master(std::FILE* out, const problem_data& problem, master_model&
         // work of every solve counts against the run's budget.
         const deadline_point* deadline = run_deadline(options);
         const long long size = get_Nrows(lp) + get_Ncolumns(lp);
-        const long long budget = 50LL * size + 10000;
+        const long long budget = search_iterations_per_size * size + search_iterations_base;
         solve_stop stop = solve_stop::none;
         auto bounded_solve = [&](long long iterations) {
             const int status = solve_limited(lp, {iterations, 0, 0, deadline}, stop);
@@ -140,7 +141,7 @@ int solve_pass_master(std::FILE* out, const problem_data& problem, master_model&
             late = stop == solve_stop::deadline;
             return status;
         };
-        int status = bounded_solve(5 * size + 10000);
+        int status = bounded_solve(warm_iterations_per_size * size + search_iterations_base);
         if (status == INFEASIBLE) {
             master_solve unbounded = solve_unbounded_master(problem, result.patterns, budget);
             refused = unbounded.refused;
@@ -220,7 +221,7 @@ outcome price_pass(const problem_data& problem, const colgen_options& options, p
             priced.value = value_of(counts, duals);
             exact = false;
         }
-        if (exact || priced.value < 1.000001) {
+        if (exact || priced.value < pricing_threshold) {
             const double seconds = priced.seconds;
             priced = pricing.price(problem, duals.data(), counts);
             priced.seconds += seconds;
@@ -289,7 +290,7 @@ outcome generate_columns(std::FILE* out, const problem_data& problem, master_mod
             // the duals of a bounded column need not price it out, and it would come back at every
             // pass. Without the bound (no optimal relaxation needs it) the master's duals do.
             const auto same = std::find(result.patterns.begin(), result.patterns.end(), pattern_of_counts(counts));
-            if (same == result.patterns.end() || !(priced.value >= 1.000001)) break;
+            if (same == result.patterns.end() || !(priced.value >= pricing_threshold)) break;
             const int column = static_cast<int>(same - result.patterns.begin()) + 1;
             // Priced again without its bound, it is lp_solve's rounding, not a pattern to add: the
             // relaxation stays unproven.
@@ -333,11 +334,11 @@ outcome generate_columns(std::FILE* out, const problem_data& problem, master_mod
         result.pricing_value = v;
         // A knapsack search cut short by its budget bounds nothing: its pattern is added where it is
         // worth it, but pricing cannot end proven on it.
-        if (exact && !priced.exact && v < 1.000001) {
+        if (exact && !priced.exact && v < pricing_threshold) {
             result.ended = pricing_end::inexact;
             return {};
         }
-        if (exact && v < 1.000001) {
+        if (exact && v < pricing_threshold) {
             result.ended = pricing_end::converged;
             return {};
         }
@@ -348,7 +349,7 @@ outcome generate_columns(std::FILE* out, const problem_data& problem, master_mod
         if (options.best_plan) {
             if (exact && priced.exact) center.offer(problem, duals.data(), v);
             result.dual_bound = std::max(0.0, center.bound);
-            if (std::ceil(center.bound - 1e-6) >= std::ceil(z - 1e-6)) {
+            if (std::ceil(center.bound - whole_slack) >= std::ceil(z - whole_slack)) {
                 result.ended = pricing_end::bound_proven;
                 return {};
             }
@@ -389,7 +390,7 @@ outcome search_over_patterns(std::FILE* out, const problem_data& problem, lprec*
     settings.price = !options.stop_after_one;
     settings.bound = relaxation_proven(result)
                          ? result.bound
-                         : std::max(material_bound(problem), std::ceil(result.dual_bound - 1e-6));
+                         : std::max(material_bound(problem), std::ceil(result.dual_bound - whole_slack));
     settings.deadline = search_deadline(options);
     settings.dive_work = options.best_plan_dive_work;
     settings.branch_work = options.best_plan_branch_work;
@@ -483,7 +484,7 @@ outcome column_generation(std::FILE* out, const problem_data& problem, const pat
     const outcome failure = generate_columns(out, problem, model, options, result);
     if (failed(failure)) return failure;
     report_relaxation(out, result, options.stop_after_one);
-    result.bound = std::ceil(result.relaxation - 1e-6);
+    result.bound = std::ceil(result.relaxation - whole_slack);
 
     if (!options.best_plan) {
         const outcome integer = integer_phase(out, problem, model, options, result);

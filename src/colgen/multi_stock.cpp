@@ -9,10 +9,11 @@
 #include "report/report.h"
 #include "colgen/stock_model.h"
 #include "search/stock_search.h"
+#include "problem/limits.h"
 
 namespace {
 
-bool holds(const roll_type& type, double width) { return width <= type.width + 1e-9 * type.width; }
+bool holds(const roll_type& type, double width) { return width <= type.width + fit_slack * type.width; }
 
 // A width or an amount of it as the messages print it: the number as the report prints widths.
 std::string amount(double x) { return cost_text(std::fabs(x) < 1e-9 ? 0.0 : x); }
@@ -63,7 +64,7 @@ std::string material_shortage(const problem_data& problem, const std::vector<rol
             have += type.width * static_cast<double>(std::max(0LL, type.count));
             rolls += static_cast<double>(std::max(0LL, type.count));
         }
-        if (unlimited || need <= have + 1e-9 * need) continue;
+        if (unlimited || need <= have + fit_slack * need) continue;
         return "the stock cannot cover the demand: the pieces of width " + amount(t - problem.kerf) +
                " and wider need " + amount(need) + " of roll width (kerf included), the " + count_noun(rolls, "roll", "rolls") +
                " at least that wide " + (rolls == 1 ? "holds " : "hold ") + amount(have) + ": short by " + amount(need - have);
@@ -89,7 +90,7 @@ int narrowest_roll_for_all(const problem_data& problem, const std::vector<roll_t
     return best;
 }
 
-double cost_tolerance(double cost) { return 1e-9 * std::max(1.0, std::fabs(cost)); }
+double cost_tolerance(double cost) { return fit_slack * std::max(1.0, std::fabs(cost)); }
 
 double common_cost_unit(const std::vector<roll_type>& types) {
     for (double scale = 1; scale <= 1e6; scale *= 10) {
@@ -99,7 +100,7 @@ double common_cost_unit(const std::vector<roll_type>& types) {
             const double y = type.cost * scale;
             if (!(y < 1e12)) return 0.0;
             const long long c = std::llround(y);
-            if (std::fabs(y - static_cast<double>(c)) > 1e-9 * std::max(1.0, y)) {
+            if (std::fabs(y - static_cast<double>(c)) > fit_slack * std::max(1.0, y)) {
                 whole = false;
                 break;
             }
@@ -122,7 +123,7 @@ std::string stock_plan_fault(const problem_data& problem, const stock_plan& p) {
     for (std::size_t j = 0; j < r.patterns.size() && j < r.rolls.size(); ++j) {
         const double rolls = std::nearbyint(r.rolls[j]);
         const std::string name = "pattern " + std::to_string(j + 1);
-        if (std::fabs(r.rolls[j] - rolls) > 1e-6 || rolls < 0)
+        if (std::fabs(r.rolls[j] - rolls) > whole_slack || rolls < 0)
             return "the integer solution cuts " + name + " a number of times that is not whole";
         if (rolls == 0) continue;
         if (!fits_roll_type(problem, p.types, r.patterns[j]))
@@ -180,8 +181,9 @@ std::string stock_shortage(const problem_data& problem, const std::vector<roll_t
     std::vector<std::vector<int>> counts;
     std::vector<double> values;
     bool converged = false;
-    for (int added = 0; added < 1000;) {
-        const int status = solve_within(lp, 50LL * (get_Nrows(lp) + get_Ncolumns(lp)) + 10000, 0);
+    for (int added = 0; added < shortage_column_limit;) {
+        const long long size = get_Nrows(lp) + get_Ncolumns(lp);
+        const int status = solve_within(lp, search_iterations_per_size * size + search_iterations_base, 0);
         if (!solve_succeeded(status) || !demand_duals(problem, lp, duals, all)) return "";
         double seconds = 0;
         const int priced = price_roll_types(problem, types, duals.data(), pricing, counts, values, seconds);
@@ -209,7 +211,7 @@ std::string stock_shortage(const problem_data& problem, const std::vector<roll_t
     std::string short_list;
     int short_types = 0;
     for (int i = 1; i <= n; ++i) {
-        if (x[i - 1] <= 1e-6) continue;
+        if (x[i - 1] <= whole_slack) continue;
         // What the relaxation leaves uncut may be part of a piece: the widths are what is short.
         short_list += (short_list.empty() ? "" : ", ") + width_text(problem.widths[i] - problem.kerf);
         ++short_types;
@@ -240,7 +242,7 @@ double material_cost_bound(const problem_data& problem, const std::vector<roll_t
 // The relaxation's cost rounded up to the next multiple of the cost unit, where there is one.
 double rounded_bound(double z, double unit) {
     if (!(unit > 0)) return z;
-    return std::ceil(z / unit - 1e-6) * unit;
+    return std::ceil(z / unit - whole_slack) * unit;
 }
 
 // The pricing loop: solve the master, price every roll type, add the most negative column of each
@@ -257,7 +259,9 @@ outcome generate_stock_columns(std::FILE* out, const problem_data& problem, cons
         // The simplex can cycle on degenerate masters: each solve is bounded by a count of iterations,
         // which gives the same run on any machine.
         solve_stop stop = solve_stop::none;
-        const int status = solve_limited(lp, {50LL * (get_Nrows(lp) + get_Ncolumns(lp)) + 10000, 0, 0, deadline}, stop);
+        const long long size = get_Nrows(lp) + get_Ncolumns(lp);
+        const int status =
+            solve_limited(lp, {search_iterations_per_size * size + search_iterations_base, 0, 0, deadline}, stop);
         if (stop == solve_stop::deadline) {
             // Where the deadline ended the very first solve there is no relaxation: the material's
             // cost stands for it, a value no relaxation is below, unproven.
@@ -296,7 +300,7 @@ outcome generate_stock_columns(std::FILE* out, const problem_data& problem, cons
         for (std::size_t k = 0; k < types.size(); ++k) {
             const double stock_dual = master.stock_row[k] ? all[master.stock_row[k]] : 0.0;
             const double reduced = types[k].cost - values[k] - stock_dual;
-            const double threshold = 1e-6 * (types[k].cost > 0 ? types[k].cost : 1e-3);
+            const double threshold = reduced_cost_margin * (types[k].cost > 0 ? types[k].cost : 1e-3);
             most_negative = std::min(most_negative, reduced);
             if (!(reduced < -threshold)) continue;
             pattern p = pattern_of_counts(counts[k]);

@@ -6,31 +6,28 @@
 #include <cmath>
 #include <cstdio>
 
-namespace {
+#include "problem/limits.h"
 
-// Above these the table costs more than lp_solve's knapsacks it replaces.
-constexpr long long max_capacity = 4000000;
-constexpr long long max_work = 250000000;  // item types times capacity
-constexpr long long max_bounded_cells = 60000000;  // chunks times capacity, one byte each
+namespace {
 
 bool whole_at(double x, double scale, long long& w) {
     const double y = x * scale;
-    if (!(y >= 1 && y <= static_cast<double>(max_capacity))) return false;
+    if (!(y >= 1 && y <= static_cast<double>(max_table_capacity))) return false;
     w = std::llround(y);
-    return std::fabs(y - static_cast<double>(w)) <= 1e-9 * y;
+    return std::fabs(y - static_cast<double>(w)) <= fit_slack * y;
 }
 
 // The finest power of ten at which the items and every roll type are whole, if any.
 bool scale_all(const problem_data& problem, const std::vector<roll_type>& types, stock_pricing& s) {
     const int n = problem.item_count;
-    for (double scale = 1; scale <= 10000; scale *= 10) {
+    for (double scale = 1; scale <= max_width_scale; scale *= 10) {
         std::vector<long long> capacities(types.size(), 0), weights(n + 1, 0);
         bool all = true;
         for (std::size_t k = 0; k < types.size() && all; ++k) all = whole_at(types[k].width, scale, capacities[k]);
         for (int i = 1; i <= n && all; ++i) all = whole_at(problem.widths[i], scale, weights[i]);
         if (!all) continue;
         const long long widest = *std::max_element(capacities.begin(), capacities.end());
-        if (widest * n > max_work) return false;
+        if (widest * n > max_table_only_work) return false;
         s.capacity = widest;
         s.capacities = std::move(capacities);
         s.weights = std::move(weights);
@@ -80,7 +77,7 @@ bool fits_roll_type(const problem_data& problem, const std::vector<roll_type>& t
     double used = 0;
     for (const piece_count& c : p.pieces) used += c.count * problem.widths[c.type];
     const double width = types[p.roll_type].width;
-    return used <= width + 1e-9 * width;
+    return used <= width + fit_slack * width;
 }
 
 stock_master build_stock_master(const problem_data& problem, const std::vector<roll_type>& types) {
@@ -216,7 +213,7 @@ int price_roll_types_bounded(const problem_data& problem, const std::vector<roll
             left -= take;
         }
     }
-    if (s.table && static_cast<long long>(chunks.size()) * (widest + 1) <= max_bounded_cells) {
+    if (s.table && static_cast<long long>(chunks.size()) * (widest + 1) <= max_chunk_table_work) {
         std::vector<double> value(widest + 1, 0.0);
         std::vector<unsigned char> taken(chunks.size() * (widest + 1), 0);
         bool complete = true;

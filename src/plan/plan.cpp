@@ -5,20 +5,21 @@
 #include <cstdio>
 
 #include "problem/number.h"
+#include "problem/limits.h"
 
 bool relaxation_proven(const plan& p) {
     return p.ended == pricing_end::converged || p.ended == pricing_end::bound_proven;
 }
 
 bool plan_proven_optimal(const plan& p) {
-    return relaxation_proven(p) && p.search_complete && !(p.total_rolls - p.bound > 1e-6);
+    return relaxation_proven(p) && p.search_complete && !(p.total_rolls - p.bound > whole_slack);
 }
 
 void top_up_plan(const problem_data& problem, plan& p) {
     std::vector<double> cut(problem.item_count + 1, 0.0);
     for (std::size_t j = 0; j < p.patterns.size() && j < p.rolls.size(); ++j) {
         const double rolls = std::nearbyint(p.rolls[j]);
-        if (!(std::fabs(p.rolls[j] - rolls) <= 1e-6) || rolls < 0) return;
+        if (!(std::fabs(p.rolls[j] - rolls) <= whole_slack) || rolls < 0) return;
         if (rolls > 0 && !pattern_fits(problem, p.patterns[j])) return;
         for (const piece_count& c : p.patterns[j].pieces) cut[c.type] += rolls * c.count;
     }
@@ -52,7 +53,7 @@ std::string plan_fault(const problem_data& problem, const plan& p) {
     for (std::size_t j = 0; j < p.patterns.size() && j < p.rolls.size(); ++j) {
         const double rolls = std::nearbyint(p.rolls[j]);
         const std::string name = "pattern " + std::to_string(j + 1);
-        if (std::fabs(p.rolls[j] - rolls) > 1e-6 || rolls < 0)
+        if (std::fabs(p.rolls[j] - rolls) > whole_slack || rolls < 0)
             return "the integer solution cuts " + name + " a number of times that is not whole";
         if (rolls == 0) continue;
         if (!pattern_fits(problem, p.patterns[j])) return "the integer solution uses " + name + ", wider than the roll";

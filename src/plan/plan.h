@@ -8,7 +8,7 @@
 
 // How pricing ended.
 enum class pricing_end {
-    converged,          // no pattern was worth 1.000001 or more: the relaxation is optimal
+    converged,          // no pattern was worth pricing_threshold or more: the relaxation is optimal
     bound_proven,       // a best-plan run stopped once z / v proved the rounded bound
     column_limit,       // the limit of priced columns was reached, the relaxation unproven
     deadline,           // a "/t:" limit ended pricing, the relaxation unproven

@@ -9,6 +9,7 @@
 #include "report/report.h"
 #include "search/residual.h"
 #include "heuristics/first_fit.h"
+#include "problem/limits.h"
 
 namespace {
 
@@ -51,7 +52,8 @@ std::vector<double> improve_by_branch_and_bound(search_state& s, const best_plan
     set_verbose(lp, 4);
     std::fflush(s.out);
     const long long size = get_Nrows(lp) + get_Ncolumns(lp);
-    const long long iterations = std::min(100LL * size + 10000, std::max(10000LL, settings.branch_work / size));
+    const long long iterations = std::min(branch_iterations_per_size * size + search_iterations_base,
+                                          std::max(search_iterations_base, settings.branch_work / size));
     const int status = solve_within(lp, iterations, settings.node_limit, settings.deadline);
     set_verbose(lp, 0);
     if (!solve_succeeded(status)) return {};
@@ -66,7 +68,7 @@ std::vector<double> improve_by_branch_and_bound(search_state& s, const best_plan
     std::vector<double> cut(n + 1, 0.0);
     for (int j = 0; j < ncol; ++j) {
         rolls[j] = std::floor(x[j] + 0.5);
-        if (std::fabs(rolls[j] - x[j]) > 1e-6 || rolls[j] < 0) return {};
+        if (std::fabs(rolls[j] - x[j]) > whole_slack || rolls[j] < 0) return {};
         sum += rolls[j];
         for (int i = 1; i <= n; ++i) cut[i] += rolls[j] * s.dense[j][i - 1];
     }
@@ -116,7 +118,7 @@ void dive(search_state& s, const best_plan_settings& settings, bounded_workspace
         const bool infeasible = status == INFEASIBLE;
         const bool can_undo = backtracks > 0 && !steps.empty();
         if (!solve_succeeded(status) && !(infeasible && can_undo)) break;
-        if (can_undo && (infeasible || plan_total(s.fixed) + std::ceil(value - 1e-6) > settings.bound + 0.5)) {
+        if (can_undo && (infeasible || plan_total(s.fixed) + std::ceil(value - whole_slack) > settings.bound + 0.5)) {
             --backtracks;
             step last = std::move(steps.back());
             steps.pop_back();
@@ -130,7 +132,7 @@ void dive(search_state& s, const best_plan_settings& settings, bounded_workspace
         const int ncol = static_cast<int>(s.dense.size());
         std::vector<int> order;
         for (int j = 0; j < ncol; ++j)
-            if (x[j] > 1e-6) order.push_back(j);
+            if (x[j] > whole_slack) order.push_back(j);
         std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return x[a] > x[b]; });
         step taken;
         taken.excluded = std::move(excluded);
@@ -139,7 +141,8 @@ void dive(search_state& s, const best_plan_settings& settings, bounded_workspace
             if (rule == rounding::one_roll && !taken.fixes.empty()) break;
             // The whole part, or one roll where nothing has a whole part, but never more rolls than
             // the residual still needs of every type in the pattern.
-            long long rolls = rule == rounding::whole_parts ? static_cast<long long>(std::floor(x[j] + 1e-6)) : 1;
+            long long rolls =
+                rule == rounding::whole_parts ? static_cast<long long>(std::floor(x[j] + whole_slack)) : 1;
             if (rolls == 0) continue;
             for (int i = 1; i <= s.problem.item_count; ++i)
                 if (s.dense[j][i - 1] > 0) rolls = std::min(rolls, s.residual[i] / s.dense[j][i - 1]);

@@ -6,6 +6,7 @@
 
 #include "report/report.h"
 #include "master/solver.h"
+#include "problem/limits.h"
 
 namespace {
 
@@ -38,7 +39,7 @@ int column_count(const search_state& s) { return static_cast<int>(s.dense.size()
 
 // Patterns one residual solve may price: enough for a residual of a few types to converge, few
 // enough that hundreds of types do not re-run the whole column generation in every dive step.
-int residual_column_limit(const search_state& s) { return 20 + s.problem.item_count / 10; }
+int residual_column_limit(const search_state& s) { return residual_columns_base + s.problem.item_count / 10; }
 
 }  // namespace
 
@@ -112,7 +113,8 @@ int solve_residual(search_state& s, const best_plan_settings& settings, bounded_
     for (;;) {
         const long long size = n + get_Ncolumns(model.get());
         solve_stop stop = solve_stop::none;
-        const int status = solve_limited(model.get(), {50LL * size + 10000, 0, 0, settings.deadline}, stop);
+        const solve_limits limits{search_iterations_per_size * size + search_iterations_base, 0, 0, settings.deadline};
+        const int status = solve_limited(model.get(), limits, stop);
         s.work += static_cast<long long>(get_total_iter(model.get())) * size;
         // A relaxation the deadline cut short has no solution to round, whatever lp_solve returned.
         if (stop == solve_stop::deadline) return USERABORT;
@@ -138,8 +140,9 @@ int solve_residual(search_state& s, const best_plan_settings& settings, bounded_
             // proven and further patterns only crawl along it. And a count bounds the patterns one
             // residual solve may price, so that a dive's cost does not grow with the tail.
             const double z = get_objective(model.get());
-            const bool proven = std::ceil(z / priced.value - 1e-6) >= std::ceil(z - 1e-6);
-            if (priced.value >= 1.000001 && !known_excluded && !proven && priced_here < residual_column_limit(s)) {
+            const bool proven = std::ceil(z / priced.value - whole_slack) >= std::ceil(z - whole_slack);
+            if (priced.value >= pricing_threshold && !known_excluded && !proven &&
+                priced_here < residual_column_limit(s)) {
                 ++priced_here;
                 if (!add_search_column(s, counts)) return NOMEMORY;
                 if (!add_model_column(model.get(), counts)) return refuse(s, "add_columnex");

@@ -7,6 +7,7 @@
 
 #include "report/report.h"
 #include "master/solver.h"
+#include "problem/limits.h"
 
 namespace {
 
@@ -160,11 +161,15 @@ int solve_residual(search& s, const stock_search_settings& settings, const std::
     int status = OPTIMAL;
     for (int added = 0;; ) {
         solve_stop stop = solve_stop::none;
-        status = solve_limited(lp, {50LL * (rows + get_Ncolumns(lp)) + 10000, 0, 0, settings.deadline}, stop);
+        const long long size = rows + get_Ncolumns(lp);
+        status = solve_limited(lp, {search_iterations_per_size * size + search_iterations_base, 0, 0, settings.deadline},
+                               stop);
         // A relaxation the deadline cut short has no solution to round, whatever lp_solve returned.
         if (stop == solve_stop::deadline) return USERABORT;
         if (!solve_succeeded(status)) return status;
-        if (!s.price || past_deadline(settings.deadline) || added >= 10 * n + 100) break;
+        if (!s.price || past_deadline(settings.deadline) ||
+            added >= stock_residual_columns_per_type * n + stock_residual_columns_base)
+            break;
         double* lp_duals = nullptr;
         if (!get_ptr_dual_solution(lp, &lp_duals) || !lp_duals) return refuse(s, "get_ptr_dual_solution");
         duals.assign(lp_duals, lp_duals + rows + 1);
@@ -183,7 +188,7 @@ int solve_residual(search& s, const stock_search_settings& settings, const std::
             if (!wanted[k]) continue;
             const double stock_dual = stock_row[k] ? duals[stock_row[k]] : 0.0;
             const double reduced = s.types[k].cost - priced_values[k] - stock_dual;
-            if (!(reduced < -1e-6 * (s.types[k].cost > 0 ? s.types[k].cost : 1e-3))) continue;
+            if (!(reduced < -reduced_cost_margin * (s.types[k].cost > 0 ? s.types[k].cost : 1e-3))) continue;
             pattern p = pattern_of_counts(counts[k]);
             p.roll_type = static_cast<int>(k);
             // A known pattern priced again is one excluded here (or one the solver's tolerance lets
@@ -270,7 +275,7 @@ bool dive(search& s, const stock_search_settings& settings, rounding rule) {
             if (failed(s.refused)) return false;
             break;
         }
-        const double rest = settings.unit > 0 ? std::ceil(value / settings.unit - 1e-6) * settings.unit : value;
+        const double rest = settings.unit > 0 ? std::ceil(value / settings.unit - whole_slack) * settings.unit : value;
         if (cost_of(s, s.fixed) + rest > settings.bound + cost_tolerance(settings.bound) && backtracks > 0 &&
             !steps.empty()) {
             --backtracks;
@@ -284,7 +289,7 @@ bool dive(search& s, const stock_search_settings& settings, rounding rule) {
         }
         std::vector<int> order;
         for (std::size_t j = 0; j < x.size(); ++j)
-            if (x[j] > 1e-6) order.push_back(static_cast<int>(j));
+            if (x[j] > whole_slack) order.push_back(static_cast<int>(j));
         std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return x[a] > x[b]; });
         // One roll a step for so many steps, then whole parts: a plan of 10^8 rolls is not fixed
         // roll by roll.
@@ -294,7 +299,7 @@ bool dive(search& s, const stock_search_settings& settings, rounding rule) {
         excluded.clear();
         for (int j : order) {
             if (one_roll && !taken.fixes.empty()) break;
-            const long long wanted = one_roll ? 1 : static_cast<long long>(std::floor(x[j] + 1e-6));
+            const long long wanted = one_roll ? 1 : static_cast<long long>(std::floor(x[j] + whole_slack));
             if (wanted == 0) continue;
             const long long rolls = rolls_allowed(s, j, wanted);
             if (rolls <= 0) continue;
@@ -331,7 +336,7 @@ bool at_bound(double cost, const stock_search_settings& settings) {
 bool sound(const search& s, const std::vector<double>& rolls) {
     std::vector<double> cut(s.problem.item_count + 1, 0.0), used(s.types.size(), 0.0);
     for (std::size_t j = 0; j < rolls.size(); ++j) {
-        if (rolls[j] < 0 || std::fabs(rolls[j] - std::nearbyint(rolls[j])) > 1e-6) return false;
+        if (rolls[j] < 0 || std::fabs(rolls[j] - std::nearbyint(rolls[j])) > whole_slack) return false;
         used[s.patterns[j].roll_type] += rolls[j];
         for (int i = 1; i <= s.problem.item_count; ++i) cut[i] += rolls[j] * s.dense[j][i - 1];
     }
@@ -362,7 +367,8 @@ std::vector<double> branch_and_bound(search& s, const stock_search_settings& set
     set_bb_floorfirst(lp, BRANCH_CEILING);
     set_verbose(lp, 4);
     std::fflush(s.out);
-    const long long iterations = (nodes > settings.node_limit ? 1000LL : 100LL) * (get_Nrows(lp) + ncol) + 10000;
+    const long long per_size = nodes > settings.node_limit ? enumerated_iterations_per_size : branch_iterations_per_size;
+    const long long iterations = per_size * (get_Nrows(lp) + ncol) + search_iterations_base;
     const int status = solve_within(lp, iterations, nodes, settings.deadline);
     set_verbose(lp, 0);
     if (!solve_succeeded(status)) return {};
@@ -401,7 +407,7 @@ bool maximal_patterns(const problem_data& problem, const std::vector<roll_type>&
         }
         if (i > n) {
             for (int t = 1; t <= n; ++t)
-                if (counts[t - 1] < problem.demands[t] && problem.widths[t] <= room + 1e-9 * width) return;
+                if (counts[t - 1] < problem.demands[t] && problem.widths[t] <= room + fit_slack * width) return;
             pattern p = pattern_of_counts(counts);
             if (p.pieces.empty()) return;
             p.roll_type = k;
@@ -413,7 +419,7 @@ bool maximal_patterns(const problem_data& problem, const std::vector<roll_type>&
             return;
         }
         const long long most = std::min<long long>(problem.demands[i],
-                                                   static_cast<long long>(std::floor((room + 1e-9 * width) / problem.widths[i])));
+                                                   static_cast<long long>(std::floor((room + fit_slack * width) / problem.widths[i])));
         for (long long c = most; c >= 0 && within; --c) {
             counts[i - 1] = static_cast<int>(c);
             self(self, i + 1, room - c * problem.widths[i]);
@@ -431,7 +437,7 @@ namespace {
 // same subtractions as piece by piece, so that the rooms agree to the last bit.
 long long fill_stock_room(double& room, double w, double roll, long long most) {
     long long k = 0;
-    while (k < most && room >= w - 1e-9 * roll) {
+    while (k < most && room >= w - fit_slack * roll) {
         room -= w;
         ++k;
     }
@@ -482,7 +488,7 @@ bool first_fit_stock(const problem_data& problem, const std::vector<roll_type>& 
         while (left > 0) {
             int best = -1;
             for (std::size_t k = 0; k < types.size(); ++k) {
-                if (remaining[k] == 0 || types[k].width + 1e-9 * types[k].width < w) continue;
+                if (remaining[k] == 0 || types[k].width + fit_slack * types[k].width < w) continue;
                 if (best < 0 || types[k].cost / types[k].width < types[best].cost / types[best].width)
                     best = static_cast<int>(k);
             }

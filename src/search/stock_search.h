@@ -7,18 +7,20 @@
 
 #include "colgen/multi_stock.h"
 #include "colgen/stock_model.h"
+#include "problem/limits.h"
 
 struct stock_search_settings {
     double bound = 0.0;  // no plan costs less
     double unit = 0.0;   // every plan's cost is a multiple of it; 0 for none
     bool price = true;   // may add patterns (not after "/1")
     const deadline_point* deadline = nullptr;  // every solve, pricing and step looks at it; null for none
-    int backtrack_limit = 100;           // undone dive steps in each dive, where the cost unit is coarse
-    double one_roll_gap = 0.005;         // the one-roll dive runs where the first is this far above the bound
-    long long one_roll_step_limit = 1000;  // its steps of one roll, after which it fixes whole parts
-    long long node_limit = 1000;         // branch-and-bound nodes, so that results do not depend on speed
-    long long enumerated_node_limit = 20000;  // the same over every maximal pattern, a small model
-    std::size_t enumeration_limit = 300;  // maximal patterns over all roll types, past which none are added
+    // The search's counts, from problem/limits.h.
+    int backtrack_limit = stock_backtrack_limit;  // undone dive steps in each dive, where the unit is coarse
+    double one_roll_gap = ::one_roll_gap;  // the one-roll dive runs where the first is this far above the bound
+    long long one_roll_step_limit = ::one_roll_step_limit;  // its steps of one roll, then whole parts
+    long long node_limit = search_node_limit;  // branch-and-bound nodes
+    long long enumerated_node_limit = ::enumerated_node_limit;  // the same over every maximal pattern
+    std::size_t enumeration_limit = ::enumeration_limit;  // maximal patterns over all roll types, then none
 };
 
 // Appends every maximal pattern of roll type k (no further piece of a type still below its demand
