@@ -43,9 +43,9 @@ DEFAULT_INSTANCES = os.path.join(ROOT, "..", "shared", "instances")
 SETS = {"small": DEFAULT_INSTANCES, "large": os.path.join(ROOT, "..", "shared", "instances-large")}
 OPTIONS = {"default": [], "/1": ["/1"], "/c": ["/c"], "/f": ["/f"], "/p": ["/p"], "/b": ["/b"],
            "/p/b": ["/p", "/b"], "/f/b": ["/f", "/b"], "/c/1": ["/c", "/1"], "/f/1": ["/f", "/1"],
-           "/p/1": ["/p", "/1"]}
+           "/p/1": ["/p", "/1"], "/b/s": ["/b", "/s"]}
 
-SUMMARY = re.compile(r"^(optimal )?solution: (\S+) rolls, (\d+) patterns, (\d+) used, (\d+) passes$", re.M)
+SUMMARY = re.compile(r"^(optimal )?solution: (\S+) rolls, (\d+) patterns, (\d+) used, (\d+) passes(;.*)?$", re.M)
 RELAXED = re.compile(r"relaxed solution = (\S+)\.")
 TIMING = re.compile(r"time: [0-9]+")
 SECONDS = re.compile(r"[0-9]+\.[0-9]+ seconds")
@@ -88,6 +88,7 @@ def parse(out):
     return {
         "rolls": found.group(2) if found else "",
         "patterns": found.group(3) if found else "",
+        "used": found.group(4) if found else "",
         "passes": found.group(5) if found else "",
         "relaxation": relaxed.group(1) if relaxed else "",
         "verdict": ("proven" if "This should be the most optimal solution" in out
@@ -128,7 +129,7 @@ def command_run(args):
         print("%-40s %-8s %-8s rolls %-6s opt %-5s %7.2f s" % (r["name"], name, status, row.get("rolls", ""),
                                                               r["known_optimum_rolls"], wall), flush=True)
     header = ["instance", "types", "pieces", "option", "status", "rolls", "optimum", "over", "relaxation",
-              "verdict", "patterns", "passes", "wall_s", "peak_kib"]
+              "verdict", "patterns", "used", "passes", "wall_s", "peak_kib"]
     os.makedirs(args.out, exist_ok=True)
     write_table(os.path.join(args.out, "run.tsv"), header, rows)
 

@@ -11,6 +11,7 @@
 #include "heuristics/first_fit.h"
 #include "master/master_solve.h"
 #include "problem/limits.h"
+#include "setups/setups.h"
 
 namespace {
 
@@ -299,8 +300,9 @@ outcome generate_columns(std::FILE* out, const problem_data& problem, master_mod
             // lp_solve's warm start from a basis whose column lost its bound can end in an accuracy
             // error, so the master is built anew without it and carries the run on.
             model.upper_bounds[column - 1] = -1.0;
-            lp_handle fresh = build_master_model(problem, model.columns(result));
-            if (!fresh) return solver_fault("make_lp");
+            outcome unbuilt;
+            lp_handle fresh = build_master_model(problem, model.columns(result), &unbuilt);
+            if (!fresh) return unbuilt;
             model.adopt(std::move(fresh), out);
             bool late = false;
             const int again =
@@ -494,6 +496,14 @@ outcome column_generation(std::FILE* out, const problem_data& problem, const pat
             search_over_patterns(out, problem, model.lp, options, true, std::move(first_fit), result);
         if (failed(searched)) return searched;
         report_integer_time(out, time_elapsed(model.lp));
+        if (options.setups) {
+            top_up_plan(problem, result);
+            if (plan_fault(problem, result).empty()) {
+                const outcome fewer = fewer_setups(out, problem, {roll_type{problem.roll_width, 1.0, -1}}, nullptr,
+                                                   setup_settings_of(options), result);
+                if (failed(fewer)) return fewer;
+            }
+        }
     }
     // lp_solve's tolerances are absolute: on instances at the edge of what it resolves its integer
     // answer can cut less than the demand. A few pieces short are made up with whole rolls; any other

@@ -43,6 +43,10 @@ struct colgen_options {
     long long integer_stall_per_size = ::integer_stall_per_size;
     long long integer_stall_base = ::integer_stall_base;
     long long integer_nodes = ::integer_nodes;
+    // "/s[:COST]": after the best-plan search, the set-up stage; its cost per distinct pattern (0: the
+    // fewest patterns at no more rolls).
+    bool setups = false;
+    double setup_cost = 0.0;
     // The nodes lp_solve's pricing knapsack may search.
     long long knapsack_nodes = lp_knapsack_nodes;
 };

@@ -8,6 +8,7 @@
 
 #include "report/report.h"
 #include "colgen/stock_model.h"
+#include "setups/setups.h"
 #include "search/stock_search.h"
 #include "problem/limits.h"
 
@@ -424,6 +425,10 @@ outcome multi_stock_generation(std::FILE* out, const problem_data& problem, cons
         report_integer_time(out, time_elapsed(lp));
     }
     r.rolls.resize(r.patterns.size(), 0.0);
+    if (options.setups && search && stock_plan_fault(problem, result).empty()) {
+        const outcome fewer = fewer_setups(out, problem, types, &labels, setup_settings_of(options), r);
+        if (failed(fewer)) return fewer;
+    }
     std::vector<double> by_type(types.size(), 0.0);
     r.total_rolls = 0;
     result.total_cost = 0;

@@ -79,9 +79,22 @@ void report_relaxation(std::FILE* out, const plan& p, bool stop_after_one) {
 
 void report_integer_start(std::FILE* out) { std::fprintf(out, "Solving for integer...\n"); }
 
+void report_setups_start(std::FILE* out) { std::fprintf(out, "Fewer set-ups...\n"); }
+
 void report_integer_time(std::FILE* out, double seconds) { std::fprintf(out, "time: %.f\n", seconds); }
 
 namespace {
+
+// "; N set-ups" after a "/s" run's summary, with "/s:COST" their cost and the total: cost is the
+// plan's rolls, or its cost with several roll types.
+void report_setups(std::FILE* out, const plan& p, double cost) {
+    if (!p.setups) return;
+    const int used = used_patterns(p);
+    std::fprintf(out, "; %d set-up%s", used, used == 1 ? "" : "s");
+    if (p.setup_cost > 0)
+        std::fprintf(out, " at %s each, total %s", width_text(p.setup_cost).c_str(),
+                     width_text(cost + p.setup_cost * used).c_str());
+}
 
 // The verdict, then the rolls of each used pattern and the empty line that ends the report.
 void report_verdict_and_rolls(std::FILE* out, const plan& p, bool proven) {
@@ -98,8 +111,10 @@ void report_verdict_and_rolls(std::FILE* out, const plan& p, bool proven) {
 }  // namespace
 
 void report_plan(std::FILE* out, const plan& p, bool stop_after_one) {
-    std::fprintf(out, "%ssolution: %s rolls, %zu patterns, %d used, %d passes\n", stop_after_one ? "" : "optimal ",
+    std::fprintf(out, "%ssolution: %s rolls, %zu patterns, %d used, %d passes", stop_after_one ? "" : "optimal ",
                  count_text(p.total_rolls).c_str(), p.patterns.size(), used_patterns(p), p.passes);
+    report_setups(out, p, p.total_rolls);
+    std::fprintf(out, "\n");
     report_verdict_and_rolls(out, p, plan_proven_optimal(p));
 }
 
@@ -144,6 +159,7 @@ void report_stock_plan(std::FILE* out, const plan& p, double total_cost, const s
                  used_patterns(p), p.passes, cost_text(total_cost).c_str());
     for (std::size_t k = 0; k < roll_widths.size(); ++k)
         std::fprintf(out, " %s:%s", width_text(roll_widths[k]).c_str(), count_text(rolls_by_type[k]).c_str());
+    report_setups(out, p, total_cost);
     std::fprintf(out, "\n");
     report_verdict_and_rolls(out, p, proven);
 }

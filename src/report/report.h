@@ -45,10 +45,14 @@ void report_relaxation(std::FILE* out, const plan& p, bool stop_after_one);
 // "Solving for integer...", before the integer phase's own report.
 void report_integer_start(std::FILE* out);
 
+// "Fewer set-ups...", before the patterns the set-up stage adds.
+void report_setups_start(std::FILE* out);
+
 // The integer phase's timing line.
 void report_integer_time(std::FILE* out, double seconds);
 
-// The summary, the verdict and the rolls per used pattern.
+// The summary, the verdict and the rolls per used pattern. After "/s" the summary ends with the
+// distinct patterns ("; 10 set-ups"), and after "/s:COST" with what they cost and the total.
 void report_plan(std::FILE* out, const plan& p, bool stop_after_one);
 
 // --- several roll types ("/r:") ---

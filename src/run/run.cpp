@@ -121,6 +121,8 @@ colgen_options solver_options(const run_options& given, pricing_method pricing,
     options.pricing = pricing;
     options.stop_after_one = given.stop_after_one;
     options.best_plan = given.best_plan;
+    options.setups = given.setups;
+    options.setup_cost = given.setup_cost;
     options.has_deadline = given.has_time_limit;
     if (given.has_time_limit)
         options.deadline = start + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
@@ -139,8 +141,9 @@ void print_command(std::FILE* out, command what) {
         std::fprintf(out, "\nSee keldrun(1) for the input format, every option and the exit statuses.\n");
 }
 
-// The random fill packs, tightens and merges every piece five times over; its improvement grows
-// with the square of the rolls, so past this many pieces a run would take minutes.
+// The random fill packs, tightens and merges every piece five times over, and its improvement
+// still pairs every emptier roll with most others where many exchanges pay, so past this many
+// pieces a run would take minutes.
 constexpr long long random_fill_piece_limit = 200000;
 
 long long total_pieces(const problem_data& problem) {

@@ -113,8 +113,8 @@ int solve_residual(search_state& s, const best_plan_settings& settings, bounded_
     for (;;) {
         const long long size = n + get_Ncolumns(model.get());
         solve_stop stop = solve_stop::none;
-        const solve_limits limits{search_iterations_per_size * size + search_iterations_base, 0, 0, settings.deadline};
-        const int status = solve_limited(model.get(), limits, stop);
+        const long long iterations = search_iterations_per_size * size + search_iterations_base;
+        const int status = solve_limited(model.get(), {iterations, 0, 0, settings.deadline}, stop);
         s.work += static_cast<long long>(get_total_iter(model.get())) * size;
         // A relaxation the deadline cut short has no solution to round, whatever lp_solve returned.
         if (stop == solve_stop::deadline) return USERABORT;

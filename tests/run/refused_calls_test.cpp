@@ -36,6 +36,8 @@ const option_set option_sets[] = {
     {"SeveralWidths", "worked.txt", {"/r:120:1.1"}, {{"set_int", 1}}},
     {"SeveralWidthsBestPlan", "worked.txt", {"/r:120:1.1", "/b"}, {{"make_lp", 3}, {"set_int", 1}}},
     {"SeveralWidthsLimitedBestPlan", "worked.txt", {"/r:120:1.1:2", "/b"}, {{"make_lp", 3}, {"set_int", 1}}},
+    // The set-up stage's exact model (make_lp after the master's, its objective and integers).
+    {"FewestSetups", "worked.txt", {"/s:0.5"}, {{"make_lp", 2}, {"set_obj_fn", 1}, {"set_int", 1}}},
 };
 
 std::map<std::string, long long> read_counts(const std::string& path) {
