@@ -414,7 +414,7 @@ outcome seed_first_fit(std::FILE* out, const problem_data& problem, master_model
     for (int i = 1; i <= problem.item_count; ++i) demand[i] = problem.demands[i];
     rolls.assign(result.patterns.size(), 0.0);
     for (const roll_group& group : first_fit_rolls(problem, demand)) {
-        pattern p = pattern_of_counts(group.counts);
+        pattern p = group.cut;
         auto same = std::find(result.patterns.begin(), result.patterns.end(), p);
         if (same == result.patterns.end()) {
             const int column = static_cast<int>(result.patterns.size()) + 1;
