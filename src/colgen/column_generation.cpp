@@ -11,6 +11,7 @@
 #include "report/report.h"
 #include "search/best_plan.h"
 #include "setups/setups.h"
+#include "problem/limits.h"
 
 namespace {
 
@@ -117,7 +118,7 @@ int solve_pass_master(const engine& e, master_model& model, plan& result, long l
         // work of every solve counts against the run's budget.
         const deadline_point* deadline = run_deadline(e.options);
         const long long size = get_Nrows(lp) + get_Ncolumns(lp);
-        const long long budget = 50LL * size + 10000;
+        const long long budget = search_iterations_per_size * size + search_iterations_base;
         solve_stop stop = solve_stop::none;
         auto bounded_solve = [&](long long iterations) {
             const int status = solve_limited(lp, {iterations, 0, 0, deadline}, stop);
@@ -125,7 +126,7 @@ int solve_pass_master(const engine& e, master_model& model, plan& result, long l
             late = stop == solve_stop::deadline;
             return status;
         };
-        int status = bounded_solve(5 * size + 10000);
+        int status = bounded_solve(warm_iterations_per_size * size + search_iterations_base);
         if (status == INFEASIBLE) {
             master_solve unbounded = solve_unbounded_master(e.problem, e.types, result.patterns, budget);
             refused = unbounded.refused;
@@ -372,7 +373,7 @@ outcome generate_columns(const engine& e, master_model& model, plan& result) {
                 for (int k = 0; k < types; ++k) {
                     pattern p = pattern_of_counts(priced.counts[k]);
                     p.roll_type = k;
-                    adding[k] = priced.worth[k] > 1 + 1e-12 && !p.pieces.empty() &&
+                    adding[k] = priced.worth[k] > 1 + rounding_slack && !p.pieces.empty() &&
                                 std::find(result.patterns.begin(), result.patterns.end(), p) == result.patterns.end();
                     more = more || adding[k];
                 }

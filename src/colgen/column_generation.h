@@ -9,6 +9,7 @@
 #include "plan/plan.h"
 #include "pricing/pricing.h"
 #include "master/solver.h"
+#include "problem/limits.h"
 #include "problem/problem.h"
 
 enum class pricing_method {
@@ -18,41 +19,35 @@ enum class pricing_method {
 
 struct colgen_options {
     bool stop_after_one = false;  // solve the starting model once, price nothing
-    int column_limit = 1000;      // priced columns after which pricing ends unproven
-    int best_plan_columns_per_type = 10;  // a best-plan run's limit is this times the types, if larger
+    // The budgets below default to problem/limits.h, where each is measured; tests lower them.
+    int column_limit = ::column_limit;  // priced columns after which pricing ends unproven
+    int best_plan_columns_per_type = ::best_plan_columns_per_type;  // a best-plan run's limit per type
     // A best-plan run's master solves end pricing past this much simplex work, in iterations times
-    // the model's rows plus columns: a count, unlike a clock, so the run is the same on any machine.
-    long long best_plan_master_work = 300000000;
-    long long best_plan_dive_work = 100000000;    // the same over the best-plan search's dives
-    long long best_plan_branch_work = 100000000;  // and over its branch and bound
+    // the model's rows plus columns; then the same over the search's dives and its branch and bound.
+    long long best_plan_master_work = ::best_plan_master_work;
+    long long best_plan_dive_work = ::best_plan_dive_work;
+    long long best_plan_branch_work = ::best_plan_branch_work;
     pricing_method pricing = pricing_method::fast;
     bool best_plan = false;     // search for the best plan instead of the plain integer phase
     bool has_deadline = false;  // a wall-time bound ("/t:SECONDS"): see run_deadline and search_deadline
     std::chrono::steady_clock::time_point deadline;
     // Outside a best-plan run, a master solve may take this many simplex iterations per row and
-    // column of the model, plus a base, before it counts as stalled and is recovered: five times
-    // the longest solve of the benchmark instances that ends (181 per row and column).
-    long long master_iterations_per_size = 1000;
-    long long master_iterations_base = 100000;
+    // column of the model, plus a base, before it counts as stalled and is recovered.
+    long long master_iterations_per_size = ::master_iterations_per_size;
+    long long master_iterations_base = ::master_iterations_base;
     // Each solve of the recovery, from scratch on the model built anew, gets as many in its turn.
-    long long recovery_iterations_per_size = 1000;
-    long long recovery_iterations_base = 100000;
-    // The plain integer phase's branch and bound is cut short where it stalls, not where it works:
-    // once one node has taken this many simplex iterations per row and column of the model, plus a
-    // base, without the node count moving (a relaxation going round degenerate vertices, as on the
-    // AI and ANI instances at node 1). Measured over both benchmark sets under every starting model,
-    // with and without "/1" (runs of at most a minute): the most one node took and still ended is
-    // 1,344 per row and column (Hard28_BPP360 with /p), so this is eleven times that.
-    long long integer_stall_per_size = 15000;
-    long long integer_stall_base = 10000;
-    // Nodes of the whole search, a guard against a run without end only: the "/1" runs of the
-    // benchmark instances that end within a minute visit at most 1.5 million nodes, at about 50,000
-    // a second, so a run that would end within ten minutes needs some 3 * 10^7, a thirtieth of this.
-    long long integer_nodes = 1000000000;
-    // The exact search of a best-plan run: the states its dynamic program may hold (8 bytes each)
-    // and the patterns it may try. The example's coil with a second width takes 0.5 million states.
-    long long exact_states = 2000000;
-    long long exact_nodes = 50000000;
+    long long recovery_iterations_per_size = ::master_iterations_per_size;
+    long long recovery_iterations_base = ::master_iterations_base;
+    // The plain integer phase's branch and bound is cut short where one node takes this many simplex
+    // iterations per row and column of the model, plus a base, without the node count moving; its
+    // nodes over the whole search are a guard against a run without end only.
+    long long integer_stall_per_size = ::integer_stall_per_size;
+    long long integer_stall_base = ::integer_stall_base;
+    long long integer_nodes = ::integer_nodes;
+    // The exact search of a best-plan run: the states its dynamic program may hold and the patterns
+    // it may try.
+    long long exact_states = ::exact_states;
+    long long exact_nodes = ::exact_nodes;
     // "/s[:COST]": after the best-plan search, the set-up stage; its cost per distinct pattern (0: the
     // fewest patterns at no more rolls).
     bool setups = false;

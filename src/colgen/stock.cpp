@@ -6,6 +6,7 @@
 #include <numeric>
 
 #include "report/report.h"
+#include "problem/limits.h"
 
 namespace {
 
@@ -52,7 +53,7 @@ std::string material_shortage(const problem_data& problem, const std::vector<rol
             have += type.width * static_cast<double>(std::max(0LL, type.count));
             rolls += static_cast<double>(std::max(0LL, type.count));
         }
-        if (unlimited || need <= have + 1e-9 * need) continue;
+        if (unlimited || need <= have + fit_slack * need) continue;
         return "the stock cannot cover the demand: the pieces of width " + amount(t - problem.kerf) +
                " and wider need " + amount(need) + " of roll width (kerf included), the " +
                count_noun(rolls, "roll", "rolls") + " at least that wide " + (rolls == 1 ? "holds " : "hold ") +
@@ -127,8 +128,9 @@ outcome stock_shortage(const problem_data& problem, const std::vector<roll_type>
     std::vector<double> duals;
     std::vector<int> counts;
     bool converged = false;
-    for (int added = 0; added < 1000;) {
-        const int status = solve_within(lp, 50LL * (get_Nrows(lp) + get_Ncolumns(lp)) + 10000, 0);
+    for (int added = 0; added < shortage_column_limit;) {
+        const long long size = get_Nrows(lp) + get_Ncolumns(lp);
+        const int status = solve_within(lp, search_iterations_per_size * size + search_iterations_base, 0);
         if (!solve_succeeded(status)) return solve_failed(status, "covering LP");
         double* lp_duals = nullptr;
         if (!get_ptr_dual_solution(lp, &lp_duals) || !lp_duals) return solver_fault("get_ptr_dual_solution");
@@ -165,7 +167,7 @@ outcome stock_shortage(const problem_data& problem, const std::vector<roll_type>
     std::string short_list;
     int short_types = 0;
     for (int i = 1; i <= n; ++i) {
-        if (x[i - 1] <= 1e-6) continue;
+        if (x[i - 1] <= whole_slack) continue;
         // What the relaxation leaves uncut may be part of a piece: the widths are what is short.
         short_list += (short_list.empty() ? "" : ", ") + width_text(problem.widths[i] - problem.kerf);
         ++short_types;

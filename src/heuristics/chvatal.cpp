@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "heuristics/width_index.h"
+#include "problem/limits.h"
 
 pattern_set chvatal_patterns(const problem_data& problem) {
     const int n = problem.item_count;
@@ -20,7 +21,7 @@ pattern_set chvatal_patterns(const problem_data& problem) {
         double best_ratio = 0.0;
         for (int i = available.first_fitting(1, cap); i != 0; i = available.first_fitting(i + 1, cap)) {
             const double pieces = std::floor(cap / problem.widths[i]);
-            if (!(pieces > 1e-6)) continue;
+            if (!(pieces > whole_slack)) continue;
             cap -= pieces * problem.widths[i];
             col.emplace_back(i, pieces);
             const double ratio = remaining[i] / pieces;
@@ -33,7 +34,7 @@ pattern_set chvatal_patterns(const problem_data& problem) {
         if (best != 0) available.withdraw(best);
         pattern p;
         for (const auto& [i, pieces] : col) {
-            remaining[i] -= static_cast<long long>(best_ratio * pieces + 1e-6);
+            remaining[i] -= static_cast<long long>(best_ratio * pieces + whole_slack);
             p.pieces.push_back({i, clamped_count(pieces)});
         }
         patterns.upper_bounds.push_back(pattern_upper_bound(problem, p));

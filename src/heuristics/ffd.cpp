@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "heuristics/width_index.h"
+#include "problem/limits.h"
 
 pattern_set ffd_patterns(const problem_data& problem) {
     const int n = problem.item_count;
@@ -28,7 +29,7 @@ pattern_set ffd_patterns(const problem_data& problem) {
         for (int i = open.first_fitting(1, cap); i != 0; i = open.first_fitting(i + 1, cap)) {
             double pieces = std::floor(cap / problem.widths[i]);
             if (remaining[i] < pieces) pieces = static_cast<double>(remaining[i]);
-            if (!(pieces > 1e-6)) continue;
+            if (!(pieces > whole_slack)) continue;
             cap -= pieces * problem.widths[i];
             col.emplace_back(i, pieces);
             const double ratio = remaining[i] / pieces;
@@ -37,10 +38,10 @@ pattern_set ffd_patterns(const problem_data& problem) {
                 best = i;
             }
         }
-        const double uses = std::floor(best_ratio + 1e-6);
+        const double uses = std::floor(best_ratio + whole_slack);
         pattern p;
         for (const auto& [i, pieces] : col) {
-            remaining[i] -= static_cast<long long>(pieces * uses + 1e-6);
+            remaining[i] -= static_cast<long long>(pieces * uses + whole_slack);
             if (remaining[i] <= 0) {
                 open.withdraw(i);
                 --left;

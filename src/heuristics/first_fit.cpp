@@ -1,5 +1,6 @@
 // First fit decreasing over a demand, by counts.
 #include "heuristics/first_fit.h"
+#include "problem/limits.h"
 
 #include <algorithm>
 #include <numeric>
@@ -13,7 +14,7 @@ namespace {
 // agree to the last bit.
 long long fill_room(double& room, double w, double roll, long long most) {
     long long k = 0;
-    while (k < most && room >= w - 1e-9 * roll) {
+    while (k < most && room >= w - fit_slack * roll) {
         room -= w;
         ++k;
     }

@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "heuristics/random_fill.h"
+#include "problem/limits.h"
 
 namespace {
 
@@ -164,7 +165,7 @@ private:
 class partner_tree {
 public:
     partner_tree(roll_list& list, const std::vector<double>& fill, double W)
-        : list_(list), fill_(fill), W_(W), tolerance_(1e-9 * W), buckets_{bucket_count / W} {
+        : list_(list), fill_(fill), W_(W), tolerance_(fit_slack * W), buckets_{bucket_count / W} {
         const int blocks = (list.roll_count + block_rolls - 1) / block_rolls;
         while (size_ < blocks) size_ *= 2;
         nodes_.assign(2 * size_, partner_offer{});

@@ -5,6 +5,8 @@
 #include <map>
 #include <unordered_map>
 
+#include "problem/limits.h"
+
 random_fill_result random_fill_patterns(const problem_data& problem, draw_state& draws,
                                         const std::chrono::steady_clock::time_point* deadline) {
     const int n = problem.item_count;
@@ -60,7 +62,7 @@ random_fill_result random_fill_patterns(const problem_data& problem, draw_state&
         if (covered[i] || problem.demands[i] <= 0) continue;
         pattern single;
         const double fit = std::floor(problem.roll_width / problem.widths[i]);
-        if (fit > 1e-6) single.pieces.push_back({i, clamped_count(fit)});
+        if (fit > whole_slack) single.pieces.push_back({i, clamped_count(fit)});
         result.patterns.patterns.push_back(std::move(single));
         result.patterns.upper_bounds.push_back(-1.0);
     }

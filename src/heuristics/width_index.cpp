@@ -3,6 +3,8 @@
 
 #include <cmath>
 
+#include "problem/limits.h"
+
 width_index::width_index(const problem_data& problem) : problem_(problem) {
     while (size_ < problem.item_count + 1) size_ *= 2;
     least_.assign(2 * size_, HUGE_VAL);
@@ -22,7 +24,7 @@ void width_index::restore(int i) { set(i, problem_.widths[i]); }
 
 int width_index::first_fitting(int from, double room) const {
     // Wider than this, a width goes into room less than once whatever the rounding of room / width.
-    const double limit = room * (1 + 1e-12);
+    const double limit = room * (1 + rounding_slack);
     if (from < 1) from = 1;
     if (from > problem_.item_count) return 0;
     // Up from the leaf: the first node to the right of the path that holds a fitting width...

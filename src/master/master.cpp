@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "problem/limits.h"
+
 namespace {
 
 outcome name_column(lprec* lp, int column) {
@@ -106,7 +108,7 @@ pattern pattern_of_counts(const std::vector<int>& counts) {
 pattern pattern_of_column(const std::vector<double>& column) {
     pattern p;
     for (std::size_t i = 1; i < column.size(); ++i)
-        if (column[i] > 1e-6) p.pieces.push_back({static_cast<int>(i), clamped_count(column[i])});
+        if (column[i] > whole_slack) p.pieces.push_back({static_cast<int>(i), clamped_count(column[i])});
     return p;
 }
 
@@ -211,7 +213,7 @@ pattern_set one_cut_patterns(const problem_data& problem) {
     for (int j = 1; j <= n; ++j) {
         pattern p;
         const double fit = std::floor(problem.roll_width / problem.widths[j]);
-        if (fit > 1e-6) p.pieces.push_back({j, clamped_count(fit)});
+        if (fit > whole_slack) p.pieces.push_back({j, clamped_count(fit)});
         patterns.upper_bounds.push_back(pattern_upper_bound(problem, p));
         patterns.patterns.push_back(std::move(p));
     }

@@ -7,8 +7,9 @@
 #include <numeric>
 
 #include "problem/number.h"
+#include "problem/limits.h"
 
-double cost_tolerance(double cost) { return 1e-9 * std::max(1.0, std::fabs(cost)); }
+double cost_tolerance(double cost) { return fit_slack * std::max(1.0, std::fabs(cost)); }
 
 double common_cost_unit(const std::vector<roll_type>& types) {
     for (double scale = 1; scale <= 1e6; scale *= 10) {
@@ -18,7 +19,7 @@ double common_cost_unit(const std::vector<roll_type>& types) {
             const double y = type.cost * scale;
             if (!(y < 1e12)) return 0.0;
             const long long c = std::llround(y);
-            if (std::fabs(y - static_cast<double>(c)) > 1e-9 * std::max(1.0, y)) {
+            if (std::fabs(y - static_cast<double>(c)) > fit_slack * std::max(1.0, y)) {
                 whole = false;
                 break;
             }
@@ -31,7 +32,7 @@ double common_cost_unit(const std::vector<roll_type>& types) {
 
 double round_up_to_unit(double x, double unit) {
     if (!(unit > 0)) return x;
-    return std::ceil(x / unit - 1e-6) * unit;
+    return std::ceil(x / unit - whole_slack) * unit;
 }
 
 double pricing_ratio(const roll_type& type, double value, double stock_dual) {
@@ -62,7 +63,7 @@ void top_up_plan(const problem_data& problem, const std::vector<roll_type>& type
     std::vector<double> cut(problem.item_count + 1, 0.0), used(types.size(), 0.0);
     for (std::size_t j = 0; j < p.patterns.size() && j < p.rolls.size(); ++j) {
         const double rolls = std::nearbyint(p.rolls[j]);
-        if (!(std::fabs(p.rolls[j] - rolls) <= 1e-6) || rolls < 0) return;
+        if (!(std::fabs(p.rolls[j] - rolls) <= whole_slack) || rolls < 0) return;
         if (rolls > 0 && !pattern_fits(problem, types, p.patterns[j])) return;
         for (const piece_count& c : p.patterns[j].pieces) cut[c.type] += rolls * c.count;
         used[p.patterns[j].roll_type] += rolls;
@@ -107,7 +108,7 @@ std::string plan_fault(const problem_data& problem, const std::vector<roll_type>
     for (std::size_t j = 0; j < p.patterns.size() && j < p.rolls.size(); ++j) {
         const double rolls = std::nearbyint(p.rolls[j]);
         const std::string name = "pattern " + std::to_string(j + 1);
-        if (std::fabs(p.rolls[j] - rolls) > 1e-6 || rolls < 0)
+        if (std::fabs(p.rolls[j] - rolls) > whole_slack || rolls < 0)
             return "the integer solution cuts " + name + " a number of times that is not whole";
         if (rolls == 0) continue;
         if (!pattern_fits(problem, types, p.patterns[j]))

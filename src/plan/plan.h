@@ -5,10 +5,11 @@
 #include <vector>
 
 #include "master/master.h"
+#include "problem/limits.h"
 
 // How pricing ended.
 enum class pricing_end {
-    converged,          // no pattern was worth 1.000001 or more: the relaxation is optimal
+    converged,          // no pattern was worth pricing_threshold or more: the relaxation is optimal
     bound_proven,       // a best-plan run stopped once z / v proved the rounded bound
     column_limit,       // the limit of priced columns was reached, the relaxation unproven
     deadline,           // a "/t:" limit ended pricing, the relaxation unproven
@@ -47,13 +48,9 @@ double cost_tolerance(double cost);
 // by at most 10^6), or 0 where there is none: 1 for the file's roll alone.
 double common_cost_unit(const std::vector<roll_type>& types);
 
-// x rounded up to the next multiple of unit (within 1e-6 of a unit below it counts as on it); x
+// x rounded up to the next multiple of unit (within whole_slack of a unit below it counts as on it); x
 // itself where unit is 0.
 double round_up_to_unit(double x, double unit);
-
-// A priced pattern is worth adding where its value per unit of its roll type's cost (its duals, plus
-// the dual of its roll type's stock row) is at least this.
-constexpr double pricing_threshold = 1.000001;
 
 // What the pattern of the given value is worth per unit of its roll type's cost: (value +
 // stock_dual) / cost; on a roll type that costs nothing, infinite where it cuts anything of value.

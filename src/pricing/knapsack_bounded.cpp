@@ -4,14 +4,9 @@
 #include "pricing/knapsack_search.h"
 #include "pricing/pricing.h"
 #include "master/solver.h"
+#include "problem/limits.h"
 
 namespace {
-
-// Above this the chunked table costs more than the branch and bound.
-constexpr long long max_chunk_work = 60000000;  // chunks times capacity
-
-// Past it the branch and bound hands over the best pattern it met.
-constexpr long long bounded_search_nodes = 5000000;
 
 // Each bound split into chunks of 1, 2, 4, ... pieces: a 0/1 knapsack over the chunks.
 struct chunk {
@@ -45,7 +40,7 @@ pricing_result price_bounded_pattern(const problem_data& problem, const double* 
     const std::vector<chunk> chunks = split_bounds(duals, bounds, n, ws.scaled);
     const long long C = ws.scaled.capacity;
     const long long rows = static_cast<long long>(chunks.size());
-    const bool table = ws.scaled.usable && rows * (C + 1) <= max_chunk_work;
+    const bool table = ws.scaled.usable && rows * (C + 1) <= max_chunk_table_work;
     if (!table || search_goes_first(ws.scaled, rows)) {
         const knapsack_search_result found = search_knapsack(
             duals, problem.widths, problem.roll_width, &bounds, false,

@@ -8,36 +8,9 @@
 #include "pricing/pricing.h"
 #include "master/master.h"
 #include "master/solver.h"
+#include "problem/limits.h"
 
 namespace {
-
-// Above these the table costs more than the branch and bound it saves.
-constexpr long long max_capacity = 4000000;
-constexpr long long max_guided_work = 60000000;  // item types times capacity
-constexpr long long max_table_only_work = 250000000;
-
-// A pattern is taken from the table without asking lp_solve only where every other pattern is worse
-// by this much (relative): far beyond lp_solve's own tolerances, so that its branch and bound could
-// not have settled on another one.
-constexpr double unique_margin = 1e-6;
-
-// The early stop a hair below the optimum: below the rounding of either sum, far inside lp_solve's
-// improvement tolerance, so it stops at the same first optimal solution it would otherwise keep.
-constexpr double break_hair = 1e-11;
-
-// Where the roll is too wide for the table, the branch and bound's budget: on the passes of the
-// large benchmark instances it needs up to about 10^5 nodes, a few milliseconds, where lp_solve
-// takes most of a second; past the budget lp_solve alone costs no more than it would have.
-constexpr long long guided_search_nodes = 5000000;
-// Where the search prices alone it replaces lp_solve altogether, so it may take longer.
-constexpr long long search_only_nodes = 50000000;
-
-// Above this many cells a table costs more than the search mostly does, so the search goes first,
-// its budget keeping its worst case near the table's cost: a node costs about as much as this many
-// cells.
-constexpr long long search_first_cells = 4000000;
-constexpr long long cells_per_node = 16;
-constexpr long long search_least_nodes = 100000;
 
 double seconds_since(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -114,7 +87,7 @@ void table_pattern(const scaled_widths& s, const std::vector<int>& choice, int n
 scaled_widths scale_widths(const problem_data& problem, long long max_work) {
     scaled_widths s;
     const int n = problem.item_count;
-    for (double scale = 1; scale <= 10000; scale *= 10) {
+    for (double scale = 1; scale <= max_width_scale; scale *= 10) {
         auto whole = [scale](double x, long long& w) {
             const double y = x * scale;
             if (!(y >= 1 && y <= 0x1p53)) return false;
@@ -122,7 +95,7 @@ scaled_widths scale_widths(const problem_data& problem, long long max_work) {
             // Whole but for the rounding of a decimal: a width a hair off a whole number (what a
             // CAD export in millimetres gives) is not, since its patterns are not those of the
             // whole one.
-            return std::fabs(y - static_cast<double>(w)) <= 1e-12 * y;
+            return std::fabs(y - static_cast<double>(w)) <= rounding_slack * y;
         };
         long long capacity = 0;
         if (!whole(problem.roll_width, capacity)) continue;
@@ -132,7 +105,7 @@ scaled_widths scale_widths(const problem_data& problem, long long max_work) {
         if (!all) continue;
         // The finest scale at which everything is whole; a finer one would only make the table larger.
         s.whole = true;
-        if (capacity > max_capacity || capacity * n > max_work) return s;
+        if (capacity > max_table_capacity || capacity * n > max_work) return s;
         s.usable = true;
         s.capacity = capacity;
         s.weights = std::move(weights);
@@ -144,7 +117,7 @@ scaled_widths scale_widths(const problem_data& problem, long long max_work) {
 guided_workspace make_guided_workspace(const problem_data& problem) {
     guided_workspace ws;
     ws.made = true;
-    ws.scaled = scale_widths(problem, max_guided_work);
+    ws.scaled = scale_widths(problem, max_guided_table_work);
     if (ws.scaled.usable) {
         const std::size_t size = ws.scaled.capacity + 1;
         ws.value.resize(size);
@@ -218,7 +191,7 @@ bool unique_and_paying(const exact_optimum& e) {
     const double scale = std::max(1.0, std::fabs(e.value));
     // The value is printed only when pricing ends (as the marginal cost), so near the threshold it
     // must be lp_solve's own.
-    return e.gap > unique_margin * scale && e.value > 1.000001 + unique_margin * scale;
+    return e.gap > unique_margin * scale && e.value > pricing_threshold + unique_margin * scale;
 }
 
 // lp_solve's answer stands where its search ended and its pattern fits the roll.

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "master/solver.h"
+#include "problem/limits.h"
 #include "problem/problem.h"
 
 struct pricing_result {
@@ -26,12 +27,7 @@ outcome knapsack_failure(const pricing_result& r);
 
 // lp_solve's branch and bound can wander without end on a knapsack whose relaxation lies a hair off
 // a whole count (a width a hair above a whole fraction of the roll, with an item worth nothing beside
-// it), so its search is bounded by a count of nodes. The slowest knapsack that ends, on the
-// benchmark instances, takes about 6 million (Schwerin2_BPP100, a knapsack of 46 types).
-#ifndef KELDRUN_KNAPSACK_NODES
-#define KELDRUN_KNAPSACK_NODES 20000000
-#endif
-constexpr long long lp_knapsack_nodes = KELDRUN_KNAPSACK_NODES;
+// it), so its search is bounded by a count of nodes, lp_knapsack_nodes (problem/limits.h).
 
 // Builds, solves and deletes an integer knapsack over one roll whose objective row is duals (entry 0
 // unused, entry i the dual of row i), with counts[i-1] at most bounds[i] where bounds is given; and,

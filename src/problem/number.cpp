@@ -9,6 +9,8 @@
 #include <limits>
 #include <system_error>
 
+#include "problem/limits.h"
+
 namespace {
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
@@ -83,7 +85,7 @@ std::string width_text(double width) {
     char text[64];
     std::snprintf(text, sizeof text, "%g", width);
     // Six significant digits hide what tells 500000.01 from 500000: then as many as it takes.
-    for (int digits = 7; digits <= 15 && std::fabs(std::strtod(text, nullptr) - width) > 1e-9 * std::fabs(width);
+    for (int digits = 7; digits <= 15 && std::fabs(std::strtod(text, nullptr) - width) > fit_slack * std::fabs(width);
          ++digits)
         std::snprintf(text, sizeof text, "%.*g", digits, width);
     return text;
@@ -93,7 +95,8 @@ std::string count_text(double count) {
     char text[64];
     const double whole = std::nearbyint(count);
     // %g is exact below a million; above it would print 6.66667e+08 for 666,666,667 rolls.
-    if (std::fabs(whole) >= 1e6 && std::fabs(whole) < 1e18 && std::fabs(count - whole) <= 1e-6 * std::fabs(whole))
+    if (std::fabs(whole) >= 1e6 && std::fabs(whole) < 1e18 &&
+        std::fabs(count - whole) <= whole_slack * std::fabs(whole))
         std::snprintf(text, sizeof text, "%.0f", whole);
     else
         std::snprintf(text, sizeof text, "%g", count);
@@ -108,7 +111,8 @@ std::string cost_text(double cost) {
         return text;
     }
     std::snprintf(text, sizeof text, "%g", cost);
-    for (int digits = 7; digits <= 17 && std::fabs(std::strtod(text, nullptr) - cost) > 1e-12 * std::fabs(cost);
+    for (int digits = 7;
+         digits <= 17 && std::fabs(std::strtod(text, nullptr) - cost) > rounding_slack * std::fabs(cost);
          ++digits)
         std::snprintf(text, sizeof text, "%.*g", digits, cost);
     return text;

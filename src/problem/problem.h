@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "problem/limits.h"
+
 // What the reader takes in: more would only hold memory for an instance no run finishes.
 constexpr int max_item_types = 100000;
 constexpr std::size_t max_line_length = 1 << 20;  // bytes, line end excluded
@@ -20,7 +22,7 @@ constexpr int max_demand = 2000000000;
 // The widest a pattern of a roll may be, kerf included: the roll plus 1e-9 of it, the rounding of a
 // sum of real widths. Every knapsack prices against it and every plan is checked against it, so that
 // a pattern one of them takes is a pattern the others take too.
-inline double pattern_capacity(double roll_width) { return roll_width + 1e-9 * roll_width; }
+inline double pattern_capacity(double roll_width) { return roll_width + fit_slack * roll_width; }
 
 // Item arrays are indexed 1..item_count; entry 0 is unused so that item i is row i of the master model.
 struct problem_data {

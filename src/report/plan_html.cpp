@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "report/report.h"
+#include "problem/limits.h"
 
 namespace {
 
@@ -172,7 +173,7 @@ void write_header(std::FILE* out, const plan& p, const plan_summary& summary, co
     // optimal all the same, and the page must not say a better one may exist beside that bound.
     if (plan_proven_optimal(p))
         std::fputs("<p class=\"verdict proven\">Proven optimal: no plan uses fewer rolls.</p>\n", out);
-    else if (!(summary.rolls - summary.bound > 1e-6))
+    else if (!(summary.rolls - summary.bound > whole_slack))
         std::fputs("<p class=\"verdict proven\">Optimal by the material bound: no plan uses fewer rolls, though the "
                    "relaxation alone did not prove it.</p>\n",
                    out);

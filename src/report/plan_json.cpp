@@ -7,6 +7,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "problem/limits.h"
+
 namespace {
 
 // Keys stay in the order the README describes them.
@@ -15,7 +17,7 @@ using json = nlohmann::ordered_json;
 // Whole values as JSON integers, so that counts read back exactly; anything else as a double.
 json number(double x) {
     const double whole = std::round(x);
-    if (std::isfinite(x) && std::fabs(x - whole) <= 1e-6 && std::fabs(whole) < 9007199254740992.0)
+    if (std::isfinite(x) && std::fabs(x - whole) <= whole_slack && std::fabs(whole) < 9007199254740992.0)
         return static_cast<long long>(whole);
     return x;
 }

@@ -3,6 +3,8 @@
 
 #include <cmath>
 
+#include "problem/limits.h"
+
 namespace {
 
 // The material of all pieces, in rolls: the bound that holds whatever became of the relaxation.
@@ -10,7 +12,7 @@ double material_bound(const instance_as_read& input) {
     double material = 0;
     for (std::size_t k = 0; k < input.widths.size(); ++k)
         material += (input.widths[k] + input.kerf) * input.demands[k];
-    return std::ceil(material / (input.roll_width + input.kerf) - 1e-6);
+    return std::ceil(material / (input.roll_width + input.kerf) - whole_slack);
 }
 
 }  // namespace
@@ -60,7 +62,7 @@ plan_summary summarize_plan(const problem_data& problem, const instance_as_read&
         used.width_used = width_used(used.pieces, input.kerf);
         used.trim = used.roll_width - used.width_used;
         // A pattern that fills its roll exactly may come out a rounding error below zero.
-        if (std::fabs(used.trim) < 1e-9 * used.roll_width) used.trim = 0.0;
+        if (std::fabs(used.trim) < fit_slack * used.roll_width) used.trim = 0.0;
         used.rolls = p.rolls[j];
 
         summary.rolls += used.rolls;

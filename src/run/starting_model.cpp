@@ -3,6 +3,7 @@
 
 #include "master/master.h"
 #include "report/report.h"
+#include "problem/limits.h"
 
 namespace {
 
@@ -41,6 +42,6 @@ built_model random_fill_model(std::FILE* out, problem_data& problem, draw_state&
                               const std::chrono::steady_clock::time_point* deadline, double roll_label) {
     report_model_header(out, "Randfill starting model");
     built_model built = list_and_build(out, problem, random_fill_start(problem, draws, deadline), roll_label);
-    if (built.lp) set_break_at_value(built.lp.get(), built.start.best_rolls + 1e-6);
+    if (built.lp) set_break_at_value(built.lp.get(), built.start.best_rolls + whole_slack);
     return built;
 }

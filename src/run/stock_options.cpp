@@ -6,12 +6,13 @@
 #include <cstring>
 
 #include "problem/number.h"
+#include "problem/limits.h"
 
 namespace {
 
 const char* const form = " (/r:WIDTH[:COST[:COUNT]])";
 
-bool same_width(double a, double b) { return std::fabs(a - b) <= 1e-9 * std::max(std::fabs(a), std::fabs(b)); }
+bool same_width(double a, double b) { return std::fabs(a - b) <= fit_slack * std::max(std::fabs(a), std::fabs(b)); }
 
 }  // namespace
 

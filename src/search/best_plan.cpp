@@ -10,6 +10,7 @@
 #include "report/report.h"
 #include "search/exact_search.h"
 #include "search/residual.h"
+#include "problem/limits.h"
 
 namespace {
 
@@ -105,7 +106,8 @@ std::vector<double> improve_by_branch_and_bound(search_state& s, const best_plan
     set_verbose(lp, 4);
     std::fflush(s.out);
     const long long size = get_Nrows(lp) + get_Ncolumns(lp);
-    const long long iterations = std::min(100LL * size + 10000, std::max(10000LL, settings.branch_work / size));
+    const long long iterations = std::min(branch_iterations_per_size * size + search_iterations_base,
+                                          std::max(search_iterations_base, settings.branch_work / size));
     const int status = solve_within(lp, iterations, settings.node_limit, settings.deadline);
     set_verbose(lp, 0);
     if (!solve_succeeded(status)) return {};
@@ -118,7 +120,7 @@ std::vector<double> improve_by_branch_and_bound(search_state& s, const best_plan
     std::vector<double> rolls(ncol);
     for (int j = 0; j < ncol; ++j) {
         rolls[j] = std::floor(x[j] + 0.5);
-        if (std::fabs(rolls[j] - x[j]) > 1e-6) return {};
+        if (std::fabs(rolls[j] - x[j]) > whole_slack) return {};
     }
     if (!covers(s, rolls)) return {};
     if (in_hand && cost_of_rolls(s, rolls) > total - slack(settings)) return {};
@@ -175,7 +177,7 @@ bool dive(search_state& s, const best_plan_settings& settings, bounded_pricing& 
         const int ncol = static_cast<int>(s.patterns.size());
         std::vector<int> order;
         for (int j = 0; j < ncol; ++j)
-            if (x[j] > 1e-6) order.push_back(j);
+            if (x[j] > whole_slack) order.push_back(j);
         std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return x[a] > x[b]; });
         step taken;
         taken.excluded = std::move(excluded);
@@ -184,7 +186,8 @@ bool dive(search_state& s, const best_plan_settings& settings, bounded_pricing& 
             if (rule == rounding::one_roll && !taken.fixes.empty()) break;
             // The whole part, or one roll where nothing has a whole part, but never more rolls than
             // the residual still needs of every type in the pattern, nor than its stock has left.
-            const long long wanted = rule == rounding::whole_parts ? static_cast<long long>(std::floor(x[j] + 1e-6)) : 1;
+            const long long wanted =
+                rule == rounding::whole_parts ? static_cast<long long>(std::floor(x[j] + whole_slack)) : 1;
             if (wanted == 0) continue;
             const long long rolls = rolls_allowed(s, j, wanted);
             if (rolls <= 0) continue;

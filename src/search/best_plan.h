@@ -8,6 +8,7 @@
 #include "plan/plan.h"
 #include "pricing/pricing.h"
 #include "master/solver.h"
+#include "problem/limits.h"
 #include "problem/problem.h"
 
 struct best_plan_settings {
@@ -15,12 +16,13 @@ struct best_plan_settings {
     double bound = 0.0;       // no plan costs less: the rounded relaxation, or the material's
     double unit = 1.0;        // every plan's cost is a multiple of it; 0 for none
     const deadline_point* deadline = nullptr;  // every solve, pricing and step looks at it; null for none
-    long long node_limit = 1000;  // branch-and-bound nodes, so that results do not depend on speed
-    int backtrack_limit = 300;    // undone dive steps in each dive, where the cost unit is coarse
+    // The search's counts, from problem/limits.h.
+    long long node_limit = search_node_limit;  // branch-and-bound nodes
+    int backtrack_limit = ::backtrack_limit;    // undone dive steps in each dive, where the cost unit is coarse
     // Where the bound is at most this many of the cheapest rolls, the first dive (whole parts) may
     // spend only whole_parts_percent of the dives' work, so that the one-roll dive has the rest.
-    double short_plan_rolls = 200;
-    long long whole_parts_percent = 10;
+    double short_plan_rolls = ::short_plan_rolls;
+    long long whole_parts_percent = ::whole_parts_percent;
     bool branch_and_bound = true; // after the dives, lp_solve's branch and bound for a better plan
     bool announce = true;         // print "Solving for integer..." after the dives
     // Small instances are solved exactly where the dives end above the bound: by the dynamic

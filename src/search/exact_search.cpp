@@ -1,5 +1,6 @@
 // The exact search of small instances.
 #include "search/exact_search.h"
+#include "problem/limits.h"
 
 #include <algorithm>
 #include <cmath>
@@ -124,7 +125,7 @@ bool maximal_patterns(const problem_data& problem, const std::vector<roll_type>&
             return;
         }
         const long long most = std::min<long long>(
-            problem.demands[i], static_cast<long long>(std::floor((room + 1e-9 * width) / problem.widths[i])));
+            problem.demands[i], static_cast<long long>(std::floor((room + fit_slack * width) / problem.widths[i])));
         for (long long c = most; c >= 0 && within; --c) {
             counts[i - 1] = static_cast<int>(c);
             self(self, i + 1, room - c * problem.widths[i]);
@@ -183,7 +184,7 @@ bool exact_plan(const problem_data& problem, const std::vector<roll_type>& types
                 for (std::size_t d = 0; d < left.size(); ++d) rest[d] -= counts[d];
                 if (slot != s.limited_types.end()) --after[at];
                 const double value = types[k].cost + s.cost_of(rest, after);
-                if (std::fabs(value - here) <= 1e-9 * std::max(1.0, std::fabs(here))) chosen = counts;
+                if (std::fabs(value - here) <= fit_slack * std::max(1.0, std::fabs(here))) chosen = counts;
             });
             if (chosen.empty()) continue;
             pattern p;

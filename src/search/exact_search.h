@@ -7,6 +7,7 @@
 #include "master/master.h"
 #include "master/solver.h"
 #include "problem/problem.h"
+#include "problem/limits.h"
 
 struct exact_limits {
     long long states = 0;  // the states (open demand times stock left) it may hold
@@ -20,7 +21,7 @@ struct exact_limits {
 // once the deadline, if given, has passed.
 bool maximal_patterns(const problem_data& problem, const std::vector<roll_type>& types, int k, std::size_t limit,
                       std::vector<pattern>& patterns, const deadline_point* deadline = nullptr,
-                      long long node_limit = 1000000);
+                      long long node_limit = maximal_pattern_nodes);
 
 // Rolls of one pattern in a plan.
 struct pattern_rolls {

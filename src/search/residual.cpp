@@ -6,6 +6,7 @@
 
 #include "report/report.h"
 #include "master/solver.h"
+#include "problem/limits.h"
 
 namespace {
 
@@ -46,7 +47,7 @@ int column_count(const search_state& s) { return static_cast<int>(s.patterns.siz
 
 // Patterns one residual solve may price: enough for a residual of a few types to converge, few
 // enough that hundreds of types do not re-run the whole column generation in every dive step.
-int residual_column_limit(const search_state& s) { return 20 + s.problem.item_count / 10; }
+int residual_column_limit(const search_state& s) { return residual_columns_base + s.problem.item_count / 10; }
 
 // The roll type a single-type column of type i is cut from: the cheapest per width that holds it
 // and has rolls left, on unlimited stock where some holds it (limited stock may not reach); -1 for
@@ -180,7 +181,8 @@ int solve_residual(search_state& s, const best_plan_settings& settings, bounded_
     for (;;) {
         const long long size = rows + get_Ncolumns(model.get());
         solve_stop stop = solve_stop::none;
-        const int status = solve_limited(model.get(), {50LL * size + 10000, 0, 0, settings.deadline}, stop);
+        const long long iterations = search_iterations_per_size * size + search_iterations_base;
+        const int status = solve_limited(model.get(), {iterations, 0, 0, settings.deadline}, stop);
         s.work += static_cast<long long>(get_total_iter(model.get())) * size;
         // A relaxation the deadline cut short has no solution to round, whatever lp_solve returned.
         if (stop == solve_stop::deadline) return USERABORT;

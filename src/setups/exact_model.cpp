@@ -7,6 +7,7 @@
 #include "master/solver.h"
 #include "search/exact_search.h"
 #include "setups/setups.h"
+#include "problem/limits.h"
 
 namespace {
 
@@ -42,7 +43,7 @@ double most_rolls(const problem_data& problem, const std::vector<roll_type>& typ
     if (limited(type)) most = std::min(most, static_cast<double>(type.count));
     if (goal.setup_cost <= 0 && type.cost > 0) most = std::min(most, std::floor(goal.cost_cap / type.cost + 1e-9));
     const double trim = type.width - used;
-    if (spare >= 0 && trim > 1e-9 * type.width) most = std::min(most, std::floor(spare / trim + 1e-9));
+    if (spare >= 0 && trim > fit_slack * type.width) most = std::min(most, std::floor(spare / trim + 1e-9));
     return most;
 }
 
@@ -128,7 +129,7 @@ outcome solve_exact_setups(const problem_data& problem, const std::vector<roll_t
     }
     if (goal.setup_cost <= 0 &&
         !add_constraintex(lp.get(), count, costs.data(), all.data(), LE,
-                          goal.cost_cap + 1e-9 * std::max(1.0, goal.cost_cap)))
+                          goal.cost_cap + fit_slack * std::max(1.0, goal.cost_cap)))
         return solver_fault("add_constraintex");
     for (int j = 0; j < count; ++j) {
         double coefficients[2] = {1.0, -bounds[j]};
@@ -153,7 +154,7 @@ outcome solve_exact_setups(const problem_data& problem, const std::vector<roll_t
     const double current = goal.setup_cost > 0
                                ? cut_plan_cost(types, plan) + goal.setup_cost * static_cast<double>(plan.patterns.size())
                                : static_cast<double>(plan.patterns.size());
-    set_obj_bound(lp.get(), goal.setup_cost > 0 ? current - 1e-6 * std::max(1.0, current) : current - 0.5);
+    set_obj_bound(lp.get(), goal.setup_cost > 0 ? current - whole_slack * std::max(1.0, current) : current - 0.5);
     // Closing a pattern first drives each dive to few patterns; its ceiling first opened them all and
     // found no plan better than the search's on the paper-mill example within 30,000 nodes.
     set_bb_floorfirst(lp.get(), BRANCH_FLOOR);
@@ -174,7 +175,7 @@ outcome solve_exact_setups(const problem_data& problem, const std::vector<roll_t
     std::vector<double> cut(n + 1, 0.0);
     for (int j = 0; j < count; ++j) {
         const double rolls = std::nearbyint(x[count + j]);
-        if (std::fabs(rolls - x[count + j]) > 1e-6 || rolls < 0) return {};
+        if (std::fabs(rolls - x[count + j]) > whole_slack || rolls < 0) return {};
         if (rolls == 0) continue;
         found.patterns.push_back(pool[j]);
         found.rolls.push_back(static_cast<long long>(rolls));

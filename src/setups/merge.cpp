@@ -5,6 +5,7 @@
 
 #include "search/exact_search.h"
 #include "setups/setups.h"
+#include "problem/limits.h"
 
 namespace {
 
@@ -50,7 +51,7 @@ pattern spread_over(const problem_data& problem, const std::vector<roll_type>& t
         p.pieces.push_back({c.type, static_cast<int>(count)});
     }
     const double width = types[k].width;
-    if (p.pieces.empty() || used > width + 1e-9 * width) p.pieces.clear();
+    if (p.pieces.empty() || used > width + fit_slack * width) p.pieces.clear();
     return p;
 }
 
@@ -62,13 +63,13 @@ long long fewest_rolls(const problem_data& problem, const std::vector<roll_type>
     double material = 0;
     for (const piece_count& c : left) material += static_cast<double>(c.count) * problem.widths[c.type];
     const double width = types[k].width;
-    if (material > static_cast<double>(most_rolls) * (width + 1e-9 * width)) return 0;
+    if (material > static_cast<double>(most_rolls) * (width + fit_slack * width)) return 0;
     auto fits = [&](long long m) {
         work += static_cast<long long>(left.size());
         return !spread_over(problem, types, k, left, m).pieces.empty();
     };
     if (!fits(most_rolls)) return 0;
-    long long low = std::max(1LL, static_cast<long long>(std::floor(material / (width + 1e-9 * width))));
+    long long low = std::max(1LL, static_cast<long long>(std::floor(material / (width + fit_slack * width))));
     if (low > most_rolls) low = most_rolls;
     long long high = most_rolls;  // fits
     if (fits(low)) return low;

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "report/report.h"
+#include "problem/limits.h"
 
 double cut_plan_cost(const std::vector<roll_type>& types, const cut_plan& plan) {
     double cost = 0;
@@ -20,9 +21,9 @@ bool improves(const std::vector<roll_type>& types, const setup_goal& goal, const
     const double count_b = static_cast<double>(current.patterns.size());
     if (goal.setup_cost > 0) {
         const double was = b + goal.setup_cost * count_b;
-        return a + goal.setup_cost * count_a < was - 1e-9 * std::max(1.0, std::fabs(was));
+        return a + goal.setup_cost * count_a < was - fit_slack * std::max(1.0, std::fabs(was));
     }
-    const double tolerance = 1e-9 * std::max(1.0, std::fabs(b));
+    const double tolerance = fit_slack * std::max(1.0, std::fabs(b));
     if (a > goal.cost_cap + tolerance) return false;
     return (count_a < count_b && a <= b + tolerance) || (a < b - tolerance && count_a <= count_b);
 }

@@ -1,0 +1,154 @@
+// Every budget and tolerance of a run, each named once with the measurement that chose it (from the
+// shared benchmark instances unless said otherwise). A budget is a count (simplex iterations, nodes,
+// passes, table cells), never a clock, so a run gives the same result on any machine; "/t:" is the
+// only wall-time bound. The input's own limits (widths, demands, types) are in problem.h.
+#pragma once
+
+// ---- Tolerances ----
+
+// A pattern fits a roll when its pieces, kerf included, exceed the roll's width by at most this share
+// of it: the rounding of a sum of real widths, far below anything a cutting plan could use. The same
+// share tells two widths apart and two costs equal.
+constexpr double fit_slack = 1e-9;
+
+// A priced pattern is worth a column only where its value per unit of its roll type's cost (its
+// duals, plus the dual of its roll type's stock row) is at least this; below it on exact pricing the
+// relaxation is optimal. No measurement recorded.
+constexpr double pricing_threshold = 1.000001;
+
+// A solver value within this of a whole number is that number: a roll count, a rounded bound
+// (ceil(z - whole_slack)), a column entry. lp_solve's integrality tolerance is 10^-7.
+constexpr double whole_slack = 1e-6;
+
+// The exact table's pattern is lp_solve's answer, with no model solved, only where every other
+// pattern is worse by this much (relative): far beyond lp_solve's own tolerances, so that its
+// branch and bound could not have settled on another one.
+constexpr double unique_margin = 1e-6;
+
+// The rounding of a decimal or of a quotient: a width is whole after scaling only within this share
+// (a width a hair off a whole number, what a CAD export in millimetres gives, is not, since its
+// patterns are not those of the whole one); a cost prints with the digits that tell it apart within
+// it; a width goes into a room less than once past this share of it.
+constexpr double rounding_slack = 1e-12;
+
+// The early stop a hair below the known optimum: below the rounding of either sum, far inside
+// lp_solve's improvement tolerance, so it stops at the same first optimal solution it would keep.
+constexpr double break_hair = 1e-11;
+
+// ---- Master solves ----
+
+// Outside "/b": simplex iterations per row and column of the model, plus a base, before a master
+// solve counts as stalled and is recovered on the model built anew (each recovery solve gets as
+// many): five times the longest solve that ends (181 per row and column).
+constexpr long long master_iterations_per_size = 1000;
+constexpr long long master_iterations_base = 100000;
+
+// With "/b": a pass's solve starts from the last basis and mostly needs a handful of iterations, so
+// the first try gets few; one that runs out is stalling, and the retry with the primal simplex from
+// the slack basis gets more. The second pair also bounds every residual solve of the search and
+// every master solve with several roll widths. No measurement recorded.
+constexpr long long warm_iterations_per_size = 5;
+constexpr long long search_iterations_per_size = 50;
+constexpr long long search_iterations_base = 10000;
+
+// ---- Pricing ----
+
+// Priced columns after which pricing ends unproven; a best-plan run may price this many per item
+// type where that is more, since with pricing as cheap as the search makes it, instances of
+// hundreds of types reach the relaxation's bound only past the plain limit.
+constexpr int column_limit = 1000;
+constexpr int best_plan_columns_per_type = 10;
+
+// lp_solve's knapsack: nodes of its branch and bound. The slowest knapsack that ends takes about 6
+// million (Schwerin2_BPP100, 46 types). The fuzz build lowers it a hundredfold, so that a knapsack
+// that wanders is a slow input rather than a fault.
+#ifndef KELDRUN_KNAPSACK_NODES
+#define KELDRUN_KNAPSACK_NODES 20000000
+#endif
+constexpr long long lp_knapsack_nodes = KELDRUN_KNAPSACK_NODES;
+
+// The exact tables: widths are made whole by a power of ten up to this, the capacity (the roll so
+// scaled) at most max_table_capacity, and item types (or chunks) times capacity at most the work of
+// each use: above these a table costs more than the branch and bound it saves (no measurement
+// recorded; the best-plan run, where the table replaces lp_solve altogether, was given the larger).
+constexpr double max_width_scale = 10000;
+constexpr long long max_table_capacity = 4000000;
+constexpr long long max_guided_table_work = 60000000;       // the table that guides lp_solve
+constexpr long long max_table_only_work = 250000000;        // the table that prices alone (/b, "/r:")
+constexpr long long max_chunk_table_work = 60000000;        // the bounded table, chunks times capacity
+
+// The branch-and-bound knapsack where the roll is too wide for a table: on the passes of the large
+// instances it needs up to about 10^5 nodes, a few milliseconds, where lp_solve takes most of a
+// second; past the budget lp_solve alone costs no more than it would have. Pricing alone it
+// replaces lp_solve altogether and may take longer.
+constexpr long long guided_search_nodes = 5000000;
+constexpr long long search_only_nodes = 50000000;
+constexpr long long bounded_search_nodes = 5000000;
+// Above this many cells a table costs more than the search mostly does, so the search goes first,
+// its budget (at least search_least_nodes) keeping its worst case near the table's cost: a node
+// costs about as much as cells_per_node cells.
+constexpr long long search_first_cells = 4000000;
+constexpr long long cells_per_node = 16;
+constexpr long long search_least_nodes = 100000;
+
+// ---- The plain integer phase ----
+
+// Its branch and bound is cut short where it stalls, not where it works: once one node has taken
+// this many simplex iterations per row and column of the model, plus a base, without the node count
+// moving (a relaxation going round degenerate vertices, as on the AI and ANI instances at node 1).
+// Over both benchmark sets under every starting model, with and without "/1" (runs of at most a
+// minute), the most one node took and still ended is 1,344 per row and column (Hard28_BPP360 with
+// /p): this is eleven times that.
+constexpr long long integer_stall_per_size = 15000;
+constexpr long long integer_stall_base = 10000;
+// Nodes of the whole search, a guard against a run without end only: the "/1" runs that end within
+// a minute visit at most 1.5 million nodes, at about 50,000 a second, so a run that would end within
+// ten minutes needs some 3 * 10^7, a thirtieth of this.
+constexpr long long integer_nodes = 1000000000;
+
+// ---- The best-plan search ("/b") ----
+
+// Simplex work, in iterations times the model's rows plus columns, of a best-plan run's master
+// solves (past it pricing ends unproven), of the search's dives, and of its branch and bound. No
+// measurement recorded.
+constexpr long long best_plan_master_work = 300000000;
+constexpr long long best_plan_dive_work = 100000000;
+constexpr long long best_plan_branch_work = 100000000;
+
+// The branch and bound after the dives: nodes, and iterations per row and column plus the search's
+// base, the branch work shared out over the model's size but never below the base. No measurement
+// recorded.
+constexpr long long search_node_limit = 1000;
+constexpr long long branch_iterations_per_size = 100;
+
+// Undone dive steps in each dive (raised from 100 with the first-fit incumbent; no figure recorded).
+constexpr int backtrack_limit = 300;
+
+// Where the bound is at most short_plan_rolls, the whole-parts dive gets whole_parts_percent of the
+// dives' work and the one-roll dive the rest: on near-perfect packings (the Hard28 set) fixing every
+// whole part at once commits to rolls no packing of the rest completes. Giving the one-roll dive the
+// larger share (then 70%) took the search from 82 to 89 of the 90 small instances at the optimum; the
+// share was lowered to 10% with the fix of the excluded single-type pattern (no figure recorded).
+constexpr double short_plan_rolls = 200;
+constexpr long long whole_parts_percent = 10;
+
+// Patterns one residual solve may price, beside a tenth of the item types: enough for a residual of
+// a few types to converge, few enough that hundreds of types do not re-run the whole column
+// generation in every dive step.
+constexpr int residual_columns_base = 20;
+
+// The exact search where the dives end above the bound: the states its dynamic program over the open
+// demand and the stock left may hold (8 bytes each), and the patterns it may try. The example's coil
+// with a second width takes 0.5 million states.
+constexpr long long exact_states = 2000000;
+constexpr long long exact_nodes = 50000000;
+
+// Branches of the enumeration of maximal patterns: demands of 1 make as many as subsets of the types
+// (34 types of widths 60..93, demand 1 each, on a roll of 100 took 190 s with "/b /t:2" before the
+// enumeration had a bound; no measurement of this figure itself recorded).
+constexpr long long maximal_pattern_nodes = 1000000;
+
+// ---- Several roll widths ("/r:") ----
+
+// Columns the shortage check's column generation may add. No measurement recorded.
+constexpr int shortage_column_limit = 1000;
