@@ -1,5 +1,7 @@
 // The packing improvement: exchanges and moves of single pieces between pairs of rolls.
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <string>
 #include <unordered_map>
 
@@ -66,8 +68,78 @@ bool improve_pair(roll_list& list, std::vector<double>& fill, int j, int k, doub
     return changed;
 }
 
+// Which partners a giving roll can change anything with, without asking each. With giving roll j
+// (pieces a, fill fj, slack sj = W - fj) and partner k (pieces b, fill fk, slack sk), a move or an
+// exchange passes the tests of pair_can_change only where the emptier roll of the pair empties
+// further and the fuller one still fits; worked through each case (fk >= fj or fk < fj; a move, an
+// exchange that gives k the difference or one that gives it to j), that needs one of
+//   - a piece a of j at most sk (a move),
+//   - a piece b of k below a piece a with a within [b, b + sk],
+//   - a piece b of k above a piece a with a + sj within [b, b + sk],
+//   - fk < fj and a piece b of k above a piece a within [a, a + sj].
+// The sums of pair_can_change differ from these by a few units in the last place, which the
+// tolerance covers; the comparisons of pieces are exact there too. Widths are taken in buckets of
+// the roll width: masks of the buckets that k's intervals touch and that its pieces lie in, and the
+// giver's points and intervals likewise. A node of the tree below holds the union of its partners'
+// masks and the extremes of their slacks, pieces and fills, so a subtree whose best misses the
+// giver holds no partner that can change.
+constexpr int bucket_words = 4;
+constexpr int bucket_count = 64 * bucket_words;
+
+struct bucket_mask {
+    std::uint64_t words[bucket_words] = {};
+
+    void mark(int from, int to) {
+        for (int b = from; b <= to; ++b) words[b / 64] |= std::uint64_t{1} << (b % 64);
+    }
+    bool meets(const bucket_mask& other) const {
+        for (int w = 0; w < bucket_words; ++w)
+            if (words[w] & other.words[w]) return true;
+        return false;
+    }
+    void add(const bucket_mask& other) {
+        for (int w = 0; w < bucket_words; ++w) words[w] |= other.words[w];
+    }
+};
+
+struct buckets {
+    double per_width;  // buckets per unit of width
+    int of(double x) const {
+        const double b = x * per_width;
+        if (!(b > 0)) return 0;
+        return b >= bucket_count - 1 ? bucket_count - 1 : static_cast<int>(b);
+    }
+};
+
+struct partner_offer {
+    bucket_mask intervals;  // [b, b + sk] for each piece b, widened by the tolerance
+    bucket_mask pieces;     // each piece b
+    double fill = HUGE_VAL;
+    double slack = -HUGE_VAL;
+    double narrowest = HUGE_VAL;
+    double widest = -HUGE_VAL;
+};
+
+// The giving roll's probes: its points a and a + sj, its intervals [a, a + sj], its extremes.
+struct giver {
+    bucket_mask points;         // a
+    bucket_mask slack_points;   // a + sj
+    bucket_mask intervals;      // [a, a + sj]
+    double fill = 0;
+    double narrowest = HUGE_VAL;
+    double widest = -HUGE_VAL;
+    bool empty = true;
+};
+
+bool may_change(const giver& g, const partner_offer& o, double tolerance) {
+    if (o.slack >= g.narrowest - tolerance) return true;
+    if (o.narrowest < g.widest && o.intervals.meets(g.points)) return true;
+    if (o.widest > g.narrowest && o.intervals.meets(g.slack_points)) return true;
+    return o.fill < g.fill && o.widest > g.narrowest && o.pieces.meets(g.intervals);
+}
+
 // Partners that hold the same pieces (in whatever order) with the same fill, to the bit, answer
-// pair_can_change alike: the scan of a giving roll over all partners asks each class once.
+// pair_can_change alike: within a scan of one giving roll each class is asked once.
 class partner_classes {
 public:
     int classify(const std::vector<double>& pieces, int count, double fill) {
@@ -86,6 +158,139 @@ private:
     std::string key_;
 };
 
+// The partners 1..R-1 in blocks of consecutive rolls, each leaf the union of its block's offers
+// (none for roll 0 or an empty roll). Within a block that may hold a partner, the rolls are asked
+// one by one, each class of partners once while the giving roll stays as it is.
+class partner_tree {
+public:
+    partner_tree(roll_list& list, const std::vector<double>& fill, double W)
+        : list_(list), fill_(fill), W_(W), tolerance_(1e-9 * W), buckets_{bucket_count / W} {
+        const int blocks = (list.roll_count + block_rolls - 1) / block_rolls;
+        while (size_ < blocks) size_ *= 2;
+        nodes_.assign(2 * size_, partner_offer{});
+        for (int b = 0; b < blocks; ++b) nodes_[size_ + b] = block_offer(b);
+        for (int v = size_ - 1; v >= 1; --v) join(v);
+        class_of_.resize(list.roll_count);
+        for (int r = 0; r < list.roll_count; ++r) class_of_[r] = classes_.classify(list.pieces[r], list.piece_counts[r], fill[r]);
+    }
+
+    // After rolls j and k changed.
+    void update(int j, int k) {
+        for (int r : {j, k}) {
+            class_of_[r] = classes_.classify(list_.pieces[r], list_.piece_counts[r], fill_[r]);
+            int v = size_ + r / block_rolls;
+            nodes_[v] = block_offer(r / block_rolls);
+            for (v /= 2; v >= 1; v /= 2) join(v);
+        }
+    }
+
+    // The giving roll j as it now stands: answers of pair_can_change asked before are void.
+    giver giver_of(int j) {
+        ++stamp_;
+        giver g;
+        g.fill = fill_[j];
+        const double slack = W_ - fill_[j];
+        const double* p = list_.pieces[j].data();
+        for (int q = 0; q < list_.piece_counts[j]; ++q) {
+            g.empty = false;
+            g.points.mark(buckets_.of(p[q] - tolerance_), buckets_.of(p[q] + tolerance_));
+            g.slack_points.mark(buckets_.of(p[q] + slack - tolerance_), buckets_.of(p[q] + slack + tolerance_));
+            g.intervals.mark(buckets_.of(p[q] - tolerance_), buckets_.of(p[q] + slack + tolerance_));
+            g.narrowest = std::min(g.narrowest, p[q]);
+            g.widest = std::max(g.widest, p[q]);
+        }
+        return g;
+    }
+
+    // The first partner of giving roll j from `from` on, other than j, with which pair_can_change
+    // finds a change; 0 if there is none.
+    int first_partner(const giver& g, int j, int from) {
+        while (from < list_.roll_count) {
+            const int block = search(1, 0, size_ - 1, g, from / block_rolls);
+            if (block < 0) return 0;
+            const int end = std::min(list_.roll_count, (block + 1) * block_rolls);
+            for (int k = std::max(from, block * block_rolls); k < end; ++k)
+                if (k != j && k >= 1 && can_change(j, k)) return k;
+            from = end;
+        }
+        return 0;
+    }
+
+private:
+    static constexpr int block_rolls = 32;
+
+    bool can_change(int j, int k) {
+        const int c = class_of_[k];
+        if (c >= static_cast<int>(asked_at_.size())) {
+            asked_at_.resize(classes_.count(), 0);
+            answer_.resize(classes_.count(), 0);
+        }
+        if (asked_at_[c] != stamp_) {
+            asked_at_[c] = stamp_;
+            answer_[c] = pair_can_change(list_.pieces[j].data(), list_.piece_counts[j], fill_[j],
+                                         list_.pieces[k].data(), list_.piece_counts[k], fill_[k], W_);
+        }
+        return answer_[c] != 0;
+    }
+
+    void join(int v) {
+        partner_offer& o = nodes_[v];
+        o = nodes_[2 * v];
+        add_offer(o, nodes_[2 * v + 1]);
+    }
+
+    static void add_offer(partner_offer& o, const partner_offer& other) {
+        o.intervals.add(other.intervals);
+        o.pieces.add(other.pieces);
+        o.fill = std::min(o.fill, other.fill);
+        o.slack = std::max(o.slack, other.slack);
+        o.narrowest = std::min(o.narrowest, other.narrowest);
+        o.widest = std::max(o.widest, other.widest);
+    }
+
+    partner_offer block_offer(int b) const {
+        partner_offer o;
+        const int end = std::min(list_.roll_count, (b + 1) * block_rolls);
+        for (int r = std::max(1, b * block_rolls); r < end; ++r) {
+            const int count = list_.piece_counts[r];
+            if (count == 0) continue;
+            const double slack = W_ - fill_[r];
+            const double* p = list_.pieces[r].data();
+            for (int q = 0; q < count; ++q) {
+                o.intervals.mark(buckets_.of(p[q] - tolerance_), buckets_.of(p[q] + slack + tolerance_));
+                o.pieces.mark(buckets_.of(p[q]), buckets_.of(p[q]));
+                o.narrowest = std::min(o.narrowest, p[q]);
+                o.widest = std::max(o.widest, p[q]);
+            }
+            o.fill = std::min(o.fill, fill_[r]);
+            o.slack = std::max(o.slack, slack);
+        }
+        return o;
+    }
+
+    // The first block from `from` on whose offer may_change admits; -1 if there is none.
+    int search(int v, int lo, int hi, const giver& g, int from) const {
+        if (hi < from || !may_change(g, nodes_[v], tolerance_)) return -1;
+        if (lo == hi) return lo;
+        const int mid = (lo + hi) / 2;
+        const int left = search(2 * v, lo, mid, g, from);
+        return left >= 0 ? left : search(2 * v + 1, mid + 1, hi, g, from);
+    }
+
+    roll_list& list_;
+    const std::vector<double>& fill_;
+    double W_;
+    double tolerance_;
+    buckets buckets_;
+    int size_ = 1;
+    std::vector<partner_offer> nodes_;
+    partner_classes classes_;
+    std::vector<int> class_of_;
+    std::vector<long long> asked_at_;
+    std::vector<char> answer_;
+    long long stamp_ = 0;
+};
+
 }  // namespace
 
 int improve_packing(const problem_data& problem, roll_list& list, int* passes,
@@ -96,13 +301,11 @@ int improve_packing(const problem_data& problem, roll_list& list, int* passes,
     for (int r = 0; r < R; ++r)
         for (int p = 0; p < list.piece_counts[r]; ++p) fill[r] += list.pieces[r][p];
 
-    partner_classes classes;
-    std::vector<int> class_of(R);
-    for (int r = 0; r < R; ++r) class_of[r] = classes.classify(list.pieces[r], list.piece_counts[r], fill[r]);
-    // What pair_can_change said for a class, valid while the stamp is the giving roll's current one.
-    std::vector<long long> asked_at;
-    std::vector<char> can_change;
-    long long stamp = 0;
+    // The partners a giving roll is paired with are those of the plain loop over k = 1..R-1: every
+    // k that pair_can_change admits, and j itself (which it would not need to admit). The tree finds
+    // the next such k without visiting the partners it rules out, most of them on a packing whose
+    // rolls are alike or nearly full.
+    partner_tree partners(list, fill, W);
 
     static const double factors[] = {0.90, 0.94, 0.96, 0.98};
     int pass = 0;
@@ -114,28 +317,17 @@ int improve_packing(const problem_data& problem, roll_list& list, int* passes,
             if (fill[j] > thr) continue;
             late = deadline && std::chrono::steady_clock::now() >= *deadline;
             if (late) break;
-            ++stamp;
-            // k starts at 1 for every j: earlier rolls and roll j itself are partners too.
-            for (int k = 1; k <= R - 1; ++k) {
-                if (k != j) {
-                    const int c = class_of[k];
-                    if (c >= static_cast<int>(asked_at.size())) {
-                        asked_at.resize(classes.count(), 0);
-                        can_change.resize(classes.count(), 0);
-                    }
-                    if (asked_at[c] != stamp) {
-                        asked_at[c] = stamp;
-                        can_change[c] = pair_can_change(list.pieces[j].data(), list.piece_counts[j], fill[j],
-                                                        list.pieces[k].data(), list.piece_counts[k], fill[k], W);
-                    }
-                    if (!can_change[c]) continue;
-                }
+            giver g = partners.giver_of(j);
+            for (int from = 1; from <= R - 1;) {
+                int k = g.empty ? 0 : partners.first_partner(g, j, from);
+                if (j >= from && (k == 0 || j < k)) k = j;
+                if (k == 0) break;
                 if (improve_pair(list, fill, j, k, W)) {
                     unchanged = false;
-                    ++stamp;  // roll j is another giver now
-                    class_of[j] = classes.classify(list.pieces[j], list.piece_counts[j], fill[j]);
-                    class_of[k] = classes.classify(list.pieces[k], list.piece_counts[k], fill[k]);
+                    partners.update(j, k);
+                    g = partners.giver_of(j);
                 }
+                from = k + 1;
             }
         }
         ++pass;

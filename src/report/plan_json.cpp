@@ -125,8 +125,14 @@ void write_plan_json(std::FILE* out, const problem_data& problem, const plan& p,
     doc["instance"] = instance_json(context);
     doc["roll_types"] = roll_types_json(summary);
     doc["options"] = options_json(context);
+    // Only a "/s" run names its set-ups, so that every other document stays as it was.
+    if (p.setups) {
+        doc["options"]["fewest_setups"] = true;
+        doc["options"]["setup_cost"] = p.setup_cost > 0 ? json(p.setup_cost) : json(nullptr);
+    }
     doc["patterns"] = patterns_json(summary);
     doc["totals"] = totals_json(summary);
+    if (p.setups) doc["totals"]["patterns"] = summary.patterns.size();
     doc["patterns_generated"] = p.patterns.size();
     doc["relaxation"] = {{"value", p.relaxation},
                          {"proven", relaxation_proven(p)},

@@ -17,6 +17,8 @@ const std::vector<option_entry> option_list = {
     {option_id::roll, "/r:", "WIDTH[:COST[:COUNT]]"},
     {option_id::json, "/j:", "FILE"},
     {option_id::html, "/h:", "FILE"},
+    {option_id::setups, "/s", nullptr},
+    {option_id::setup_cost, "/s:", "COST"},
 };
 
 bool is_starting_model(option_id id) {
@@ -51,6 +53,17 @@ std::string time_limit(const char* arg, run_options& options) {
         return std::string(arg) + ": the time limit must be a number of seconds above 0";
     options.has_time_limit = true;
     options.time_limit = seconds;
+    return "";
+}
+
+std::string setup_cost(const char* arg, run_options& options) {
+    if (options.setup_cost > 0) return std::string(arg) + ": /s: is given twice";
+    double cost = 0;
+    if (!read_decimal(arg + 3, cost) || !std::isfinite(cost) || !(cost > 0))
+        return std::string(arg) + ": the set-up cost must be a number above 0 (/s:COST)";
+    options.setups = true;
+    options.best_plan = true;
+    options.setup_cost = cost;
     return "";
 }
 
@@ -100,6 +113,11 @@ std::string parse_command_line(int argc, const char* const* argv, run_options& o
             }
             case option_id::json: error = export_path(arg, options.json_path); break;
             case option_id::html: error = export_path(arg, options.html_path); break;
+            case option_id::setups:
+                options.setups = true;
+                options.best_plan = true;
+                break;
+            case option_id::setup_cost: error = setup_cost(arg, options); break;
         }
         if (!error.empty()) return error;
     }

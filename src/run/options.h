@@ -6,7 +6,9 @@
 
 #include "run/stock_options.h"
 
-enum class option_id { one_cut, ffd, chvatal, random_fill, stop_after_one, best_plan, time_limit, roll, json, html };
+enum class option_id {
+    one_cut, ffd, chvatal, random_fill, stop_after_one, best_plan, time_limit, roll, json, html, setups, setup_cost,
+};
 
 // One option as the user writes it: an exact word ("/b"), or a prefix and the value after it ("/t:"
 // then SECONDS). The README's and the man page's option tables list exactly these.
@@ -34,12 +36,15 @@ struct run_options {
     bool has_time_limit = false;
     double time_limit = 0;               // seconds, above 0
     std::vector<roll_option> rolls;      // "/r:" in the order given
+    bool setups = false;                 // "/s" or "/s:COST": fewest distinct patterns; implies best_plan
+    double setup_cost = 0;               // "/s:COST", above 0; 0 for "/s"
     std::string json_path, html_path;    // "/j:" and "/h:"; empty when not asked for, "-" standard output
     std::vector<std::string> ignored;    // arguments after the file that are not options, in order
 };
 
 // Reads argv into options. Returns "" or the message (without "keldrun: ") of the first malformed
 // option: a "/t:" that is not a number of seconds above 0, a "/t:", "/j:" or "/h:" given twice, a
-// "/j:" or "/h:" without a file, a malformed "/r:", "/j:-" with "/h:-". A second starting-model
+// "/j:" or "/h:" without a file, a malformed "/r:", a "/s:" that is not a number above 0, a "/s:"
+// given twice, "/j:-" with "/h:-". A second starting-model
 // option is not an error here: the run reports it after building the first model.
 std::string parse_command_line(int argc, const char* const* argv, run_options& options);

@@ -188,7 +188,7 @@ TEST(ImprovePacking, AgreesWithThePlainLoopOnRandomPackings) {
         seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
         return static_cast<int>((seed >> 33) % static_cast<std::uint64_t>(bound));
     };
-    for (int round = 0; round < 60; ++round) {
+    for (int round = 0; round < 120; ++round) {
         const int types = 1 + next(12);
         std::vector<double> widths;
         std::vector<int> demands;
@@ -206,6 +206,37 @@ TEST(ImprovePacking, AgreesWithThePlainLoopOnRandomPackings) {
         EXPECT_EQ(improve_packing(p, fast, &fast_passes), plain_improve(p.roll_width, plain, plain_passes)) << round;
         EXPECT_EQ(fast_passes, plain_passes) << round;
         EXPECT_EQ(pieces_of(fast), pieces_of(plain)) << round;
+    }
+}
+
+// Packings the fast improvement rules most partners out of, each against the plain loop: rolls all
+// alike (nothing can change: the pair loop over them was quadratic), alike but for the rolls a piece
+// fills exactly, slacks a hair from a piece, and widths whose sums are inexact in binary.
+TEST(ImprovePacking, AgreesWithThePlainLoopOnAlikeRolls) {
+    struct alike_case {
+        const char* name;
+        double roll;
+        std::vector<std::vector<double>> cycle;  // the rolls repeated in this order
+        int rolls;
+    };
+    const alike_case cases[] = {
+        {"one piece over half the roll", 100, {{51}}, 400},
+        {"pieces that fill the other rolls exactly", 100, {{51}, {49}, {51}, {51}}, 400},
+        {"full rolls and half-empty ones", 100, {{50, 50}, {30, 20}, {60, 40}}, 300},
+        {"a slack a hair below a piece", 100, {{60, 39.999999}, {40}}, 300},
+        {"tenths", 1, {{0.3, 0.3, 0.3}, {0.1}, {0.7}, {0.2, 0.2}}, 400},
+        {"a wide roll", 1e12, {{3e11, 3e11, 3e11}, {1e11 + 1}, {5e11}}, 300},
+    };
+    for (const alike_case& c : cases) {
+        rolls before;
+        for (int r = 0; r < c.rolls; ++r) before.push_back(c.cycle[r % c.cycle.size()]);
+        const problem_data p = make_instance(c.roll, 0, {c.roll}, {1});
+        roll_list fast = make_list(before);
+        roll_list plain = make_list(before);
+        int fast_passes = 0, plain_passes = 0;
+        EXPECT_EQ(improve_packing(p, fast, &fast_passes), plain_improve(c.roll, plain, plain_passes)) << c.name;
+        EXPECT_EQ(fast_passes, plain_passes) << c.name;
+        EXPECT_EQ(pieces_of(fast), pieces_of(plain)) << c.name;
     }
 }
 

@@ -47,6 +47,8 @@ const run_case runs[] = {
     {"forty_four_types.txt", {"/1"}},
     {"all_zero_demands.txt", {}},
     {"examples/steel_coil.txt", {"/p", "/1", "/b"}},
+    {"mixed.txt", {"/s"}},
+    {"examples/steel_coil.txt", {"/f", "/s:0.5"}},
 };
 
 std::string input_path(const run_case& c) {

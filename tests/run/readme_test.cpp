@@ -66,6 +66,13 @@ TEST(Readme, WorkedExampleIsWhatTheExampleCommandPrints) {
     const binary_run run = run_binary(args);
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(as_shown(run.out), shown);
+
+    // What the README says /b makes of it: 17, proven (the relaxation, 16.1667, rounds up to 17).
+    ASSERT_NE(readme.find("With `/b`\nthe best-plan search finds 17 and proves it"), std::string::npos);
+    args.push_back("/b");
+    const binary_run best = run_binary(args);
+    EXPECT_NE(best.out.find("\noptimal solution: 17 rolls,"), std::string::npos) << best.out;
+    EXPECT_NE(best.out.find("\nThis should be the most optimal solution\n"), std::string::npos) << best.out;
 }
 
 // Programs the bootstrap finds on PATH in place of the real ones: each says on the log that it ran.

@@ -1,0 +1,276 @@
+// The merge heuristic of the set-up stage: two patterns into one, and rolls the rest make unneeded.
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
+#include "search/exact_search.h"
+#include "setups/setups.h"
+
+namespace {
+
+// Pieces of each type (1..n) the plan cuts.
+std::vector<double> cover_of(const problem_data& problem, const cut_plan& plan) {
+    std::vector<double> cover(problem.item_count + 1, 0.0);
+    for (std::size_t j = 0; j < plan.patterns.size(); ++j)
+        for (const piece_count& c : plan.patterns[j].pieces) cover[c.type] += static_cast<double>(plan.rolls[j]) * c.count;
+    return cover;
+}
+
+// What the plan without the given patterns leaves of the demand: each type they cut, with the
+// pieces still to cut (those at 0 included, so that a merged pattern may hold them), by type.
+std::vector<piece_count> left_without(const problem_data& problem, const cut_plan& plan, const std::vector<double>& cover,
+                                      const std::vector<std::size_t>& gone, std::vector<double>& scratch) {
+    std::vector<piece_count> left;
+    for (std::size_t j : gone)
+        for (const piece_count& c : plan.patterns[j].pieces) scratch[c.type] += static_cast<double>(plan.rolls[j]) * c.count;
+    for (std::size_t j : gone)
+        for (const piece_count& c : plan.patterns[j].pieces) {
+            if (scratch[c.type] < 0) continue;  // already taken
+            const double others = cover[c.type] - scratch[c.type];
+            const double open = std::max(0.0, problem.demands[c.type] - others);
+            left.push_back({c.type, static_cast<int>(std::min(open, 2e9))});
+            scratch[c.type] = -1;
+        }
+    for (const piece_count& c : left) scratch[c.type] = 0;
+    std::sort(left.begin(), left.end(), [](const piece_count& x, const piece_count& y) { return x.type < y.type; });
+    return left;
+}
+
+// The pattern of roll type k that cuts `left` in m rolls: ceil(left / m) pieces of each type, where
+// that fits the roll. Empty pieces where it does not, or where it cuts nothing.
+pattern spread_over(const problem_data& problem, const std::vector<roll_type>& types, int k,
+                    const std::vector<piece_count>& left, long long m) {
+    pattern p;
+    p.roll_type = k;
+    double used = 0;
+    for (const piece_count& c : left) {
+        const long long count = (c.count + m - 1) / m;
+        if (count == 0) continue;
+        used += static_cast<double>(count) * problem.widths[c.type];
+        p.pieces.push_back({c.type, static_cast<int>(count)});
+    }
+    const double width = types[k].width;
+    if (p.pieces.empty() || used > width + 1e-9 * width) p.pieces.clear();
+    return p;
+}
+
+// The fewest rolls, at most most_rolls, in which one pattern of roll type k cuts `left`; 0 where
+// none does. The width ceil(left / m) takes shrinks as m grows, so the search halves the range.
+long long fewest_rolls(const problem_data& problem, const std::vector<roll_type>& types, int k,
+                       const std::vector<piece_count>& left, long long most_rolls, long long& work) {
+    if (most_rolls < 1) return 0;
+    double material = 0;
+    for (const piece_count& c : left) material += static_cast<double>(c.count) * problem.widths[c.type];
+    const double width = types[k].width;
+    if (material > static_cast<double>(most_rolls) * (width + 1e-9 * width)) return 0;
+    auto fits = [&](long long m) {
+        work += static_cast<long long>(left.size());
+        return !spread_over(problem, types, k, left, m).pieces.empty();
+    };
+    if (!fits(most_rolls)) return 0;
+    long long low = std::max(1LL, static_cast<long long>(std::floor(material / (width + 1e-9 * width))));
+    if (low > most_rolls) low = most_rolls;
+    long long high = most_rolls;  // fits
+    if (fits(low)) return low;
+    while (high - low > 1) {
+        const long long mid = low + (high - low) / 2;
+        if (fits(mid))
+            high = mid;
+        else
+            low = mid;
+    }
+    return high;
+}
+
+// The plan with the patterns `gone` replaced by `fresh` (a fresh pattern the plan already cuts
+// adds its rolls to that one's).
+cut_plan replaced(const cut_plan& plan, const std::vector<std::size_t>& gone, const cut_plan& fresh) {
+    cut_plan result;
+    for (std::size_t j = 0; j < plan.patterns.size(); ++j)
+        if (std::find(gone.begin(), gone.end(), j) == gone.end()) {
+            result.patterns.push_back(plan.patterns[j]);
+            result.rolls.push_back(plan.rolls[j]);
+        }
+    for (std::size_t f = 0; f < fresh.patterns.size(); ++f) {
+        auto same = std::find(result.patterns.begin(), result.patterns.end(), fresh.patterns[f]);
+        if (same == result.patterns.end()) {
+            result.patterns.push_back(fresh.patterns[f]);
+            result.rolls.push_back(fresh.rolls[f]);
+        } else {
+            result.rolls[same - result.patterns.begin()] += fresh.rolls[f];
+        }
+    }
+    return result;
+}
+
+// The most rolls of roll type k that the patterns `gone` may become and still improve the plan: as
+// many as their cost pays for (plus one set-up, with a set-up cost), within the stock left.
+long long rolls_allowed(const std::vector<roll_type>& types, const setup_goal& goal, const cut_plan& plan,
+                        const std::vector<std::size_t>& gone, std::size_t k) {
+    double cost = goal.setup_cost > 0 ? goal.setup_cost : 0.0;
+    long long rolls = 0;
+    for (std::size_t j : gone) {
+        cost += static_cast<double>(plan.rolls[j]) * types[plan.patterns[j].roll_type].cost;
+        rolls += plan.rolls[j];
+    }
+    long long most = types[k].cost > 0 ? static_cast<long long>(std::min(4e18, std::floor(cost / types[k].cost + 1e-9)))
+                                       : rolls;
+    if (limited(types[k])) {
+        long long free = types[k].count;
+        for (std::size_t j = 0; j < plan.patterns.size(); ++j)
+            if (plan.patterns[j].roll_type == static_cast<int>(k) &&
+                std::find(gone.begin(), gone.end(), j) == gone.end())
+                free -= plan.rolls[j];
+        most = std::min(most, free);
+    }
+    return most;
+}
+
+// Replaces patterns a and b by one pattern where that improves the plan by the goal: the pattern
+// of ceil(left / m) pieces in m rolls, the fewest m that fit, is the only candidate, since any
+// pattern cut m times must hold at least that much. Returns whether it did.
+bool merge_pair(const problem_data& problem, const std::vector<roll_type>& types, const setup_goal& goal,
+                cut_plan& plan, const std::vector<double>& cover, std::size_t a, std::size_t b,
+                std::vector<double>& scratch, long long& spent) {
+    const std::vector<std::size_t> gone{a, b};
+    const std::vector<piece_count> left = left_without(problem, plan, cover, gone, scratch);
+    spent += static_cast<long long>(plan.patterns[a].pieces.size() + plan.patterns[b].pieces.size());
+    cut_plan best;
+    bool found = false;
+    for (std::size_t k = 0; k < types.size(); ++k) {
+        const long long most = rolls_allowed(types, goal, plan, gone, k);
+        const long long m = fewest_rolls(problem, types, static_cast<int>(k), left, most, spent);
+        if (m == 0) continue;
+        cut_plan fresh;
+        fresh.patterns.push_back(spread_over(problem, types, static_cast<int>(k), left, m));
+        fresh.rolls.push_back(m);
+        cut_plan candidate = replaced(plan, gone, fresh);
+        if (improves(types, goal, candidate, found ? best : plan)) {
+            best = std::move(candidate);
+            found = true;
+        }
+    }
+    if (found) plan = std::move(best);
+    return found;
+}
+
+// Replaces patterns a, b and c by two of one roll type where that improves the plan by the goal:
+// the first a maximal pattern of what they leave, cut m1 times, the second the fewest-rolls pattern
+// of what the first leaves (as for a pair). Over every maximal first pattern (up to a limit) and
+// every m1, so that it is exact within that limit. Returns whether it did.
+bool merge_triple(const problem_data& problem, const std::vector<roll_type>& types, const setup_goal& goal,
+                  cut_plan& plan, const std::vector<double>& cover, const std::vector<std::size_t>& gone,
+                  std::vector<double>& scratch, long long& spent) {
+    std::vector<piece_count> left = left_without(problem, plan, cover, gone, scratch);
+    left.erase(std::remove_if(left.begin(), left.end(), [](const piece_count& c) { return c.count == 0; }), left.end());
+    if (left.empty()) return false;
+    // The instance of what is left: its types renumbered 1..t, their open pieces the demand.
+    problem_data rest;
+    rest.kerf = problem.kerf;
+    rest.item_count = static_cast<int>(left.size());
+    rest.widths.assign(1, 0.0);
+    rest.demands.assign(1, 0);
+    for (const piece_count& c : left) {
+        rest.widths.push_back(problem.widths[c.type]);
+        rest.demands.push_back(c.count);
+    }
+    cut_plan best;
+    bool found = false;
+    std::vector<piece_count> after(left.size());
+    for (std::size_t k = 0; k < types.size(); ++k) {
+        const long long most = rolls_allowed(types, goal, plan, gone, k);
+        if (most < 2) continue;
+        rest.roll_width = types[k].width;
+        std::vector<pattern> firsts;
+        maximal_patterns(rest, types, static_cast<int>(k), 200, firsts);
+        spent += static_cast<long long>(firsts.size() * left.size());
+        for (const pattern& first : firsts) {
+            // Past `useful` rolls the first pattern cuts nothing still open.
+            long long useful = 1;
+            for (const piece_count& c : first.pieces)
+                useful = std::max(useful, (static_cast<long long>(rest.demands[c.type]) + c.count - 1) / c.count);
+            for (long long m1 = 1; m1 < most && m1 <= useful; ++m1) {
+                for (std::size_t t = 0; t < left.size(); ++t) after[t] = left[t];
+                for (const piece_count& c : first.pieces)
+                    after[c.type - 1].count = static_cast<int>(std::max(0LL, after[c.type - 1].count - m1 * c.count));
+                std::vector<piece_count> open;
+                for (const piece_count& c : after)
+                    if (c.count > 0) open.push_back(c);
+                spent += static_cast<long long>(left.size());
+                cut_plan fresh;
+                pattern mapped = first;
+                for (piece_count& c : mapped.pieces) c.type = left[c.type - 1].type;
+                fresh.patterns.push_back(std::move(mapped));
+                fresh.rolls.push_back(m1);
+                if (!open.empty()) {
+                    const long long m2 = fewest_rolls(problem, types, static_cast<int>(k), open, most - m1, spent);
+                    if (m2 == 0) continue;
+                    fresh.patterns.push_back(spread_over(problem, types, static_cast<int>(k), open, m2));
+                    fresh.rolls.push_back(m2);
+                }
+                cut_plan candidate = replaced(plan, gone, fresh);
+                if (improves(types, goal, candidate, found ? best : plan)) {
+                    best = std::move(candidate);
+                    found = true;
+                }
+            }
+        }
+    }
+    if (found) plan = std::move(best);
+    return found;
+}
+
+}  // namespace
+
+void drop_unneeded_rolls(const problem_data& problem, const std::vector<roll_type>& types, cut_plan& plan) {
+    std::vector<double> cover = cover_of(problem, plan);
+    std::vector<std::size_t> order(plan.patterns.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t x, std::size_t y) {
+        return types[plan.patterns[x].roll_type].cost > types[plan.patterns[y].roll_type].cost;
+    });
+    for (std::size_t j : order) {
+        double spare = static_cast<double>(plan.rolls[j]);
+        for (const piece_count& c : plan.patterns[j].pieces)
+            spare = std::min(spare, std::floor((cover[c.type] - problem.demands[c.type]) / c.count + 1e-9));
+        if (!(spare >= 1)) continue;
+        const long long taken = static_cast<long long>(spare);
+        plan.rolls[j] -= taken;
+        for (const piece_count& c : plan.patterns[j].pieces) cover[c.type] -= static_cast<double>(taken) * c.count;
+    }
+    cut_plan kept;
+    for (std::size_t j = 0; j < plan.patterns.size(); ++j)
+        if (plan.rolls[j] > 0) {
+            kept.patterns.push_back(std::move(plan.patterns[j]));
+            kept.rolls.push_back(plan.rolls[j]);
+        }
+    plan = std::move(kept);
+}
+
+void merge_patterns(const problem_data& problem, const std::vector<roll_type>& types, const setup_goal& goal,
+                    const setup_settings& settings, cut_plan& plan, long long& work) {
+    drop_unneeded_rolls(problem, types, plan);
+    std::vector<double> scratch(problem.item_count + 1, 0.0);
+    // After each merge the sweep starts over: the merged pattern's rolls may cut more than the ones
+    // it replaced did, and that can let a pair or triple refused before merge now. Pairs first,
+    // being cheap; triples where no pair merges.
+    for (bool merged = true; merged && work > 0 && !setups_past_deadline(settings);) {
+        merged = false;
+        const std::vector<double> cover = cover_of(problem, plan);
+        const std::size_t count = plan.patterns.size();
+        for (std::size_t a = 0; a < count && !merged && work > 0; ++a)
+            for (std::size_t b = a + 1; b < count && !merged && work > 0; ++b) {
+                long long spent = 0;
+                merged = merge_pair(problem, types, goal, plan, cover, a, b, scratch, spent);
+                work -= spent;
+            }
+        for (std::size_t a = 0; a < count && !merged && work > 0; ++a)
+            for (std::size_t b = a + 1; b < count && !merged && work > 0; ++b)
+                for (std::size_t c = b + 1; c < count && !merged && work > 0; ++c) {
+                    long long spent = 0;
+                    merged = merge_triple(problem, types, goal, plan, cover, {a, b, c}, scratch, spent);
+                    work -= spent;
+                }
+        if (merged) drop_unneeded_rolls(problem, types, plan);
+    }
+}

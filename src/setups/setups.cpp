@@ -1,0 +1,97 @@
+// The set-up stage: the merge heuristic, then the exact model over every pattern known.
+#include "setups/setups.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "report/report.h"
+
+double cut_plan_cost(const std::vector<roll_type>& types, const cut_plan& plan) {
+    double cost = 0;
+    for (std::size_t j = 0; j < plan.patterns.size(); ++j)
+        cost += static_cast<double>(plan.rolls[j]) * types[plan.patterns[j].roll_type].cost;
+    return cost;
+}
+
+bool improves(const std::vector<roll_type>& types, const setup_goal& goal, const cut_plan& candidate,
+              const cut_plan& current) {
+    const double a = cut_plan_cost(types, candidate), b = cut_plan_cost(types, current);
+    const double count_a = static_cast<double>(candidate.patterns.size());
+    const double count_b = static_cast<double>(current.patterns.size());
+    if (goal.setup_cost > 0) {
+        const double was = b + goal.setup_cost * count_b;
+        return a + goal.setup_cost * count_a < was - 1e-9 * std::max(1.0, std::fabs(was));
+    }
+    const double tolerance = 1e-9 * std::max(1.0, std::fabs(b));
+    if (a > goal.cost_cap + tolerance) return false;
+    return (count_a < count_b && a <= b + tolerance) || (a < b - tolerance && count_a <= count_b);
+}
+
+bool setups_past_deadline(const setup_settings& settings) {
+    return settings.has_deadline && std::chrono::steady_clock::now() >= settings.deadline;
+}
+
+outcome reduce_setups(const problem_data& problem, const std::vector<roll_type>& types, const setup_settings& settings,
+                      std::vector<pattern>& patterns, std::vector<double>& rolls, std::size_t& first_new) {
+    cut_plan plan;
+    for (std::size_t j = 0; j < patterns.size() && j < rolls.size(); ++j) {
+        const long long r = std::llround(rolls[j]);
+        if (r <= 0) continue;
+        plan.patterns.push_back(patterns[j]);
+        plan.rolls.push_back(r);
+    }
+    const setup_goal goal{settings.setup_cost, cut_plan_cost(types, plan)};
+    long long work = settings.merge_work;
+    merge_patterns(problem, types, goal, settings, plan, work);
+    if (!setups_past_deadline(settings)) {
+        // Over the patterns priced alone the exact model found next to nothing the merges had not, at
+        // ten times their time: it runs where the pool holds every maximal pattern.
+        bool complete = false;
+        const std::vector<pattern> pool = setup_pool(problem, types, patterns, plan, settings, complete);
+        bool improved = false;
+        if (complete) {
+            const outcome exact = solve_exact_setups(problem, types, goal, settings, pool, plan, improved);
+            if (failed(exact)) return exact;
+        }
+        if (improved) merge_patterns(problem, types, goal, settings, plan, work);
+    }
+
+    first_new = patterns.size();
+    std::vector<double> result(patterns.size(), 0.0);
+    for (std::size_t j = 0; j < plan.patterns.size(); ++j) {
+        auto same = std::find(patterns.begin(), patterns.end(), plan.patterns[j]);
+        if (same == patterns.end()) {
+            patterns.push_back(plan.patterns[j]);
+            result.push_back(0.0);
+            same = patterns.end() - 1;
+        }
+        result[same - patterns.begin()] += static_cast<double>(plan.rolls[j]);
+    }
+    rolls = std::move(result);
+    return {};
+}
+
+setup_settings setup_settings_of(const colgen_options& options) {
+    setup_settings settings;
+    settings.setup_cost = options.setup_cost;
+    settings.has_deadline = options.has_deadline;
+    settings.deadline = options.deadline;
+    return settings;
+}
+
+outcome fewer_setups(std::FILE* out, const problem_data& problem, const std::vector<roll_type>& types,
+                  const std::vector<double>* labels, const setup_settings& settings, plan& result) {
+    report_setups_start(out);
+    std::size_t first_new = 0;
+    const outcome reduced = reduce_setups(problem, types, settings, result.patterns, result.rolls, first_new);
+    if (failed(reduced)) return reduced;
+    for (std::size_t j = first_new; j < result.patterns.size(); ++j) {
+        const int number = static_cast<int>(j) + 1;
+        report_search_pattern(out, problem, number, result.patterns[j], labels ? *labels : std::vector<double>{});
+    }
+    result.total_rolls = 0;
+    for (double r : result.rolls) result.total_rolls += r;
+    result.setups = true;
+    result.setup_cost = settings.setup_cost;
+    return {};
+}

@@ -1,0 +1,102 @@
+// Fewer set-ups ("/s[:COST]"): a stage after the best-plan search that recuts its plan with fewer
+// distinct patterns at no more cost, or trades cost for set-ups at COST per distinct pattern.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <cstdio>
+#include <vector>
+
+#include "colgen/column_generation.h"
+#include "master/master.h"
+#include "plan/plan.h"
+#include "problem/problem.h"
+
+struct setup_settings {
+    double setup_cost = 0.0;  // COST per distinct pattern; 0: the fewest patterns at no more cost
+    // Every maximal pattern joins the exact model's pool where a roll type has at most this many.
+    std::size_t enumeration_limit = 2000;
+    // The merge heuristic's work, in pattern entries visited: a count, so that a run is the same on
+    // any machine.
+    long long merge_work = 10000000;
+    // The exact model's branch and bound: nodes times the model's rows and columns (what a node
+    // costs), at least a number of nodes, and simplex iterations over all of them. On the paper-mill
+    // example (216 patterns, 650 rows and columns) 10,000 nodes and 540,000 iterations reach 10
+    // patterns from the search's 13.
+    long long exact_work = 3300000;
+    long long exact_min_nodes = 500;
+    long long exact_iterations = 1000000;
+    bool has_deadline = false;
+    std::chrono::steady_clock::time_point deadline;
+};
+
+// A whole-roll plan as the stage sees it: the patterns cut, each with its roll type, and their rolls.
+struct cut_plan {
+    std::vector<pattern> patterns;
+    std::vector<long long> rolls;  // same index, every entry above 0
+};
+
+// The plan's cost: its rolls times the cost of each pattern's roll type.
+double cut_plan_cost(const std::vector<roll_type>& types, const cut_plan& plan);
+
+// The yardstick of a candidate plan against the one it would replace. Without a set-up cost: not
+// above cost_cap, and cheaper at no more patterns or fewer patterns at no more cost; with one: a
+// lower cost plus set-up cost per pattern.
+struct setup_goal {
+    double setup_cost = 0.0;
+    double cost_cap = 0.0;
+};
+bool improves(const std::vector<roll_type>& types, const setup_goal& goal, const cut_plan& candidate,
+              const cut_plan& current);
+
+// Whether the settings' deadline has passed.
+bool setups_past_deadline(const setup_settings& settings);
+
+// --- the merge heuristic (merge.cpp) ---
+
+// Sequential merging as long as the plan improves by the goal: rolls that the other patterns make
+// unnecessary are dropped, two patterns are replaced by one, and three by two, each new pattern
+// cut as often as the goal allows and covering what the rest of the plan leaves of their pieces.
+// Spends at most `work` (counted down) pattern entries.
+void merge_patterns(const problem_data& problem, const std::vector<roll_type>& types, const setup_goal& goal,
+                    const setup_settings& settings, cut_plan& plan, long long& work);
+
+// Takes rolls away, most expensive pattern first, while the rest still covers every demand; drops
+// patterns left without rolls.
+void drop_unneeded_rolls(const problem_data& problem, const std::vector<roll_type>& types, cut_plan& plan);
+
+// --- the exact model (exact_model.cpp) ---
+
+// The patterns the exact model chooses from: those of the plan, the ones given (priced by column
+// generation and the search), and every maximal pattern of each roll type that has at most the
+// settings' enumeration limit; each once. Sets complete where every roll type's were.
+std::vector<pattern> setup_pool(const problem_data& problem, const std::vector<roll_type>& types,
+                                const std::vector<pattern>& known, const cut_plan& plan,
+                                const setup_settings& settings, bool& complete);
+
+// One binary per pattern of the pool (cut or not) and a whole count of its rolls, the demand rows,
+// the stock rows and, without a set-up cost, the cost within the goal's cap: lp_solve's branch and
+// bound within the settings' nodes for fewer patterns (or the least cost plus set-up cost), the
+// plan as the value to beat. Replaces the plan and sets improved where it found a better one; fails
+// only where lp_solve refuses a call.
+outcome solve_exact_setups(const problem_data& problem, const std::vector<roll_type>& types, const setup_goal& goal,
+                           const setup_settings& settings, const std::vector<pattern>& pool, cut_plan& plan,
+                           bool& improved);
+
+// --- the stage (setups.cpp) ---
+
+// From the best-plan search's plan (rolls per pattern of `patterns`) and every pattern known:
+// the merge heuristic, then, where every maximal pattern is in the pool, the exact model over it. Patterns the result uses that are not
+// among `patterns` are appended to it; rolls is resized to match. Returns the index of the first
+// appended pattern in first_new (patterns.size() as it was where none was).
+outcome reduce_setups(const problem_data& problem, const std::vector<roll_type>& types, const setup_settings& settings,
+                      std::vector<pattern>& patterns, std::vector<double>& rolls, std::size_t& first_new);
+
+// The stage's settings for a run with these options: the set-up cost and the deadline of "/t:".
+setup_settings setup_settings_of(const colgen_options& options);
+
+// The stage as a run calls it after the best-plan search: prints "Fewer set-ups..." and each pattern
+// it adds (with its roll width where labels, the roll types' widths as printed, are given), and
+// leaves the plan's rolls and total rolls those of the plan it found.
+outcome fewer_setups(std::FILE* out, const problem_data& problem, const std::vector<roll_type>& types,
+                  const std::vector<double>* labels, const setup_settings& settings, plan& result);

@@ -1,0 +1,201 @@
+// Fewer set-ups ("/s[:COST]"): the real binary on tiny instances against the exhaustive solver, the
+// trade of a roll for a set-up and the refusal of it, the merges on their own, and bad values.
+#include "setups/setups.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <regex>
+
+#include <nlohmann/json.hpp>
+
+#include "support/exhaustive.h"
+#include "support/plan_checker.h"
+#include "support/report_reader.h"
+#include "support/support.h"
+
+namespace {
+
+std::string instance_text(double roll, const std::vector<double>& widths, const std::vector<int>& demands) {
+    std::string text = std::to_string(roll) + "\n0\n";
+    for (std::size_t i = 0; i < widths.size(); ++i)
+        text += std::to_string(widths[i]) + "\n" + std::to_string(demands[i]) + "\n";
+    return text;
+}
+
+// The set-ups the summary states after "/s", or -1 where it states none.
+int stated_setups(const std::string& out) {
+    std::smatch found;
+    if (!std::regex_search(out, found, std::regex("passes; (\\d+) set-ups?"))) return -1;
+    return std::stoi(found[1]);
+}
+
+struct tiny_case {
+    const char* name;
+    double roll;
+    std::vector<double> widths;
+    std::vector<int> demands;
+};
+
+// Small enough for the exhaustive solver, and with room for fewer patterns than the best-plan
+// search's plan: demands of several pieces, widths that pair up in more than one way.
+const tiny_case tiny_cases[] = {
+    {"two ways to pair", 10, {5, 4, 3}, {3, 2, 4}},
+    {"three widths, one left over", 12, {7, 5, 4, 3}, {2, 3, 3, 4}},
+    {"a third and halves", 9, {3, 4.5, 2}, {5, 2, 3}},
+    {"one type alone", 10, {3}, {7}},
+    {"uneven demands", 100, {45, 35, 30, 20}, {3, 5, 4, 6}},
+    {"overproduction pays", 10, {5, 4}, {3, 1}},
+};
+
+// With "/s" the plan has the fewest rolls and, among such plans, the fewest patterns; with
+// "/s:COST" the least rolls plus COST per pattern. Every plan checked from the outside.
+TEST(Setups, TinyInstancesReachTheExhaustiveOptimum) {
+    for (const tiny_case& c : tiny_cases) {
+        const std::string path = write_temp_file(instance_text(c.roll, c.widths, c.demands));
+        const problem_data p = make_instance(c.roll, 0, c.widths, c.demands);
+        for (double cost : {0.0, 0.5, 2.0, 100.0}) {
+            std::vector<std::string> args{path, cost > 0 ? "/s:" + std::to_string(cost) : "/s"};
+            const binary_run run = run_binary(args);
+            ASSERT_EQ(run.status, 0) << c.name << " " << args[1] << "\n" << run.err;
+            EXPECT_EQ(check_plan(path, run.out), "") << c.name << " " << args[1];
+            const read_report_result report = read_report(run.out);
+            const setup_optimum best = exhaustive_setups(p, cost);
+            EXPECT_EQ(stated_setups(run.out), report.used) << c.name << " " << args[1];
+            if (cost > 0) {
+                EXPECT_DOUBLE_EQ(report.total_rolls + cost * report.used, best.rolls + cost * best.patterns)
+                    << c.name << " " << args[1];
+            } else {
+                EXPECT_EQ(report.total_rolls, best.rolls) << c.name;
+                EXPECT_EQ(report.used, best.patterns) << c.name;
+            }
+        }
+    }
+}
+
+// Pieces of 5 (3 of them) and 4 (1): two rolls need two patterns (5 5 and 5 4), three rolls of
+// 5 4 need one. A set-up worth more than a roll trades the roll; one worth less does not.
+TEST(Setups, SetupCostTradesARollOnlyWhereItPays) {
+    const std::string path = write_temp_file(instance_text(10, {5, 4}, {3, 1}));
+    struct trade_case {
+        const char* option;
+        double rolls;
+        int patterns;
+        const char* total;  // what the summary states after the set-ups
+    };
+    const trade_case cases[] = {
+        {"/s", 2, 2, ""},
+        {"/s:0.5", 2, 2, " at 0.5 each, total 3"},
+        {"/s:2", 3, 1, " at 2 each, total 5"},
+    };
+    for (const trade_case& c : cases) {
+        const binary_run run = run_binary({path, c.option});
+        ASSERT_EQ(run.status, 0) << c.option << "\n" << run.err;
+        EXPECT_EQ(check_plan(path, run.out), "") << c.option;
+        const read_report_result report = read_report(run.out);
+        EXPECT_EQ(report.total_rolls, c.rolls) << c.option;
+        EXPECT_EQ(report.used, c.patterns) << c.option;
+        const std::string json_path = make_scratch_folder() + "/plan.json";
+        ASSERT_EQ(run_binary({path, c.option, "/j:" + json_path}).status, 0) << c.option;
+        const nlohmann::json j = nlohmann::json::parse(read_file(json_path));
+        EXPECT_EQ(j["totals"]["patterns"], c.patterns) << c.option;
+        EXPECT_EQ(j["options"]["fewest_setups"], true) << c.option;
+        const std::string summary = std::string("; ") + std::to_string(c.patterns) +
+                                    (c.patterns == 1 ? " set-up" : " set-ups") + c.total + "\n";
+        EXPECT_NE(run.out.find(summary), std::string::npos) << c.option << "\n" << run.out;
+    }
+}
+
+// The paper-mill example: the best-plan search's 73 rolls in 13 patterns become 73 rolls in at most 10.
+TEST(Setups, PaperMillKeepsItsRollsInTenPatterns) {
+    const std::string path = std::string(KELDRUN_EXAMPLES) + "/paper_mill.txt";
+    const binary_run plain = run_binary({path, "/b"});
+    const binary_run fewer = run_binary({path, "/b", "/s"});
+    ASSERT_EQ(fewer.status, 0) << fewer.err;
+    EXPECT_EQ(check_plan(path, fewer.out), "");
+    const read_report_result before = read_report(plain.out), after = read_report(fewer.out);
+    EXPECT_EQ(after.total_rolls, 73);
+    EXPECT_EQ(after.total_rolls, before.total_rolls);
+    EXPECT_LE(after.used, 10);
+    EXPECT_GT(before.used, after.used);
+}
+
+cut_plan plan_of(const std::vector<std::vector<piece_count>>& patterns, const std::vector<long long>& rolls) {
+    cut_plan plan;
+    for (const auto& pieces : patterns) plan.patterns.push_back({pieces, 0});
+    plan.rolls = rolls;
+    return plan;
+}
+
+// The merges alone, from plans a search could hand over: two patterns into one at the same rolls,
+// three into two, rolls the rest makes unneeded, and a tight plan nothing merges.
+TEST(Setups, MergesKeepTheRollsAndCoverTheDemand) {
+    struct merge_case {
+        const char* name;
+        double roll;
+        std::vector<double> widths;
+        std::vector<int> demands;
+        cut_plan start;
+        std::size_t patterns;  // after the merges
+        double cost;           // rolls after the merges
+    };
+    const merge_case cases[] = {
+        // 5 3 cut twice and 5 2 twice: 5 3 2 cut four times covers both, the 3s and 2s twice over.
+        {"pair into one", 10, {5, 3, 2}, {4, 2, 2}, plan_of({{{1, 1}, {2, 1}}, {{1, 1}, {3, 1}}}, {2, 2}), 1, 4},
+        // One roll of 4 4 cut where the others already cut every 4 demanded.
+        {"an unneeded roll", 10, {6, 4}, {2, 2}, plan_of({{{1, 1}, {2, 1}}, {{2, 2}}}, {2, 1}), 1, 2},
+        // 6 4, 6 3 and 4 3 3 once each: no two of them make one, but 6 4 twice and 3 3 3 once
+        // cut the same demand in the same three rolls.
+        {"three into two", 10, {6, 4, 3}, {2, 2, 3}, plan_of({{{1, 1}, {2, 1}}, {{1, 1}, {3, 1}}, {{2, 1}, {3, 2}}}, {1, 1, 1}),
+         2, 3},
+        // Every roll full and every piece once: nothing merges.
+        {"tight, all different", 10, {7, 6, 4, 3}, {1, 1, 1, 1}, plan_of({{{1, 1}, {4, 1}}, {{2, 1}, {3, 1}}}, {1, 1}), 2, 2},
+    };
+    for (const merge_case& c : cases) {
+        const problem_data p = make_instance(c.roll, 0, c.widths, c.demands);
+        const std::vector<roll_type> types{{p.roll_width, 1.0, -1}};
+        cut_plan handed = c.start;
+        long long work = 1000000;
+        merge_patterns(p, types, {0.0, cut_plan_cost(types, handed)}, setup_settings{}, handed, work);
+        EXPECT_EQ(handed.patterns.size(), c.patterns) << c.name;
+        EXPECT_EQ(cut_plan_cost(types, handed), c.cost) << c.name;
+        std::vector<long long> cut(p.item_count + 1, 0);
+        for (std::size_t j = 0; j < handed.patterns.size(); ++j) {
+            double used = 0;
+            for (const piece_count& pc : handed.patterns[j].pieces) {
+                cut[pc.type] += handed.rolls[j] * pc.count;
+                used += pc.count * p.widths[pc.type];
+            }
+            EXPECT_LE(used, p.roll_width) << c.name;
+        }
+        for (int i = 1; i <= p.item_count; ++i) EXPECT_GE(cut[i], p.demands[i]) << c.name << " type " << i;
+    }
+}
+
+// Bad values end the run before anything is printed, with exit status 2 and one line naming them.
+TEST(Setups, MalformedValuesAreRefused) {
+    const std::string path = write_temp_file(instance_text(10, {5, 4}, {3, 1}));
+    struct bad_case {
+        std::vector<std::string> args;
+        const char* message;
+    };
+    const bad_case cases[] = {
+        {{"/s:"}, "keldrun: /s:: the set-up cost must be a number above 0 (/s:COST)\n"},
+        {{"/s:0"}, "keldrun: /s:0: the set-up cost must be a number above 0 (/s:COST)\n"},
+        {{"/s:-1"}, "keldrun: /s:-1: the set-up cost must be a number above 0 (/s:COST)\n"},
+        {{"/s:abc"}, "keldrun: /s:abc: the set-up cost must be a number above 0 (/s:COST)\n"},
+        {{"/s:1e999"}, "keldrun: /s:1e999: the set-up cost must be a number above 0 (/s:COST)\n"},
+        {{"/s:2,5"}, "keldrun: /s:2,5: the set-up cost must be a number above 0 (/s:COST)\n"},
+        {{"/s:1", "/s:2"}, "keldrun: /s:2: /s: is given twice\n"},
+    };
+    for (const bad_case& c : cases) {
+        std::vector<std::string> args{path};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const binary_run run = run_binary(args);
+        EXPECT_EQ(run.status, 2) << c.message;
+        EXPECT_EQ(run.err, c.message);
+        EXPECT_EQ(run.out, "") << c.message;
+    }
+}
+
+}  // namespace
