@@ -37,7 +37,9 @@ std::vector<pattern> one_cut_columns(const problem_data& problem, const std::vec
         if (!holds(types[k], problem.widths[i])) continue;
         pattern p;
         p.roll_type = k;
-        p.pieces.push_back({i, static_cast<int>(std::min(2e9, std::floor(types[k].width / problem.widths[i])))});
+        double fit = std::min(2e9, std::floor(types[k].width / problem.widths[i]));
+        if (problem.max_pieces > 0) fit = std::min(fit, static_cast<double>(problem.max_pieces));
+        p.pieces.push_back({i, static_cast<int>(fit)});
         if (p.pieces[0].count < 1) continue;
         columns.push_back(std::move(p));
     }
@@ -356,6 +358,7 @@ outcome multi_stock_generation(std::FILE* out, const problem_data& problem, cons
                                      const std::vector<pattern>& covering, const colgen_options& options,
                                      stock_plan& result) {
     result = stock_plan{};
+    result.result.knife_limit = problem.max_pieces;
     result.types = types;
     plan& r = result.result;
     std::vector<double> labels;

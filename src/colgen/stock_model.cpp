@@ -78,7 +78,12 @@ problem_data problem_on_roll(const problem_data& problem, const roll_type& type)
 bool fits_roll_type(const problem_data& problem, const std::vector<roll_type>& types, const pattern& p) {
     if (p.roll_type < 0 || p.roll_type >= static_cast<int>(types.size())) return false;
     double used = 0;
-    for (const piece_count& c : p.pieces) used += c.count * problem.widths[c.type];
+    long long pieces = 0;
+    for (const piece_count& c : p.pieces) {
+        used += c.count * problem.widths[c.type];
+        pieces += c.count;
+    }
+    if (!within_knife_limit(problem, pieces)) return false;
     const double width = types[p.roll_type].width;
     return used <= width + 1e-9 * width;
 }
@@ -139,7 +144,11 @@ std::vector<int> dense_counts(const pattern& p, int n) {
 
 stock_pricing make_stock_pricing(const problem_data& problem, const std::vector<roll_type>& types) {
     stock_pricing s;
-    s.table = scale_all(problem, types, s);
+    // The table knows no count of pieces: under a knife limit lp_solve's knapsack prices each roll
+    // type, with the limit as one more row.
+    bool knives = false;
+    for (const roll_type& type : types) knives = knives || binding_knife_limit(problem_on_roll(problem, type)) > 0;
+    s.table = !knives && scale_all(problem, types, s);
     if (s.table) {
         s.value.resize(s.capacity + 1);
         s.choice.resize(s.capacity + 1);

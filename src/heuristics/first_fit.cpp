@@ -2,6 +2,7 @@
 #include "heuristics/first_fit.h"
 
 #include <algorithm>
+#include <limits>
 #include <numeric>
 
 namespace {
@@ -27,6 +28,9 @@ std::vector<roll_group> first_fit_rolls(const problem_data& problem, const std::
                      [&](int a, int b) { return problem.widths[a] > problem.widths[b]; });
     std::vector<roll_group> groups;
     std::vector<double> room;  // what each roll of a group has left
+    std::vector<long long> knives;  // the pieces each roll of a group may still take under a knife limit
+    const long long limit = binding_knife_limit(problem);
+    const long long unlimited = std::numeric_limits<long long>::max();
     for (int i : order) {
         const double w = problem.widths[i];
         long long left = demand[i];
@@ -34,7 +38,7 @@ std::vector<roll_group> first_fit_rolls(const problem_data& problem, const std::
         // rolls in order: every roll of a group takes the same, until too few are left for one.
         for (std::size_t g = 0; g < groups.size() && left > 0; ++g) {
             double after = room[g];
-            const long long per_roll = fill_room(after, w, left);
+            const long long per_roll = fill_room(after, w, std::min(left, knives[g]));
             if (per_roll == 0) continue;
             const long long filled = std::min(groups[g].rolls, left / per_roll);
             if (filled < groups[g].rolls) {
@@ -43,21 +47,24 @@ std::vector<roll_group> first_fit_rolls(const problem_data& problem, const std::
                 rest.rolls -= filled;
                 groups.insert(groups.begin() + g + 1, rest);
                 room.insert(room.begin() + g + 1, room[g]);
+                knives.insert(knives.begin() + g + 1, knives[g]);
                 groups[g].rolls = filled;
             }
             groups[g].counts[i - 1] += static_cast<int>(per_roll);
             room[g] = after;
+            if (limit > 0) knives[g] -= per_roll;
             left -= filled * per_roll;
         }
         // New rolls: as many full ones as the demand fills, then one with what is left.
         while (left > 0) {
             double after = problem.roll_width;
-            const long long per_roll = fill_room(after, w, left);
+            const long long per_roll = fill_room(after, w, limit > 0 ? std::min(left, limit) : left);
             if (per_roll == 0) break;  // wider than the roll: validation keeps such widths out
             roll_group fresh{std::vector<int>(n, 0), left / per_roll};
             fresh.counts[i - 1] = static_cast<int>(per_roll);
             groups.push_back(fresh);
             room.push_back(after);
+            knives.push_back(limit > 0 ? limit - per_roll : unlimited);
             left -= fresh.rolls * per_roll;
         }
     }

@@ -55,7 +55,14 @@ std::string plan_fault(const problem_data& problem, const plan& p) {
         if (std::fabs(p.rolls[j] - rolls) > 1e-6 || rolls < 0)
             return "the integer solution cuts " + name + " a number of times that is not whole";
         if (rolls == 0) continue;
-        if (!pattern_fits(problem, p.patterns[j])) return "the integer solution uses " + name + ", wider than the roll";
+        if (!pattern_fits(problem, p.patterns[j])) {
+            long long pieces = 0;
+            for (const piece_count& c : p.patterns[j].pieces) pieces += c.count;
+            if (!within_knife_limit(problem, pieces))
+                return "the integer solution uses " + name + ", which holds " + std::to_string(pieces) +
+                       " pieces, more than the knife limit of " + std::to_string(problem.max_pieces);
+            return "the integer solution uses " + name + ", wider than the roll";
+        }
         for (const piece_count& c : p.patterns[j].pieces) cut[c.type] += rolls * c.count;
     }
     for (int i = 1; i <= problem.item_count; ++i) {

@@ -51,8 +51,9 @@ void report_setups_start(std::FILE* out);
 // The integer phase's timing line.
 void report_integer_time(std::FILE* out, double seconds);
 
-// The summary, the verdict and the rolls per used pattern. After "/s" the summary ends with the
-// distinct patterns ("; 10 set-ups"), and after "/s:COST" with what they cost and the total.
+// The summary, the verdict and the rolls per used pattern. After "/k:" the summary ends with the
+// knife limit ("; at most 3 pieces a pattern"), after "/s" with the distinct patterns ("; 10
+// set-ups"), and after "/s:COST" with what they cost and the total.
 void report_plan(std::FILE* out, const plan& p, bool stop_after_one);
 
 // --- several roll types ("/r:") ---

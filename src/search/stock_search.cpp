@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <map>
 
 #include "report/report.h"
@@ -392,7 +393,9 @@ bool maximal_patterns(const problem_data& problem, const std::vector<roll_type>&
     long long visits = 0;
     // Depth first over the types, most pieces first; a pattern is kept where no piece of a type
     // still below its demand fits what is left.
-    auto visit = [&](auto&& self, int i, double room) -> void {
+    // Under a knife limit a pattern of that many pieces is maximal too.
+    const long long knives = problem.max_pieces;
+    auto visit = [&](auto&& self, int i, double room, long long pieces) -> void {
         if (!within) return;
         // Most branches end in patterns that are not maximal: the clock is read every 4096 of them.
         if (++visits % 4096 == 0 && past_deadline(deadline)) {
@@ -400,7 +403,8 @@ bool maximal_patterns(const problem_data& problem, const std::vector<roll_type>&
             return;
         }
         if (i > n) {
-            for (int t = 1; t <= n; ++t)
+            const bool full = knives > 0 && pieces >= knives;
+            for (int t = 1; t <= n && !full; ++t)
                 if (counts[t - 1] < problem.demands[t] && problem.widths[t] <= room + 1e-9 * width) return;
             pattern p = pattern_of_counts(counts);
             if (p.pieces.empty()) return;
@@ -412,15 +416,16 @@ bool maximal_patterns(const problem_data& problem, const std::vector<roll_type>&
             patterns.push_back(std::move(p));
             return;
         }
-        const long long most = std::min<long long>(problem.demands[i],
-                                                   static_cast<long long>(std::floor((room + 1e-9 * width) / problem.widths[i])));
+        long long most = std::min<long long>(problem.demands[i],
+                                             static_cast<long long>(std::floor((room + 1e-9 * width) / problem.widths[i])));
+        if (knives > 0) most = std::min(most, knives - pieces);
         for (long long c = most; c >= 0 && within; --c) {
             counts[i - 1] = static_cast<int>(c);
-            self(self, i + 1, room - c * problem.widths[i]);
+            self(self, i + 1, room - c * problem.widths[i], pieces + c);
         }
         counts[i - 1] = 0;
     };
-    visit(visit, 1, width);
+    visit(visit, 1, width, 0);
     return within;
 }
 
@@ -454,7 +459,10 @@ bool first_fit_stock(const problem_data& problem, const std::vector<roll_type>& 
         double room;  // what each roll of the group has left
         std::vector<int> counts;
         long long rolls;
+        long long knives;  // the pieces each roll may still take under a knife limit
     };
+    const long long unlimited = std::numeric_limits<long long>::max();
+    const long long limit = problem.max_pieces > 0 ? problem.max_pieces : unlimited;
     std::vector<roll_group> groups;
     for (int i : order) {
         const double w = problem.widths[i];
@@ -463,7 +471,8 @@ bool first_fit_stock(const problem_data& problem, const std::vector<roll_type>& 
         // same, until too few are left for one; the rolls after the filled ones stay as they were.
         for (std::size_t g = 0; g < groups.size() && left > 0; ++g) {
             double after = groups[g].room;
-            const long long per_roll = fill_stock_room(after, w, types[groups[g].type].width, left);
+            const long long per_roll =
+                fill_stock_room(after, w, types[groups[g].type].width, std::min(left, groups[g].knives));
             if (per_roll == 0) continue;
             // per_roll is at most what is left, so at least one roll is filled.
             const long long filled = std::min(groups[g].rolls, left / per_roll);
@@ -475,6 +484,7 @@ bool first_fit_stock(const problem_data& problem, const std::vector<roll_type>& 
             }
             groups[g].counts[i - 1] += static_cast<int>(per_roll);
             groups[g].room = after;
+            if (groups[g].knives != unlimited) groups[g].knives -= per_roll;
             left -= filled * per_roll;
         }
         // New rolls of the cheapest stock per width that holds the piece and has rolls left: as
@@ -488,14 +498,14 @@ bool first_fit_stock(const problem_data& problem, const std::vector<roll_type>& 
             }
             if (best < 0) return false;
             double after = types[best].width;
-            const long long per_roll = fill_stock_room(after, w, types[best].width, left);
+            const long long per_roll = fill_stock_room(after, w, types[best].width, std::min(left, limit));
             if (per_roll == 0) return false;
             long long count = left / per_roll;
             if (remaining[best] > 0) {
                 count = std::min(count, remaining[best]);
                 remaining[best] -= count;
             }
-            roll_group fresh{best, after, std::vector<int>(n, 0), count};
+            roll_group fresh{best, after, std::vector<int>(n, 0), count, limit == unlimited ? unlimited : limit - per_roll};
             fresh.counts[i - 1] = static_cast<int>(per_roll);
             groups.push_back(std::move(fresh));
             left -= count * per_roll;
