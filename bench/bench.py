@@ -15,6 +15,9 @@
                      --instances: rolls of 60 to 1000, 2 to 6 types, 60% of the widths a whole fraction
                      of the roll (kerf included) plus 10^-9 to 2*10^-8 of the roll or less 10^-9 of
                      it, the rest whole numbers; every other instance with a kerf
+  bench.py types     peak memory and wall time against the number of item types (10^3, 10^4, 10^5 by
+                     default): generated instances, roll 10^6, widths drawn from 1..999,999, demands
+                     0-3, each run with /o, /f and /c under "/b /t:10"
   bench.py profile   each chosen run once with its output timed line by line: how long the starting
                      model, the master solves, the pricing, the search's dives and its branch and
                      bound took (--from a run.tsv and --top N picks the N slowest runs of that table)
@@ -277,6 +280,32 @@ def command_edges(args):
     print("%d instances in %s" % (len(rows), args.out))
 
 
+def types_instance(types, seed):
+    """Roll 10^6 and `types` widths drawn from 1..999,999, each demanded 0 to 3 times."""
+    rng = random.Random(seed)
+    return "1000000\n0\n" + "".join("%d\n%d\n" % (rng.randint(1, 999999), rng.randint(0, 3))
+                                      for _ in range(types))
+
+
+def command_types(args):
+    """Peak memory and wall time of whole runs as the item types grow; the time limit bounds each."""
+    os.makedirs(args.out, exist_ok=True)
+    rows = []
+    for types in [int(t) for t in args.types.split(",")]:
+        path = os.path.join(args.out, "types_%d.txt" % types)
+        with open(path, "w") as f:
+            f.write(types_instance(types, types))
+        for name in args.options.split(","):
+            options = OPTIONS.get(name, [name]) + ["/b", "/t:%g" % args.seconds]
+            status, _, wall, peak = run_one(args.binary, path, options, args.limit)
+            row = {"types": types, "option": name, "status": status, "wall_s": "%.2f" % wall,
+                   "peak_mib": "%.1f" % (peak / 1024)}
+            rows.append(row)
+            print("%7d types  %-12s status %-7s  wall %7.2f s  peak %8.1f MiB" % (
+                types, " ".join(options), status, wall, peak / 1024), flush=True)
+    write_table(os.path.join(args.out, "types.tsv"), ["types", "option", "status", "wall_s", "peak_mib"], rows)
+
+
 STOCK_SUMMARY = re.compile(r"^(?:optimal )?solution: (\S+) rolls, (\d+) patterns, (\d+) used, (\d+) passes; "
                            r"cost (\S+); rolls by width (.*)$", re.M)
 
@@ -498,13 +527,13 @@ def command_profile(args):
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     sub = parser.add_subparsers(dest="command", required=True)
-    for name in ("run", "compare", "scaling", "stock", "profile", "edges"):
+    for name in ("run", "compare", "scaling", "stock", "profile", "edges", "types"):
         p = sub.add_parser(name)
         p.add_argument("--binary", default=os.path.join(ROOT, "build", "keldrun"))
         p.add_argument("--limit", type=int, default=120, help="seconds per run")
         p.add_argument("--jobs", type=int, default=2)
         p.add_argument("--out", default=os.path.join(HERE, "results"))
-        if name != "scaling":
+        if name not in ("scaling", "types"):
             p.add_argument("--instances", default=DEFAULT_INSTANCES)
             p.add_argument("--set", choices=sorted(SETS), help="a shared instance set, in place of --instances")
             p.add_argument("--options", default="default,/1,/c,/f,/p")
@@ -518,6 +547,9 @@ def main():
     sub.choices["edges"].add_argument("--seed", type=int, default=1)
     sub.choices["scaling"].add_argument("--pieces", default="1000,10000,100000")
     sub.choices["scaling"].add_argument("--repeat", type=int, default=3)
+    sub.choices["types"].add_argument("--types", default="1000,10000,100000")
+    sub.choices["types"].add_argument("--options", default="/o,/f,/c")
+    sub.choices["types"].add_argument("--seconds", type=float, default=10, help='the runs\' "/t:"')
     sub.choices["scaling"].add_argument("--fill-bench", default=os.path.join(ROOT, "build", "keldrun_fill_bench"))
     args = parser.parse_args()
     if not os.path.exists("/usr/bin/time"):
@@ -525,7 +557,8 @@ def main():
     if getattr(args, "set", None):
         args.instances = SETS[args.set]
     {"run": command_run, "compare": command_compare, "scaling": command_scaling,
-     "stock": command_stock, "profile": command_profile, "edges": command_edges}[args.command](args)
+     "stock": command_stock, "profile": command_profile, "edges": command_edges,
+     "types": command_types}[args.command](args)
 
 
 if __name__ == "__main__":

@@ -299,8 +299,9 @@ outcome generate_columns(std::FILE* out, const problem_data& problem, master_mod
             // lp_solve's warm start from a basis whose column lost its bound can end in an accuracy
             // error, so the master is built anew without it and carries the run on.
             model.upper_bounds[column - 1] = -1.0;
-            lp_handle fresh = build_master_model(problem, model.columns(result));
-            if (!fresh) return solver_fault("make_lp");
+            outcome unbuilt;
+            lp_handle fresh = build_master_model(problem, model.columns(result), &unbuilt);
+            if (!fresh) return unbuilt;
             model.adopt(std::move(fresh), out);
             bool late = false;
             const int again =
@@ -412,7 +413,7 @@ outcome seed_first_fit(std::FILE* out, const problem_data& problem, master_model
     for (int i = 1; i <= problem.item_count; ++i) demand[i] = problem.demands[i];
     rolls.assign(result.patterns.size(), 0.0);
     for (const roll_group& group : first_fit_rolls(problem, demand)) {
-        pattern p = pattern_of_counts(group.counts);
+        pattern p = group.cut;
         auto same = std::find(result.patterns.begin(), result.patterns.end(), p);
         if (same == result.patterns.end()) {
             const int column = static_cast<int>(result.patterns.size()) + 1;

@@ -50,7 +50,8 @@ std::vector<roll_group> first_fit_rolls(const problem_data& problem, const std::
                 knives.insert(knives.begin() + g + 1, knives[g]);
                 groups[g].rolls = filled;
             }
-            groups[g].counts[i - 1] += static_cast<int>(per_roll);
+            // Each type is packed once, so it is new to the group.
+            groups[g].cut.pieces.push_back({i, static_cast<int>(per_roll)});
             room[g] = after;
             if (limit > 0) knives[g] -= per_roll;
             left -= filled * per_roll;
@@ -60,13 +61,15 @@ std::vector<roll_group> first_fit_rolls(const problem_data& problem, const std::
             double after = problem.roll_width;
             const long long per_roll = fill_room(after, w, limit > 0 ? std::min(left, limit) : left);
             if (per_roll == 0) break;  // wider than the roll: validation keeps such widths out
-            roll_group fresh{std::vector<int>(n, 0), left / per_roll};
-            fresh.counts[i - 1] = static_cast<int>(per_roll);
+            roll_group fresh{pattern{{{i, static_cast<int>(per_roll)}}, 0}, left / per_roll};
             groups.push_back(fresh);
             room.push_back(after);
             knives.push_back(limit > 0 ? limit - per_roll : unlimited);
             left -= fresh.rolls * per_roll;
         }
     }
+    for (roll_group& group : groups)
+        std::sort(group.cut.pieces.begin(), group.cut.pieces.end(),
+                  [](const piece_count& a, const piece_count& b) { return a.type < b.type; });
     return groups;
 }

@@ -4,12 +4,13 @@
 
 #include <vector>
 
+#include "master/master.h"
 #include "problem/problem.h"
 
 // Identical rolls of a first-fit packing, in the order first fit opened them.
 struct roll_group {
-    std::vector<int> counts;  // entry i-1: the pieces of type i in each roll of the group
-    long long rolls = 0;      // how many rolls hold exactly these
+    pattern cut;          // the pieces of each roll of the group, types in ascending order
+    long long rolls = 0;  // how many rolls hold exactly these
 };
 
 // Packs demand[i] pieces of type i (demand 1..n) as first fit decreasing packs them one by one,

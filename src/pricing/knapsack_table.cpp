@@ -254,8 +254,16 @@ pricing_result price_lp_first(const problem_data& problem, const double* duals, 
                               const deadline_point* deadline) {
     const pricing_result first = price_pattern_lp(problem, duals, counts, nullptr, nullptr, node_budget, deadline);
     if (!solve_succeeded(first.status) || lp_answer_stands(problem, first, counts)) return first;
-    // Cut short by the deadline: no time to know the optimum either.
-    if (!first.exact && past_deadline(deadline)) return first;
+    // Cut short by the deadline: no time to know the optimum either. The pattern in hand, cut down
+    // to the roll where lp_solve's tolerance let it exceed it, is all there is; it bounds nothing.
+    if (!first.exact && past_deadline(deadline)) {
+        pricing_result cut = first;
+        if (fit_counts_to_roll(problem, duals, counts)) {
+            cut.value = 0;
+            for (int i = 1; i <= problem.item_count; ++i) cut.value += duals[i] * counts[i - 1];
+        }
+        return cut;
+    }
     const auto start = std::chrono::steady_clock::now();
     if (!ws.made) ws = make_guided_workspace(problem);
     pricing_result second = price_at_optimum(problem, duals, counts, known ? *known : find_optimum(problem, duals, ws),

@@ -22,12 +22,12 @@ bool residual_left(const search_state& s) {
 // where lp_solve refuses a column.
 void first_fit_finish(search_state& s) {
     for (const roll_group& group : first_fit_rolls(s.problem, s.residual)) {
-        auto same = std::find(s.dense.begin(), s.dense.end(), group.counts);
-        if (same == s.dense.end()) {
-            if (!add_search_column(s, group.counts)) return;
-            same = s.dense.end() - 1;
+        auto same = std::find(s.patterns.begin(), s.patterns.end(), group.cut);
+        if (same == s.patterns.end()) {
+            if (!add_search_column(s, group.cut)) return;
+            same = s.patterns.end() - 1;
         }
-        s.fixed[same - s.dense.begin()] += group.rolls;
+        s.fixed[same - s.patterns.begin()] += group.rolls;
     }
     update_residual(s);
 }
@@ -37,7 +37,7 @@ void first_fit_finish(search_state& s) {
 std::vector<double> improve_by_branch_and_bound(search_state& s, const best_plan_settings& settings, double total) {
     const int n = s.problem.item_count;
     lprec* lp = s.master;
-    const int ncol = static_cast<int>(s.dense.size());
+    const int ncol = static_cast<int>(s.patterns.size());
     for (int j = 1; j <= ncol; ++j) {
         if (!set_int(lp, j, TRUE)) {
             s.refused = solver_fault("set_int");
@@ -68,7 +68,7 @@ std::vector<double> improve_by_branch_and_bound(search_state& s, const best_plan
         rolls[j] = std::floor(x[j] + 0.5);
         if (std::fabs(rolls[j] - x[j]) > 1e-6 || rolls[j] < 0) return {};
         sum += rolls[j];
-        for (int i = 1; i <= n; ++i) cut[i] += rolls[j] * s.dense[j][i - 1];
+        for (const piece_count& c : s.patterns[j].pieces) cut[c.type] += rolls[j] * c.count;
     }
     for (int i = 1; i <= n; ++i)
         if (cut[i] < s.problem.demands[i]) return {};
@@ -127,7 +127,7 @@ void dive(search_state& s, const best_plan_settings& settings, bounded_workspace
             continue;
         }
 
-        const int ncol = static_cast<int>(s.dense.size());
+        const int ncol = static_cast<int>(s.patterns.size());
         std::vector<int> order;
         for (int j = 0; j < ncol; ++j)
             if (x[j] > 1e-6) order.push_back(j);
@@ -141,8 +141,7 @@ void dive(search_state& s, const best_plan_settings& settings, bounded_workspace
             // the residual still needs of every type in the pattern.
             long long rolls = rule == rounding::whole_parts ? static_cast<long long>(std::floor(x[j] + 1e-6)) : 1;
             if (rolls == 0) continue;
-            for (int i = 1; i <= s.problem.item_count; ++i)
-                if (s.dense[j][i - 1] > 0) rolls = std::min(rolls, s.residual[i] / s.dense[j][i - 1]);
+            for (const piece_count& c : s.patterns[j].pieces) rolls = std::min(rolls, s.residual[c.type] / c.count);
             if (rolls <= 0) continue;
             s.fixed[j] += rolls;
             taken.fixes.emplace_back(j, rolls);
@@ -164,13 +163,8 @@ void dive(search_state& s, const best_plan_settings& settings, bounded_workspace
 outcome search_best_plan(std::FILE* out, const problem_data& problem, lprec* lp, bounded_workspace& workspace,
                          const best_plan_settings& settings, plan& result) {
     const int n = problem.item_count;
-    search_state s{out, problem, lp, result.patterns, {}, {}, {}, true, 0, {}};
-    for (const pattern& p : result.patterns) {
-        std::vector<int> counts(n, 0);
-        for (const piece_count& c : p.pieces) counts[c.type - 1] = c.count;
-        s.dense.push_back(std::move(counts));
-    }
-    s.fixed.assign(s.dense.size(), 0);
+    search_state s{out, problem, lp, result.patterns, {}, {}, true, 0, {}};
+    s.fixed.assign(s.patterns.size(), 0);
     s.residual.assign(n + 1, 0);
 
     // The plan in hand, if any, is the one to beat; at the bound no dive is needed.
@@ -196,7 +190,7 @@ outcome search_best_plan(std::FILE* out, const problem_data& problem, lprec* lp,
         }
         if (total <= settings.bound + 0.5 || past_deadline(settings.deadline) || dive_work_spent(s, settings)) break;
     }
-    best.resize(s.dense.size(), 0.0);
+    best.resize(s.patterns.size(), 0.0);
 
     if (settings.announce) report_integer_start(out);
     if (settings.branch_and_bound && total > settings.bound + 0.5 && !past_deadline(settings.deadline)) {

@@ -12,8 +12,8 @@ namespace {
 // A column fits the residual problem when it cuts no more pieces of any type than are still needed,
 // so that no fixed roll cuts waste.
 bool fits_residual(const search_state& s, int j) {
-    for (int i = 1; i <= s.problem.item_count; ++i)
-        if (s.dense[j][i - 1] > s.residual[i]) return false;
+    for (const piece_count& c : s.patterns[j].pieces)
+        if (c.count > s.residual[c.type]) return false;
     return true;
 }
 
@@ -23,18 +23,17 @@ int refuse(search_state& s, const char* call) {
     return NOMEMORY;
 }
 
-bool add_model_column(lprec* model, const std::vector<int>& counts) {
+bool add_model_column(lprec* model, const pattern& p) {
     std::vector<double> values{1.0};
     std::vector<int> rows{0};
-    for (std::size_t i = 0; i < counts.size(); ++i) {
-        if (counts[i] == 0) continue;
-        values.push_back(counts[i]);
-        rows.push_back(static_cast<int>(i) + 1);
+    for (const piece_count& c : p.pieces) {
+        values.push_back(c.count);
+        rows.push_back(c.type);
     }
     return add_columnex(model, static_cast<int>(values.size()), values.data(), rows.data());
 }
 
-int column_count(const search_state& s) { return static_cast<int>(s.dense.size()); }
+int column_count(const search_state& s) { return static_cast<int>(s.patterns.size()); }
 
 // Patterns one residual solve may price: enough for a residual of a few types to converge, few
 // enough that hundreds of types do not re-run the whole column generation in every dive step.
@@ -46,25 +45,24 @@ bool dive_work_spent(const search_state& s, const best_plan_settings& settings) 
     return s.work >= settings.dive_work;
 }
 
-bool add_search_column(search_state& s, const std::vector<int>& counts) {
-    pattern p = pattern_of_counts(counts);
+bool add_search_column(search_state& s, pattern p) {
     const int column = column_count(s) + 1;
     s.refused = add_pattern_column(s.problem, s.master, column, p);
     if (failed(s.refused)) return false;
     report_search_pattern(s.out, s.problem, column, p);
     s.patterns.push_back(std::move(p));
-    s.dense.push_back(counts);
     s.fixed.push_back(0);
     return true;
 }
 
 void update_residual(search_state& s) {
     const int n = s.problem.item_count;
-    for (int i = 1; i <= n; ++i) {
-        long long covered = 0;
-        for (std::size_t j = 0; j < s.dense.size(); ++j) covered += s.fixed[j] * s.dense[j][i - 1];
-        s.residual[i] = std::max(0LL, s.problem.demands[i] - covered);
+    for (int i = 1; i <= n; ++i) s.residual[i] = s.problem.demands[i];
+    for (std::size_t j = 0; j < s.patterns.size(); ++j) {
+        if (s.fixed[j] == 0) continue;
+        for (const piece_count& c : s.patterns[j].pieces) s.residual[c.type] -= s.fixed[j] * c.count;
     }
+    for (int i = 1; i <= n; ++i) s.residual[i] = std::max(0LL, s.residual[i]);
 }
 
 // A fresh model each time: bounding the master's other columns to zero instead leaves lp_solve's
@@ -81,15 +79,14 @@ int solve_residual(search_state& s, const best_plan_settings& settings, bounded_
     std::vector<bool> held(n + 1, false);
     for (int j = 0; j < column_count(s); ++j) {
         if (!fits_residual(s, j) || is_excluded(j)) continue;
-        for (int i = 1; i <= n; ++i)
-            if (s.dense[j][i - 1] > 0) held[i] = true;
+        for (const piece_count& c : s.patterns[j].pieces) held[c.type] = true;
     }
     for (int i = 1; i <= n; ++i) {
         if (s.residual[i] <= 0 || held[i]) continue;
-        std::vector<int> single(n, 0);
-        single[i - 1] = static_cast<int>(
+        const int count = static_cast<int>(
             std::min<double>(s.residual[i], std::floor(s.problem.roll_width / s.problem.widths[i])));
-        if (std::any_of(excluded.begin(), excluded.end(), [&](int j) { return s.dense[j] == single; }))
+        const pattern single{{{i, count}}, 0};
+        if (std::any_of(excluded.begin(), excluded.end(), [&](int j) { return s.patterns[j] == single; }))
             return INFEASIBLE;
         if (!add_search_column(s, single)) return NOMEMORY;
     }
@@ -104,7 +101,7 @@ int solve_residual(search_state& s, const best_plan_settings& settings, bounded_
     }
     for (int j = 0; j < column_count(s); ++j) {
         if (!fits_residual(s, j) || is_excluded(j)) continue;
-        if (!add_model_column(model.get(), s.dense[j])) return refuse(s, "add_columnex");
+        if (!add_model_column(model.get(), s.patterns[j])) return refuse(s, "add_columnex");
         columns.push_back(j);
     }
     std::vector<int> counts;
@@ -132,8 +129,9 @@ int solve_residual(search_state& s, const best_plan_settings& settings, bounded_
                 for (int i = 1; i <= n; ++i) priced.value += duals[i] * counts[i - 1];
             }
             // An excluded pattern priced again ends the pricing: the relaxation is only a guide here.
+            const pattern priced_pattern = pattern_of_counts(counts);
             bool known_excluded = false;
-            for (int j : excluded) known_excluded = known_excluded || s.dense[j] == counts;
+            for (int j : excluded) known_excluded = known_excluded || s.patterns[j] == priced_pattern;
             // As in the master: once z / v rounds up to what z does, the residual's rounded bound is
             // proven and further patterns only crawl along it. And a count bounds the patterns one
             // residual solve may price, so that a dive's cost does not grow with the tail.
@@ -141,8 +139,8 @@ int solve_residual(search_state& s, const best_plan_settings& settings, bounded_
             const bool proven = std::ceil(z / priced.value - 1e-6) >= std::ceil(z - 1e-6);
             if (priced.value >= 1.000001 && !known_excluded && !proven && priced_here < residual_column_limit(s)) {
                 ++priced_here;
-                if (!add_search_column(s, counts)) return NOMEMORY;
-                if (!add_model_column(model.get(), counts)) return refuse(s, "add_columnex");
+                if (!add_search_column(s, priced_pattern)) return NOMEMORY;
+                if (!add_model_column(model.get(), priced_pattern)) return refuse(s, "add_columnex");
                 columns.push_back(column_count(s) - 1);
                 priced_one = true;
             }

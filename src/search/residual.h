@@ -17,7 +17,6 @@ struct search_state {
     const problem_data& problem;
     lprec* master;
     std::vector<pattern>& patterns;      // the plan's patterns, index j-1 for column j
-    std::vector<std::vector<int>> dense;  // the same as counts, entry i-1 the pieces of type i
     std::vector<long long> fixed;         // rolls of each column in the plan under construction
     std::vector<long long> residual;      // 1..n, the demand the fixed rolls leave open
     // Cleared once lp_solve's knapsack ran out of its nodes on a residual problem: pricing the later
@@ -30,10 +29,10 @@ struct search_state {
 // Whether the residual solves have used up the dives' simplex work.
 bool dive_work_spent(const search_state& s, const best_plan_settings& settings);
 
-// Adds a pattern of counts to the master, to the plan's patterns and to the search, and prints it
+// Adds a pattern to the master, to the plan's patterns and to the search, and prints it
 // as the search's "pat_N:" line. False when lp_solve cannot add it to the master, the call it
 // refused left in s.refused.
-bool add_search_column(search_state& s, const std::vector<int>& counts);
+bool add_search_column(search_state& s, pattern p);
 
 // Recomputes the open demand from the fixed rolls.
 void update_residual(search_state& s);

@@ -33,9 +33,21 @@ std::vector<std::vector<int>> piece_by_piece(const problem_data& p, const std::v
     return rolls;
 }
 
-std::vector<std::vector<int>> expand(const std::vector<roll_group>& groups) {
+// Every roll of the groups as dense counts (entry i-1 the pieces of type i); a group's pattern must
+// list its types in ascending order, each once, as the master's columns do.
+std::vector<std::vector<int>> expand(const std::vector<roll_group>& groups, int n) {
     std::vector<std::vector<int>> rolls;
-    for (const roll_group& g : groups) rolls.insert(rolls.end(), static_cast<std::size_t>(g.rolls), g.counts);
+    for (const roll_group& g : groups) {
+        std::vector<int> counts(n, 0);
+        int last = 0;
+        for (const piece_count& c : g.cut.pieces) {
+            EXPECT_GT(c.type, last);
+            EXPECT_GT(c.count, 0);
+            last = c.type;
+            counts[c.type - 1] = c.count;
+        }
+        rolls.insert(rolls.end(), static_cast<std::size_t>(g.rolls), counts);
+    }
     return rolls;
 }
 
@@ -56,7 +68,7 @@ TEST(FirstFit, AgreesWithPieceByPieceOnRandomDemands) {
         const problem_data p = make_instance(100, next(3) * 0.5, widths, demands);
         std::vector<long long> demand(p.demands.begin(), p.demands.end());
         const std::vector<roll_group> groups = first_fit_rolls(p, demand);
-        EXPECT_EQ(expand(groups), piece_by_piece(p, demand)) << round;
+        EXPECT_EQ(expand(groups, p.item_count), piece_by_piece(p, demand)) << round;
         for (const roll_group& g : groups) EXPECT_GT(g.rolls, 0) << round;
     }
 }
@@ -69,9 +81,9 @@ TEST(FirstFit, HugeDemandsTakeAFewGroups) {
     std::vector<long long> cut(4, 0);
     for (const roll_group& g : groups) {
         double used = 0;
-        for (int i = 1; i <= 3; ++i) {
-            cut[i] += g.rolls * g.counts[i - 1];
-            used += g.counts[i - 1] * p.widths[i];
+        for (const piece_count& c : g.cut.pieces) {
+            cut[c.type] += g.rolls * c.count;
+            used += c.count * p.widths[c.type];
         }
         EXPECT_LE(used, p.roll_width);
     }

@@ -276,6 +276,31 @@ TEST(Pricing, LargeTableAndSearchAgree) {
     }
 }
 
+// An instance at the roll's tolerance edge, as a file holds it: a roll of 60 to 1000, 2 to
+// max_types types, 60% of the widths a whole fraction of the roll (kerf included) plus 10^-9 to
+// 2*10^-8 of the roll or less 10^-9 of it, the rest whole; demands of 1 to max_demand.
+std::string edge_instance(std::mt19937& random, bool with_kerf, int max_types, int max_demand) {
+    std::uniform_int_distribution<int> roll_of(60, 1000), types_of(2, max_types), k_of(2, 8), demand_of(1, max_demand);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    const int roll = roll_of(random);
+    const int kerf = with_kerf ? std::uniform_int_distribution<int>(1, 3)(random) : 0;
+    const int types = types_of(random);
+    std::string text = std::to_string(roll) + "\n" + std::to_string(kerf) + "\n";
+    for (int t = 0; t < types; ++t) {
+        double width;
+        if (unit(random) < 0.6) {
+            const double hair = unit(random) < 0.8 ? (1e-9 + unit(random) * 1.9e-8) * roll : -1e-9 * roll;
+            width = static_cast<double>(roll + kerf) / k_of(random) - kerf + hair;
+        } else {
+            width = std::uniform_int_distribution<int>(std::max(1, roll / 12), roll * 2 / 3)(random);
+        }
+        char line[64];
+        std::snprintf(line, sizeof line, "%.12g\n%d\n", width, demand_of(random));
+        text += line;
+    }
+    return text;
+}
+
 // A deadline that has passed stops every pricing of a best-plan run: the answer is not exact (it
 // bounds nothing), yet a pattern that fits and is worth what it claims. A deadline far off changes
 // nothing. Forty equally efficient widths keep each knapsack busy for more than a moment: the
@@ -402,24 +427,31 @@ TEST(Pricing, PatternsAtTheToleranceEdgeArePricedAgainToOneThatFits) {
 // over every pattern that fits, no priced pattern is one the master holds, the verdict is the
 // exhaustive solver's, and a run takes well under the minute lp_solve's wandering search took.
 TEST(Pricing, ToleranceEdgeRunsAreExactAndAlike) {
-    const char* files[] = {"hair_above_three_fractions.txt", "hair_above_a_third_beside_whole.txt",
-                           "hairs_round_five_fractions.txt"};
-    for (const char* file : files) {
+    std::vector<std::string> files;
+    for (const char* file : {"hair_above_three_fractions.txt", "hair_above_a_third_beside_whole.txt",
+                             "hairs_round_five_fractions.txt"})
+        files.push_back(fixture(file));
+    // And generated ones small enough for the exhaustive solver.
+    std::mt19937 random(2027);
+    for (int instance = 0; instance < 8; ++instance)
+        files.push_back(write_temp_file(edge_instance(random, instance % 2 == 1, 3, 5)));
+    for (const std::string& file : files) {
         problem_data p;
         problem_texts texts;
         std::string error;
-        ASSERT_TRUE(read_problem(fixture(file).c_str(), p, texts, error)) << error;
+        ASSERT_TRUE(read_problem(file.c_str(), p, texts, error)) << error;
         apply_kerf(p);
         const double relaxation = exhaustive_relaxation(p);
         const long long fewest = exhaustive_rolls(p);
         for (const char* option : {"/o", "/c", "/f"}) {
-            const std::string label = std::string(file) + " " + option;
-            const binary_run fast = run_binary({fixture(file), option}, "", standard_output::captured, 20);
-            const binary_run plain = run_binary({fixture(file), option}, KELDRUN_PLAIN_BINARY, standard_output::captured, 20);
-            ASSERT_FALSE(fast.timed_out || plain.timed_out) << label;
+            const std::string label = read_file(file) + option;
+            const binary_run fast = run_binary({file, option}, "", standard_output::captured, 20);
+            const binary_run plain = run_binary({file, option}, KELDRUN_PLAIN_BINARY, standard_output::captured, 20);
+            EXPECT_FALSE(fast.timed_out || plain.timed_out) << label;
+            if (fast.timed_out || plain.timed_out) continue;
             EXPECT_EQ(fast.status, 0) << label << fast.err;
             EXPECT_EQ(mask_timings(fast.out), mask_timings(plain.out)) << label;
-            EXPECT_EQ(check_plan(fixture(file), fast.out), "") << label;
+            EXPECT_EQ(check_plan(file, fast.out), "") << label;
             const read_report_result report = read_report(fast.out);
             EXPECT_TRUE(report.relaxation_optimal) << label;
             EXPECT_NEAR(report.relaxation, relaxation, 1e-4 * relaxation) << label;  // printed with %g
@@ -440,24 +472,7 @@ TEST(Pricing, ToleranceEdgeRunsAreExactAndAlike) {
 TEST(Pricing, FastBinaryEqualsTheReferenceAtTheToleranceEdge) {
     std::mt19937 random(27);
     for (int instance = 0; instance < 12; ++instance) {
-        std::uniform_int_distribution<int> roll_of(60, 1000), types_of(2, 6), k_of(2, 8), demand_of(1, 40);
-        std::uniform_real_distribution<double> unit(0.0, 1.0);
-        const int roll = roll_of(random);
-        const double kerf = instance % 2 ? 1 + instance % 3 : 0;
-        const int types = types_of(random);
-        std::string text = std::to_string(roll) + "\n" + (kerf ? std::to_string(static_cast<int>(kerf)) : "0") + "\n";
-        for (int t = 0; t < types; ++t) {
-            double width;
-            if (unit(random) < 0.6) {
-                const double hair = unit(random) < 0.8 ? (1e-9 + unit(random) * 1.9e-8) * roll : -1e-9 * roll;
-                width = (roll + kerf) / k_of(random) - kerf + hair;
-            } else {
-                width = std::uniform_int_distribution<int>(std::max(1, roll / 12), roll * 2 / 3)(random);
-            }
-            char line[64];
-            std::snprintf(line, sizeof line, "%.12g\n%d\n", width, demand_of(random));
-            text += line;
-        }
+        const std::string text = edge_instance(random, instance % 2 == 1, 6, 40);
         const std::string path = write_temp_file(text);
         for (const char* start : {"/o", "/c", "/f"}) {
             for (bool once : {false, true}) {
@@ -466,7 +481,8 @@ TEST(Pricing, FastBinaryEqualsTheReferenceAtTheToleranceEdge) {
                 const std::string label = text + start + (once ? " /1" : "");
                 const binary_run fast = run_binary(args, "", standard_output::captured, 20);
                 const binary_run plain = run_binary(args, KELDRUN_PLAIN_BINARY, standard_output::captured, 20);
-                ASSERT_FALSE(fast.timed_out || plain.timed_out) << label;
+                EXPECT_FALSE(fast.timed_out || plain.timed_out) << label;
+            if (fast.timed_out || plain.timed_out) continue;
                 EXPECT_EQ(fast.status, 0) << label << fast.err;
                 EXPECT_EQ(mask_timings(fast.out), mask_timings(plain.out)) << label;
                 EXPECT_EQ(check_plan(path, fast.out), "") << label;

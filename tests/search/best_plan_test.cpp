@@ -118,7 +118,7 @@ TEST(BestPlan, ResidualProblemWithoutItsExcludedPatterns) {
         ASSERT_TRUE(master);
         std::vector<pattern> patterns = start.patterns;
         captured_output out;
-        search_state s{out.file(), problem, master.get(), patterns, {c.only_pattern}, {0}, {}, true, 0, {}};
+        search_state s{out.file(), problem, master.get(), patterns, {0}, {}, true, 0, {}};
         s.residual.assign(problem.item_count + 1, 0);
         update_residual(s);
         best_plan_settings settings;
@@ -131,12 +131,12 @@ TEST(BestPlan, ResidualProblemWithoutItsExcludedPatterns) {
         const char* const label = c.name;
         if (!c.solvable) {
             EXPECT_EQ(status, INFEASIBLE) << label;
-            for (std::size_t j = 1; j < s.dense.size(); ++j) EXPECT_NE(s.dense[j], c.only_pattern) << label;
+            for (std::size_t j = 1; j < s.patterns.size(); ++j) EXPECT_FALSE(s.patterns[j] == start.patterns[0]) << label;
             continue;
         }
         ASSERT_TRUE(solve_succeeded(status)) << label << ": " << solve_status_name(status);
         EXPECT_DOUBLE_EQ(value, c.value) << label;
-        ASSERT_EQ(x.size(), s.dense.size()) << label;
+        ASSERT_EQ(x.size(), s.patterns.size()) << label;
         EXPECT_DOUBLE_EQ(x[0], 0) << label;
     }
 }
