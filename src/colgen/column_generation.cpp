@@ -412,20 +412,21 @@ outcome seed_first_fit(std::FILE* out, const problem_data& problem, master_model
     std::vector<long long> demand(problem.item_count + 1, 0);
     for (int i = 1; i <= problem.item_count; ++i) demand[i] = problem.demands[i];
     rolls.assign(result.patterns.size(), 0.0);
+    pattern_index known = index_patterns(result.patterns);
     for (const roll_group& group : first_fit_rolls(problem, demand)) {
-        pattern p = group.cut;
-        auto same = std::find(result.patterns.begin(), result.patterns.end(), p);
-        if (same == result.patterns.end()) {
-            const int column = static_cast<int>(result.patterns.size()) + 1;
-            const outcome added = add_pattern_column(problem, lp, column, p);
+        const auto same = known.find(group.cut);
+        int j = same == known.end() ? -1 : same->second;
+        if (j < 0) {
+            j = static_cast<int>(result.patterns.size());
+            const outcome added = add_pattern_column(problem, lp, j + 1, group.cut);
             if (failed(added)) return added;
-            model.upper_bounds.push_back(get_upbo(lp, column));
-            report_search_pattern(out, problem, column, p);
-            result.patterns.push_back(std::move(p));
+            model.upper_bounds.push_back(get_upbo(lp, j + 1));
+            report_search_pattern(out, problem, j + 1, group.cut);
+            result.patterns.push_back(group.cut);
+            known.emplace(group.cut, j);
             rolls.push_back(0.0);
-            same = result.patterns.end() - 1;
         }
-        rolls[same - result.patterns.begin()] += static_cast<double>(group.rolls);
+        rolls[j] += static_cast<double>(group.rolls);
     }
     return {};
 }

@@ -48,6 +48,19 @@ bool operator==(const pattern& a, const pattern& b) {
     return true;
 }
 
+std::size_t pattern_hash::operator()(const pattern& p) const {
+    std::size_t h = static_cast<std::size_t>(p.roll_type);
+    for (const piece_count& c : p.pieces)
+        h = (h * 1000003u) ^ (static_cast<std::size_t>(c.type) * 2654435761u + static_cast<std::size_t>(c.count));
+    return h;
+}
+
+pattern_index index_patterns(const std::vector<pattern>& patterns) {
+    pattern_index index;
+    for (std::size_t j = 0; j < patterns.size(); ++j) index.emplace(patterns[j], static_cast<int>(j));
+    return index;
+}
+
 pattern pattern_of_counts(const std::vector<int>& counts) {
     pattern p;
     for (std::size_t i = 0; i < counts.size(); ++i)

@@ -1,6 +1,7 @@
 // The master model: patterns as data, the model's layout, and the one-cut starting columns.
 #pragma once
 
+#include <unordered_map>
 #include <vector>
 
 #include "master/solver.h"
@@ -19,6 +20,16 @@ struct pattern {
 };
 
 bool operator==(const pattern& a, const pattern& b);
+
+// A hash of a pattern's pieces and roll type, so that patterns are found again in constant time.
+struct pattern_hash {
+    std::size_t operator()(const pattern& p) const;
+};
+
+// The first column (0-based) of each distinct pattern of a list.
+using pattern_index = std::unordered_map<pattern, int, pattern_hash>;
+
+pattern_index index_patterns(const std::vector<pattern>& patterns);
 
 // Starting columns as data, before they become a model. An upper bound below 0 means none.
 struct pattern_set {

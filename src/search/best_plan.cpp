@@ -21,13 +21,16 @@ bool residual_left(const search_state& s) {
 // Packs what is left first fit, widest pieces first, and fixes one column per distinct roll; stops
 // where lp_solve refuses a column.
 void first_fit_finish(search_state& s) {
+    pattern_index known = index_patterns(s.patterns);
     for (const roll_group& group : first_fit_rolls(s.problem, s.residual)) {
-        auto same = std::find(s.patterns.begin(), s.patterns.end(), group.cut);
-        if (same == s.patterns.end()) {
+        const auto same = known.find(group.cut);
+        int j = same == known.end() ? -1 : same->second;
+        if (j < 0) {
             if (!add_search_column(s, group.cut)) return;
-            same = s.patterns.end() - 1;
+            j = static_cast<int>(s.patterns.size()) - 1;
+            known.emplace(group.cut, j);
         }
-        s.fixed[same - s.patterns.begin()] += group.rolls;
+        s.fixed[j] += group.rolls;
     }
     update_residual(s);
 }

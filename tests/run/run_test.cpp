@@ -54,8 +54,9 @@ TEST(Binary, OptionsAreMatchedExactly) {
         EXPECT_EQ(run.err, std::string("keldrun: ") + ignored + ": not an option, ignored\n");
     }
     // Each passed-over argument gets its own notice, in order; options get none.
-    const binary_run run = run_binary({fixture("mixed.txt"), "x", "/o", "/1", "/b", "/t:100", "y", "/j:a.json",
-                                       "/h:a.html", "/r:2"});
+    const std::string folder = make_scratch_folder();  // the exports go there, not where the test runs
+    const binary_run run = run_binary({fixture("mixed.txt"), "x", "/o", "/1", "/b", "/t:100", "y",
+                                       "/j:" + folder + "/a.json", "/h:" + folder + "/a.html", "/r:2"});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.err, "keldrun: x: not an option, ignored\nkeldrun: y: not an option, ignored\n");
 }
