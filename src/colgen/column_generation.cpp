@@ -1,57 +1,18 @@
-// Delayed column generation, then the integer phase or the best-plan search.
+// Delayed column generation over every roll type, then the integer phase or the best-plan search.
 #include "colgen/column_generation.h"
 
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
-#include "search/best_plan.h"
-#include "pricing/pricing.h"
-#include "report/report.h"
 #include "heuristics/first_fit.h"
 #include "master/master_solve.h"
+#include "pricing/pricing.h"
+#include "report/report.h"
+#include "search/best_plan.h"
 #include "setups/setups.h"
 
 namespace {
-
-// The pricing of one run: lp_solve's knapsack alone, or guided by the exact table, or (for the
-// best-plan search, whose patterns need only be optimal) the table alone.
-struct pricer {
-    pricing_method method;
-    bool table_only;
-    long long knapsack_nodes;
-    const deadline_point* deadline;
-    guided_workspace guided;
-    table_workspace table;
-
-    pricing_result price(const problem_data& problem, const double* duals, std::vector<int>& counts) {
-        if (method == pricing_method::plain)
-            return price_pattern(problem, duals, counts, guided, knapsack_nodes, deadline);
-        if (table_only) return price_pattern_table(problem, duals, counts, table, knapsack_nodes, deadline);
-        return price_pattern_fast(problem, duals, counts, guided, knapsack_nodes);
-    }
-};
-
-pricer make_pricer(const problem_data& problem, const colgen_options& options) {
-    pricer p{options.pricing, options.best_plan, options.knapsack_nodes, run_deadline(options), {}, {}};
-    if (options.pricing == pricing_method::fast && !options.stop_after_one) {
-        if (options.best_plan)
-            p.table = make_table_workspace(problem);
-        else
-            p.guided = make_guided_workspace(problem);
-    }
-    return p;
-}
-
-// The material of all pieces, in rolls: no relaxation is below it.
-double material_rolls(const problem_data& problem) {
-    double material = 0;
-    for (int i = 1; i <= problem.item_count; ++i) material += problem.widths[i] * problem.demands[i];
-    return material / problem.roll_width;
-}
-
-// Lower bound on any plan: the material of all pieces, in whole rolls.
-double material_bound(const problem_data& problem) { return std::ceil(material_rolls(problem) - 1e-6); }
 
 double value_of(const std::vector<int>& counts, const std::vector<double>& duals) {
     double value = 0;
@@ -67,20 +28,34 @@ int column_limit(const problem_data& problem, const colgen_options& options) {
     return std::max(options.column_limit, options.best_plan_columns_per_type * problem.item_count);
 }
 
-// The duals whose bound on the rolls is the best so far: for any duals y >= 0 whose knapsack optimum
-// is v, no plan needs fewer than (demands . y) / v rolls.
+// The dual of roll type k's stock row, 0 where it has none.
+double stock_dual(const std::vector<roll_type>& types, int n, int k, const double* duals) {
+    const int row = stock_row(types, n, k);
+    return row ? duals[row] : 0.0;
+}
+
+// The duals whose bound on the cost is the best so far: for any duals y >= 0 on the demand rows and
+// at most 0 on the stock rows whose pricing value is rho, no plan costs less than (demands . y +
+// counts . stock duals) / rho.
 struct bounding_duals {
-    std::vector<double> duals;  // 1..n, empty until the first pricing
+    std::vector<double> duals;  // every row, empty until the first pricing
     double bound = -HUGE_VAL;
 
-    void offer(const problem_data& problem, const double* y, double v) {
-        if (!(v > 0)) return;
+    void offer(const problem_data& problem, const std::vector<roll_type>& types, const double* y, double rho) {
+        if (!(rho > 0)) return;
+        const int n = problem.item_count;
         double demanded = 0;
-        for (int i = 1; i <= problem.item_count; ++i) demanded += problem.demands[i] * std::max(0.0, y[i]);
-        const double b = demanded / v;
+        for (int i = 1; i <= n; ++i) demanded += problem.demands[i] * std::max(0.0, y[i]);
+        int rows = n;
+        for (std::size_t k = 0; k < types.size(); ++k)
+            if (const int row = stock_row(types, n, static_cast<int>(k))) {
+                demanded += static_cast<double>(types[k].count) * std::min(0.0, y[row]);
+                rows = row;
+            }
+        const double b = demanded / rho;
         if (b > bound) {
             bound = b;
-            duals.assign(y, y + problem.item_count + 1);
+            duals.assign(y, y + rows + 1);
         }
     }
 };
@@ -89,7 +64,7 @@ struct bounding_duals {
 struct master_model {
     lprec* lp;
     lp_handle rebuilt;
-    std::vector<double> upper_bounds;  // of every column, as the model holds them; below 0: none
+    std::vector<double> upper_bounds;  // of every column, as the model was given them; below 0: none
     double break_at;                   // the integer phase's early stop, as the run set it
 
     // Once lp_solve found a model infeasible for its columns' upper bounds, the model built anew
@@ -118,20 +93,29 @@ struct master_model {
     }
 };
 
+// What a run holds beside its model and its plan.
+struct engine {
+    std::FILE* out;
+    const problem_data& problem;
+    const std::vector<roll_type>& types;
+    const colgen_options& options;
+    std::vector<double> roll_labels;  // empty where pattern lines name no roll width
+    double unit;                      // the costs' common unit
+};
+
 // Solves the master of a pass. A best-plan run, whose search needs only the patterns found so far,
 // just bounds the solve; the plain run recovers a solve that stalls, and where that fails too, goes
 // on to the integer phase over a model built anew. Sets stalled when pricing must end there, and
 // late where the deadline ended the solve, refused where lp_solve refused a call.
-int solve_pass_master(std::FILE* out, const problem_data& problem, master_model& model,
-                      const colgen_options& options, plan& result, long long& master_work, bool& stalled,
+int solve_pass_master(const engine& e, master_model& model, plan& result, long long& master_work, bool& stalled,
                       bool& late, outcome& refused) {
     stalled = late = false;
     lprec* lp = model.lp;
-    if (options.best_plan) {
+    if (e.options.best_plan) {
         // A pass's solve starts from the last basis and mostly needs a handful of iterations; one
         // that takes many more is stalling, and the primal retry below is the cheaper way on. The
         // work of every solve counts against the run's budget.
-        const deadline_point* deadline = run_deadline(options);
+        const deadline_point* deadline = run_deadline(e.options);
         const long long size = get_Nrows(lp) + get_Ncolumns(lp);
         const long long budget = 50LL * size + 10000;
         solve_stop stop = solve_stop::none;
@@ -143,11 +127,11 @@ int solve_pass_master(std::FILE* out, const problem_data& problem, master_model&
         };
         int status = bounded_solve(5 * size + 10000);
         if (status == INFEASIBLE) {
-            master_solve unbounded = solve_unbounded_master(problem, result.patterns, budget);
+            master_solve unbounded = solve_unbounded_master(e.problem, e.types, result.patterns, budget);
             refused = unbounded.refused;
             if (failed(refused)) return unbounded.status;
             if (unbounded.rebuilt) {
-                model.adopt(unbounded, out);
+                model.adopt(unbounded, e.out);
                 lp = model.lp;
                 master_work += static_cast<long long>(get_total_iter(lp)) * size;
             }
@@ -166,98 +150,132 @@ int solve_pass_master(std::FILE* out, const problem_data& problem, master_model&
         stalled = !solve_succeeded(status) && result.passes > 0;
         return status;
     }
+    const colgen_options& options = e.options;
     const long long budget =
         master_iteration_budget(lp, options.master_iterations_per_size, options.master_iterations_base);
     const long long recovery_budget =
         master_iteration_budget(lp, options.recovery_iterations_per_size, options.recovery_iterations_base);
-    master_solve solved = solve_master(problem, lp, result.patterns, model.upper_bounds, budget, recovery_budget);
+    master_solve solved =
+        solve_master(e.problem, e.types, lp, result.patterns, model.upper_bounds, budget, recovery_budget);
     refused = solved.refused;
     if (failed(refused)) return solved.status;
-    if (solved.rebuilt) model.adopt(solved, out);
+    if (solved.rebuilt) model.adopt(solved, e.out);
     result.stalled_solves += solved.stalled ? 1 : 0;
     result.recovered_solves += solved.recovered ? 1 : 0;
     if (!solved.stalled || solved.recovered) return solved.status;
     if (solved.status == NOMEMORY || result.passes == 0) return solved.status;
     // The last try may have stopped the fresh model anywhere: the integer phase gets another one.
-    lp_handle fresh = build_master_model(problem, model.columns(result), &refused);
+    lp_handle fresh = build_master_model(e.problem, model.columns(result), e.types, &refused);
     if (!fresh) return NOMEMORY;
-    model.adopt(std::move(fresh), out);
+    model.adopt(std::move(fresh), e.out);
     stalled = true;
     return solved.status;
 }
 
-// The duals of the master's last solve, entry i that of row i; a row without demand is priced at 0.
+// One pass's pricing over every roll type: the best pattern of each, its value at the master's
+// duals, and what it is worth per unit of its roll type's cost.
+struct priced_types {
+    std::vector<std::vector<int>> counts;
+    std::vector<double> worth;  // pricing_ratio at the master's duals
+    double seconds = 0.0;
+    bool exact = true;          // every knapsack's answer is its optimum
+    outcome failure;            // a knapsack that failed
+
+    double rho() const { return worth.empty() ? 0.0 : *std::max_element(worth.begin(), worth.end()); }
+    bool any_at_least(double threshold) const {
+        return std::any_of(worth.begin(), worth.end(), [&](double w) { return w >= threshold; });
+    }
+};
+
+// Prices every roll type at the duals y, valuing each pattern at the master's duals.
+void price_types(const engine& e, roll_pricer& pricing, const double* y, const std::vector<double>& duals,
+                 priced_types& priced) {
+    const int n = e.problem.item_count;
+    const std::size_t types = e.types.size();
+    priced.counts.resize(types);
+    priced.worth.assign(types, -HUGE_VAL);
+    priced.exact = true;
+    priced.failure = {};
+    for (std::size_t k = 0; k < types; ++k) {
+        const pricing_result r = price_roll(pricing, static_cast<int>(k), y, priced.counts[k]);
+        priced.seconds += r.seconds;
+        priced.failure = knapsack_failure(r);
+        if (failed(priced.failure)) return;
+        priced.exact = priced.exact && r.exact;
+        const double value = y == duals.data() ? r.value : value_of(priced.counts[k], duals);
+        priced.worth[k] = pricing_ratio(e.types[k], value, stock_dual(e.types, n, static_cast<int>(k), duals.data()));
+    }
+}
+
+// The duals of the master's last solve, every row; a row without demand is priced at 0.
 bool master_duals(const problem_data& problem, lprec* lp, std::vector<double>& duals) {
     double* lp_duals = nullptr;
     if (!get_ptr_dual_solution(lp, &lp_duals) || !lp_duals) return false;
     // A row without demand is satisfied whatever the plan, so a dual of 0 for it is as optimal as
     // lp_solve's; a positive one would price the same pattern of that type alone for ever.
-    duals.assign(lp_duals, lp_duals + problem.item_count + 1);
+    duals.assign(lp_duals, lp_duals + get_Nrows(lp) + 1);
     for (int i = 1; i <= problem.item_count; ++i)
         if (problem.demands[i] == 0) duals[i] = 0.0;
     return true;
 }
 
-// One pricing of a pass at the master's duals: sets the pattern's counts, what pricing returned
-// with the value at the master's duals, and exact where that value is the pricing optimum (a
-// best-plan run may take a pattern priced at smoothed duals instead). Fails only where the pricing
-// at smoothed duals did; the caller looks at priced.
-outcome price_pass(const problem_data& problem, const colgen_options& options, pricer& pricing,
-                   bounding_duals& center, const std::vector<double>& duals, std::vector<double>& smoothed,
-                   std::vector<int>& counts, pricing_result& priced, bool& exact) {
-    const int n = problem.item_count;
+// One pricing of a pass over every roll type: the pattern of each, what it is worth at the master's
+// duals, and exact where those are the pricing optima (a best-plan run may take patterns priced at
+// smoothed duals instead). False where the pricing at smoothed duals failed (priced.failure): the
+// pass ends there.
+bool price_pass(const engine& e, roll_pricer& pricing, bounding_duals& center, const std::vector<double>& duals,
+                std::vector<double>& smoothed, priced_types& priced, bool& exact) {
+    const int n = e.problem.item_count;
     exact = true;
-    if (options.best_plan) {
+    priced.seconds = 0;
+    if (e.options.best_plan && !center.duals.empty()) {
         // Smoothed duals first: three quarters those of the best bound so far, one the master's.
         // Column generation's tail crawls because the master's duals jump from pass to pass; a
         // pattern priced nearer the best-bounding duals that still pays at the master's is a
         // column that moves the bound, and the pass needs no second pricing.
-        if (!center.duals.empty()) {
-            for (int i = 1; i <= n; ++i) smoothed[i] = 0.75 * center.duals[i] + 0.25 * duals[i];
-            const pricing_result at_smoothed = pricing.price(problem, smoothed.data(), counts);
-            if (failed(knapsack_failure(at_smoothed))) return knapsack_failure(at_smoothed);
-            if (at_smoothed.exact) center.offer(problem, smoothed.data(), at_smoothed.value);
-            priced = at_smoothed;
-            priced.value = value_of(counts, duals);
-            exact = false;
-        }
-        if (exact || priced.value < 1.000001) {
-            const double seconds = priced.seconds;
-            priced = pricing.price(problem, duals.data(), counts);
-            priced.seconds += seconds;
-            exact = true;
-        }
-    } else {
-        priced = pricing.price(problem, duals.data(), counts);
+        smoothed.assign(duals.size(), 0.0);
+        for (std::size_t i = 1; i < duals.size(); ++i) smoothed[i] = 0.75 * center.duals[i] + 0.25 * duals[i];
+        price_types(e, pricing, smoothed.data(), smoothed, priced);
+        if (failed(priced.failure)) return false;
+        if (priced.exact) center.offer(e.problem, e.types, smoothed.data(), priced.rho());
+        for (std::size_t k = 0; k < e.types.size(); ++k)
+            priced.worth[k] = pricing_ratio(e.types[k], value_of(priced.counts[k], duals),
+                                            stock_dual(e.types, n, static_cast<int>(k), duals.data()));
+        exact = false;
     }
-    return {};
+    if (exact || !priced.any_at_least(pricing_threshold)) {
+        price_types(e, pricing, duals.data(), duals, priced);
+        exact = true;
+    }
+    return true;
 }
 
-// The pricing loop: solve the master, price, add the pattern, until pricing ends one way or another.
-// Sets the plan's relaxation, pricing value, passes, patterns and how pricing ended.
-outcome generate_columns(std::FILE* out, const problem_data& problem, master_model& model,
-                         const colgen_options& options, plan& result) {
-    pricer pricing = make_pricer(problem, options);
-    const int n = problem.item_count;
-    std::vector<int> counts(n, 0);
+// The pricing loop: solve the master, price every roll type, add the pattern of each that is worth
+// it, until pricing ends one way or another. Sets the plan's relaxation, pricing value, passes,
+// patterns and how pricing ended.
+outcome generate_columns(const engine& e, master_model& model, plan& result) {
+    const problem_data& problem = e.problem;
+    const colgen_options& options = e.options;
+    roll_pricer pricing = make_roll_pricer(problem, e.types, options);
+    const int types = static_cast<int>(e.types.size());
     std::vector<double> duals;
     const int limit = column_limit(problem, options);
     bounding_duals center;
-    std::vector<double> smoothed(n + 1, 0.0);
+    std::vector<double> smoothed;
     long long master_work = 0;
+    priced_types priced;
     for (;;) {
         // lp_solve's simplex can cycle on the degenerate masters of some instances, so every solve
         // is bounded by a count of iterations, which (unlike a clock) gives the same run on any
         // machine.
         bool stalled = false, late = false;
         outcome refused;
-        const int status =
-            solve_pass_master(out, problem, model, options, result, master_work, stalled, late, refused);
+        const int status = solve_pass_master(e, model, result, master_work, stalled, late, refused);
         if (failed(refused)) return refused;
         if (late) {
             // Where the deadline ended the very first solve there is no relaxation: the material of
             // the pieces stands for it, a value no relaxation is below, unproven.
-            if (result.passes == 0) result.relaxation = material_rolls(problem);
+            if (result.passes == 0) result.relaxation = material_cost_bound(problem, e.types);
             result.ended = pricing_end::deadline;
             return {};
         }
@@ -268,46 +286,47 @@ outcome generate_columns(std::FILE* out, const problem_data& problem, master_mod
         if (!solve_succeeded(status)) return solve_failed(status, "master LP");
         lprec* lp = model.lp;
         result.relaxation = get_objective(lp);
-        const int status_length = report_status_line(out, result.relaxation, time_elapsed(lp));
+        const int status_length = report_status_line(e.out, result.relaxation, time_elapsed(lp));
         if (options.stop_after_one) {
             result.ended = pricing_end::stopped_after_one;
             return {};
         }
         if (!master_duals(problem, lp, duals)) return solver_fault("get_ptr_dual_solution");
 
-        const double z = result.relaxation;
-        pricing_result priced;
-        bool exact = true;  // priced at the master's own duals, so v is the pricing optimum
-        double seconds = 0;
+        bool exact = true;  // priced at the master's own duals, so rho is the pricing optimum
         bool repeated = false;
+        double seconds = 0;
         for (;;) {
-            const outcome refused_pricing =
-                price_pass(problem, options, pricing, center, duals, smoothed, counts, priced, exact);
-            if (failed(refused_pricing)) return refused_pricing;
+            if (!price_pass(e, pricing, center, duals, smoothed, priced, exact)) return priced.failure;
             seconds += priced.seconds;
-            if (failed(knapsack_failure(priced)) || (!priced.exact && past_deadline(pricing.deadline))) break;
+            if (failed(priced.failure) || (!priced.exact && past_deadline(pricing.deadline))) break;
             // A pattern worth adding that the master already holds is a column at its upper bound:
             // the duals of a bounded column need not price it out, and it would come back at every
             // pass. Without the bound (no optimal relaxation needs it) the master's duals do.
-            const auto same = std::find(result.patterns.begin(), result.patterns.end(), pattern_of_counts(counts));
-            if (same == result.patterns.end() || !(priced.value >= 1.000001)) break;
-            const int column = static_cast<int>(same - result.patterns.begin()) + 1;
+            std::vector<int> held;
+            for (int k = 0; k < types; ++k) {
+                if (!(priced.worth[k] >= pricing_threshold)) continue;
+                pattern p = pattern_of_counts(priced.counts[k]);
+                p.roll_type = k;
+                const auto same = std::find(result.patterns.begin(), result.patterns.end(), p);
+                if (same != result.patterns.end()) held.push_back(static_cast<int>(same - result.patterns.begin()));
+            }
+            if (held.empty()) break;
             // Priced again without its bound, it is lp_solve's rounding, not a pattern to add: the
             // relaxation stays unproven.
-            repeated = model.upper_bounds[column - 1] < 0;
+            for (int j : held) repeated = repeated || model.upper_bounds[j] < 0;
             if (repeated) break;
             // lp_solve's warm start from a basis whose column lost its bound can end in an accuracy
             // error, so the master is built anew without it and carries the run on.
-            model.upper_bounds[column - 1] = -1.0;
+            for (int j : held) model.upper_bounds[j] = -1.0;
             outcome unbuilt;
-            lp_handle fresh = build_master_model(problem, model.columns(result), &unbuilt);
+            lp_handle fresh = build_master_model(problem, model.columns(result), e.types, &unbuilt);
             if (!fresh) return unbuilt;
-            model.adopt(std::move(fresh), out);
-            bool late = false;
-            const int again =
-                solve_pass_master(out, problem, model, options, result, master_work, stalled, late, refused);
+            model.adopt(std::move(fresh), e.out);
+            bool late_again = false;
+            const int again = solve_pass_master(e, model, result, master_work, stalled, late_again, refused);
             if (failed(refused)) return refused;
-            if (late) {
+            if (late_again) {
                 result.ended = pricing_end::deadline;
                 return {};
             }
@@ -320,8 +339,8 @@ outcome generate_columns(std::FILE* out, const problem_data& problem, master_mod
             if (!master_duals(problem, lp, duals)) return solver_fault("get_ptr_dual_solution");
         }
         priced.seconds = seconds;
-        report_knapsack_time(out, priced.seconds);
-        if (failed(knapsack_failure(priced))) return knapsack_failure(priced);
+        report_knapsack_time(e.out, priced.seconds);
+        if (failed(priced.failure)) return priced.failure;
         // A knapsack the deadline cut short: its pattern is not added, and pricing ends there.
         if (!priced.exact && past_deadline(pricing.deadline)) {
             result.ended = pricing_end::deadline;
@@ -331,38 +350,62 @@ outcome generate_columns(std::FILE* out, const problem_data& problem, master_mod
             result.ended = pricing_end::inexact;
             return {};
         }
-        const double v = priced.value;
-        result.pricing_value = v;
+        const double z = result.relaxation;
+        const double rho = priced.rho();
+        result.pricing_value = rho;
+        std::vector<bool> adding(types, false);
+        for (int k = 0; k < types; ++k) adding[k] = priced.worth[k] >= pricing_threshold;
+        const bool any = std::find(adding.begin(), adding.end(), true) != adding.end();
         // A knapsack search cut short by its budget bounds nothing: its pattern is added where it is
         // worth it, but pricing cannot end proven on it.
-        if (exact && !priced.exact && v < 1.000001) {
+        if (exact && !priced.exact && !any) {
             result.ended = pricing_end::inexact;
             return {};
         }
-        if (exact && v < 1.000001) {
-            result.ended = pricing_end::converged;
-            return {};
+        if (exact && !any) {
+            // The threshold is relative to each roll's cost, and what it leaves unpriced can add up
+            // over many rolls: the relaxation is taken as converged only where z / rho, the bound
+            // every plan respects, rounds up to what z does. Else pricing goes on with every
+            // pattern that lowers the cost at all.
+            bool more = false;
+            if (!bound_proven_at(z, rho, e.unit))
+                for (int k = 0; k < types; ++k) {
+                    pattern p = pattern_of_counts(priced.counts[k]);
+                    p.roll_type = k;
+                    adding[k] = priced.worth[k] > 1 + 1e-12 && !p.pieces.empty() &&
+                                std::find(result.patterns.begin(), result.patterns.end(), p) == result.patterns.end();
+                    more = more || adding[k];
+                }
+            if (!more) {
+                result.ended = pricing_end::converged;
+                return {};
+            }
         }
-        // No plan needs fewer rolls than z / v (the pricing optimum bounds every reduced cost), nor
-        // than the same bound of any duals priced before. Once the best of them rounds up to what z
-        // does, the bound is proven and further patterns, which mostly crawl along a flat
-        // relaxation, cannot change it: a best-plan run stops there.
+        // No plan costs less than z / rho (the pricing optimum bounds every reduced cost), nor than
+        // the same bound of any duals priced before. Once the best of them rounds up to what z does,
+        // the bound is proven and further patterns, which mostly crawl along a flat relaxation,
+        // cannot change it: a best-plan run stops there.
         if (options.best_plan) {
-            if (exact && priced.exact) center.offer(problem, duals.data(), v);
+            if (exact && priced.exact) center.offer(problem, e.types, duals.data(), rho);
             result.dual_bound = std::max(0.0, center.bound);
-            if (std::ceil(center.bound - 1e-6) >= std::ceil(z - 1e-6)) {
+            if (round_up_to_unit(center.bound, e.unit) >= round_up_to_unit(z, e.unit) ||
+                (!(e.unit > 0) && center.bound >= z - cost_tolerance(z))) {
                 result.ended = pricing_end::bound_proven;
                 return {};
             }
         }
-        pattern p = pattern_of_counts(counts);
-        const int column = static_cast<int>(result.patterns.size()) + 1;
-        report_priced_pattern(out, problem, column, p, status_length);
-        const outcome added = add_pattern_column(problem, lp, column, p);
-        if (failed(added)) return added;
-        if (!model.keep_bound(column)) return solver_fault("set_upbo");
-        result.patterns.push_back(std::move(p));
-        ++result.passes;
+        for (int k = 0; k < types; ++k) {
+            if (!adding[k]) continue;
+            pattern p = pattern_of_counts(priced.counts[k]);
+            p.roll_type = k;
+            const int column = static_cast<int>(result.patterns.size()) + 1;
+            report_priced_pattern(e.out, problem, column, p, status_length, e.roll_labels);
+            const outcome added = add_pattern_column(problem, e.types, lp, column, p);
+            if (failed(added)) return added;
+            if (!model.keep_bound(column)) return solver_fault("set_upbo");
+            result.patterns.push_back(std::move(p));
+            ++result.passes;
+        }
         // Past the limit the relaxation is unproven: the plan is still made whole, but neither the
         // relaxed value nor the verdict may claim optimality.
         if (result.passes >= limit) {
@@ -380,84 +423,106 @@ outcome generate_columns(std::FILE* out, const problem_data& problem, master_mod
     }
 }
 
-// The best-plan search over the patterns found, within its own bounds: from the proven relaxation's
-// bound, or else the material's or the best bound of the duals priced, which holds whether pricing
-// converged or not; incumbent is a plan in hand the search must beat, or empty.
-outcome search_over_patterns(std::FILE* out, const problem_data& problem, lprec* lp, const colgen_options& options,
-                          bool branch_and_bound, std::vector<double> incumbent, plan& result) {
+// The bound on the plan's cost pricing leaves: where the relaxation converged, z / rho (z itself
+// where that proves no less), where a best-plan run proved it, z's, else the material's or the best
+// bound of the duals priced, which holds whether pricing converged or not; rounded up to the cost
+// unit.
+double plan_bound(const engine& e, const plan& result) {
+    const double z = result.relaxation;
+    double lower = 0;
+    if (result.ended == pricing_end::converged)
+        lower = result.pricing_value > 0 ? std::min(z, z / result.pricing_value) : z;
+    else if (result.ended == pricing_end::bound_proven)
+        lower = e.unit > 0 ? z : std::min(z, result.dual_bound);
+    else
+        lower = std::max(material_cost_bound(e.problem, e.types), result.dual_bound);
+    return round_up_to_unit(lower, e.unit);
+}
+
+// The best-plan search over the patterns found, within its own bounds, from the plan's bound;
+// incumbent is a plan in hand the search must beat, or empty.
+outcome search_over_patterns(const engine& e, lprec* lp, bool branch_and_bound, bool announce,
+                          std::vector<double> incumbent, plan& result) {
+    const colgen_options& options = e.options;
     best_plan_settings settings;
     settings.branch_and_bound = branch_and_bound;
-    settings.announce = branch_and_bound;  // else "Solving for integer..." has been printed
+    settings.announce = announce;
     settings.price = !options.stop_after_one;
-    settings.bound = relaxation_proven(result)
-                         ? result.bound
-                         : std::max(material_bound(problem), std::ceil(result.dual_bound - 1e-6));
+    settings.bound = result.bound;
+    settings.unit = e.unit;
     settings.deadline = search_deadline(options);
     settings.dive_work = options.best_plan_dive_work;
     settings.branch_work = options.best_plan_branch_work;
+    settings.exact_states = options.exact_states;
+    settings.exact_nodes = options.exact_nodes;
     settings.incumbent = std::move(incumbent);
-    bounded_workspace workspace;
-    if (settings.price && options.pricing == pricing_method::fast) workspace = make_bounded_workspace(problem);
-    return search_best_plan(out, problem, lp, workspace, settings, result);
+    const bool fast = settings.price && options.pricing == pricing_method::fast;
+    return search_best_plan(e.out, e.problem, e.types, e.roll_labels, lp, fast, settings, result);
 }
 
 // A best-plan run's first whole-roll plan: first fit decreasing over the whole demand, its rolls
 // added to the master as columns (printed as the search prints its own). It is the plan the run
 // falls back on, and its columns, each a full roll of the widest pieces, spare column generation
-// the hundreds of passes a one-cut start needs before its relaxation means anything. Fills rolls
-// with the rolls per column.
-outcome seed_first_fit(std::FILE* out, const problem_data& problem, master_model& model, plan& result,
-                       std::vector<double>& rolls) {
+// the hundreds of passes a one-cut start needs before its relaxation means anything. Fills the
+// rolls per column, none where the stock runs out first.
+outcome seed_first_fit(const engine& e, master_model& model, plan& result, std::vector<double>& rolls) {
+    const problem_data& problem = e.problem;
     lprec* lp = model.lp;
-    std::vector<long long> demand(problem.item_count + 1, 0);
+    std::vector<long long> demand(problem.item_count + 1, 0), remaining;
     for (int i = 1; i <= problem.item_count; ++i) demand[i] = problem.demands[i];
+    for (const roll_type& type : e.types) remaining.push_back(type.count);
+    bool complete = true;
+    const std::vector<roll_group> groups = first_fit_rolls(problem, e.types, demand, remaining, complete);
     rolls.assign(result.patterns.size(), 0.0);
     pattern_index known = index_patterns(result.patterns);
-    for (const roll_group& group : first_fit_rolls(problem, demand)) {
+    for (const roll_group& group : groups) {
         const auto same = known.find(group.cut);
         int j = same == known.end() ? -1 : same->second;
         if (j < 0) {
             j = static_cast<int>(result.patterns.size());
-            const outcome added = add_pattern_column(problem, lp, j + 1, group.cut);
+            const outcome added = add_pattern_column(problem, e.types, lp, j + 1, group.cut);
             if (failed(added)) return added;
             model.upper_bounds.push_back(get_upbo(lp, j + 1));
-            report_search_pattern(out, problem, j + 1, group.cut);
+            report_search_pattern(e.out, problem, j + 1, group.cut, e.roll_labels);
             result.patterns.push_back(group.cut);
             known.emplace(group.cut, j);
             rolls.push_back(0.0);
         }
         rolls[j] += static_cast<double>(group.rolls);
     }
+    if (!complete) rolls.clear();
     return {};
 }
 
 // The plain integer phase: every pattern integer, lp_solve's branch and bound to its own end (or to
-// the early-stop value a "/1" run keeps) until a node stalls (or the guard on its nodes), its report in line
-// with ours. Cut short, its best plan is the answer; without one, the best-plan search's, on a model
-// built anew.
-outcome integer_phase(std::FILE* out, const problem_data& problem, master_model& model,
-                      const colgen_options& options, plan& result) {
+// the early-stop value a "/1" run keeps) within a budget of nodes and iterations, its report in line
+// with ours. Cut short, its best plan is the answer; without one, the best-plan search's dives', on
+// a model built anew. Where limited stock leaves the patterns without a whole-roll plan, the search
+// (dives and branch and bound, with patterns of its own) looks for one.
+outcome integer_phase(const engine& e, master_model& model, plan& result) {
     lprec* lp = model.lp;
     const int ncol = get_Ncolumns(lp);
     int status = NOTRUN;
     bool cut_short = false;
-    const outcome refused = solve_integer_within_budget(out, lp, options, status, cut_short);
+    const outcome refused = solve_integer_within_budget(e.out, lp, e.options, status, cut_short);
     if (failed(refused)) return refused;
-    if (!solve_succeeded(status) && !cut_short) return solve_failed(status, "integer");
+    const bool short_stock =
+        status == INFEASIBLE && !cut_short && std::any_of(e.types.begin(), e.types.end(), limited);
+    if (!solve_succeeded(status) && !cut_short && !short_stock) return solve_failed(status, "integer");
     if (!solve_succeeded(status)) {
         const double seconds = time_elapsed(lp);
         outcome unbuilt;
-        lp_handle fresh = build_master_model(problem, model.columns(result), &unbuilt);
+        lp_handle fresh = build_master_model(e.problem, model.columns(result), e.types, &unbuilt);
         if (!fresh) return unbuilt;
-        model.adopt(std::move(fresh), out);
-        // Its dives only: its branch and bound would be the one that was just cut short.
-        const outcome searched = search_over_patterns(out, problem, model.lp, options, false, {}, result);
+        model.adopt(std::move(fresh), e.out);
+        // Cut short, its dives only: its branch and bound would be the one that was just cut short.
+        const outcome searched = search_over_patterns(e, model.lp, short_stock, false, {}, result);
         if (failed(searched)) return searched;
-        report_integer_time(out, seconds);
-        result.search_complete = false;
+        report_integer_time(e.out, seconds);
+        result.search_complete = short_stock;
         return {};
     }
-    report_integer_time(out, time_elapsed(lp));
+    report_integer_time(e.out, time_elapsed(lp));
     double* x = nullptr;
     if (!get_ptr_variables(lp, &x) || !x) return solver_fault("get_ptr_variables");
     result.rolls.assign(x, x + ncol);
@@ -468,53 +533,43 @@ outcome integer_phase(std::FILE* out, const problem_data& problem, master_model&
 
 }  // namespace
 
-outcome column_generation(std::FILE* out, const problem_data& problem, const pattern_set& start, lprec* lp,
-                          const colgen_options& options, plan& result) {
-    result = plan{};
-    result.knife_limit = problem.max_pieces;
-    result.patterns = start.patterns;
-    // Without the early stop the integer phase runs to lp_solve's own end; with "/1" the value a
-    // builder set (the random fill's roll count) stays in force.
-    if (!options.stop_after_one) set_break_at_value(lp, get_infinite(lp));
-    route_solver_report(lp, out);
-    master_model model{lp, nullptr, start.upper_bounds, get_break_at_value(lp)};
-
-    std::vector<double> first_fit;
-    if (options.best_plan && !options.stop_after_one) {
-        const outcome seeded = seed_first_fit(out, problem, model, result, first_fit);
-        if (failed(seeded)) return seeded;
+roll_pricer make_roll_pricer(const problem_data& problem, const std::vector<roll_type>& types,
+                             const colgen_options& options) {
+    roll_pricer p{options.pricing, options.best_plan, options.knapsack_nodes, run_deadline(options), {}, {}, {}, {}, {}};
+    for (const roll_type& type : types) {
+        p.too_wide.emplace_back();
+        p.rolls.push_back(problem_on_roll(problem, type, &p.too_wide.back()));
     }
-    const outcome failure = generate_columns(out, problem, model, options, result);
-    if (failed(failure)) return failure;
-    report_relaxation(out, result, options.stop_after_one);
-    result.bound = std::ceil(result.relaxation - 1e-6);
-
-    if (!options.best_plan) {
-        const outcome integer = integer_phase(out, problem, model, options, result);
-        if (failed(integer)) return integer;
-    } else {
-        const outcome searched =
-            search_over_patterns(out, problem, model.lp, options, true, std::move(first_fit), result);
-        if (failed(searched)) return searched;
-        report_integer_time(out, time_elapsed(model.lp));
-        if (options.setups) {
-            top_up_plan(problem, result);
-            if (plan_fault(problem, result).empty()) {
-                const outcome fewer = fewer_setups(out, problem, {roll_type{problem.roll_width, 1.0, -1}}, nullptr,
-                                                   setup_settings_of(options), result);
-                if (failed(fewer)) return fewer;
-            }
+    p.guided.resize(types.size());
+    p.table.resize(types.size());
+    if (options.pricing == pricing_method::fast && !options.stop_after_one) {
+        for (std::size_t k = 0; k < types.size(); ++k) {
+            if (options.best_plan)
+                p.table[k] = make_table_workspace(p.rolls[k]);
+            else
+                p.guided[k] = make_guided_workspace(p.rolls[k]);
         }
     }
-    // lp_solve's tolerances are absolute: on instances at the edge of what it resolves its integer
-    // answer can cut less than the demand. A few pieces short are made up with whole rolls; any other
-    // unsound plan is an error, never a result.
-    top_up_plan(problem, result);
-    outcome checked;
-    checked.error = plan_fault(problem, result);
-    if (failed(checked)) return checked;
-    report_plan(out, result, options.stop_after_one);
-    return {};
+    return p;
+}
+
+pricing_result price_roll(roll_pricer& pricer, int k, const double* duals, std::vector<int>& counts) {
+    const problem_data& on = pricer.rolls[k];
+    if (!pricer.too_wide[k].empty()) {
+        pricer.masked.assign(duals, duals + on.item_count + 1);
+        for (int i : pricer.too_wide[k]) pricer.masked[i] = 0.0;
+        duals = pricer.masked.data();
+    }
+    pricing_result priced;
+    if (pricer.method == pricing_method::plain)
+        priced = price_pattern(on, duals, counts, pricer.guided[k], pricer.knapsack_nodes, pricer.deadline);
+    else if (pricer.table_only)
+        priced = price_pattern_table(on, duals, counts, pricer.table[k], pricer.knapsack_nodes, pricer.deadline);
+    else
+        priced = price_pattern_fast(on, duals, counts, pricer.guided[k], pricer.knapsack_nodes);
+    // An item worth nothing may come with a knapsack's answer; one the roll cannot hold must not.
+    for (int i : pricer.too_wide[k]) counts[i - 1] = 0;
+    return priced;
 }
 
 const deadline_point* run_deadline(const colgen_options& options) {
@@ -525,8 +580,80 @@ const deadline_point* search_deadline(const colgen_options& options) {
     return options.has_deadline ? &options.deadline : nullptr;
 }
 
+double material_cost_bound(const problem_data& problem, const std::vector<roll_type>& types) {
+    // The material of the pieces whose cheapest roll per width is roll type k, over that roll's
+    // width per unit of cost.
+    std::vector<double> material(types.size(), 0.0);
+    for (int i = 1; i <= problem.item_count; ++i) {
+        int cheapest = -1;
+        for (std::size_t k = 0; k < types.size(); ++k)
+            if (fits_width(problem.widths[i], types[k].width) &&
+                (cheapest < 0 || types[k].cost / types[k].width < types[cheapest].cost / types[cheapest].width))
+                cheapest = static_cast<int>(k);
+        if (cheapest >= 0) material[cheapest] += problem.widths[i] * problem.demands[i];
+    }
+    double bound = 0;
+    for (std::size_t k = 0; k < types.size(); ++k)
+        if (material[k] > 0 && types[k].cost > 0) bound += material[k] / (types[k].width / types[k].cost);
+    return bound;
+}
+
+outcome column_generation(std::FILE* out, const problem_data& problem, const std::vector<roll_type>& types,
+                          const pattern_set& start, lprec* lp, const colgen_options& options, plan& result) {
+    result = plan{};
+    result.knife_limit = problem.max_pieces;
+    result.patterns = start.patterns;
+    // Without the early stop the integer phase runs to lp_solve's own end; with "/1" the value a
+    // builder set (the random fill's roll count) stays in force.
+    if (!options.stop_after_one) set_break_at_value(lp, get_infinite(lp));
+    route_solver_report(lp, out);
+    master_model model{lp, nullptr, start.upper_bounds, get_break_at_value(lp)};
+    engine e{out, problem, types, options, {}, common_cost_unit(types)};
+    result.cost_unit = e.unit;
+    if (options.name_roll_widths)
+        for (const roll_type& type : types) e.roll_labels.push_back(roll_type_label(problem, type));
+
+    std::vector<double> first_fit;
+    if (options.best_plan && !options.stop_after_one) {
+        const outcome seeded = seed_first_fit(e, model, result, first_fit);
+        if (failed(seeded)) return seeded;
+    }
+    const outcome failure = generate_columns(e, model, result);
+    if (failed(failure)) return failure;
+    report_relaxation(out, result, options.stop_after_one);
+    result.bound = plan_bound(e, result);
+
+    if (!options.best_plan) {
+        const outcome integer = integer_phase(e, model, result);
+        if (failed(integer)) return integer;
+    } else {
+        const outcome searched = search_over_patterns(e, model.lp, true, true, std::move(first_fit), result);
+        if (failed(searched)) return searched;
+        report_integer_time(out, time_elapsed(model.lp));
+        if (options.setups) {
+            top_up_plan(problem, types, result);
+            if (plan_fault(problem, types, result).empty()) {
+                const outcome fewer = fewer_setups(out, problem, types, e.roll_labels.empty() ? nullptr : &e.roll_labels,
+                                                   setup_settings_of(options), result);
+                if (failed(fewer)) return fewer;
+            }
+        }
+    }
+    // lp_solve's tolerances are absolute: on instances at the edge of what it resolves its integer
+    // answer can cut less than the demand. A few pieces short are made up with whole rolls; any other
+    // unsound plan is an error, never a result.
+    top_up_plan(problem, types, result);
+    outcome checked;
+    checked.error = plan_fault(problem, types, result);
+    if (failed(checked)) return checked;
+    // A bound above a sound plan's cost is no bound: the plan is the better one.
+    result.bound = std::min(result.bound, result.total_cost);
+    report_plan(out, result, options.stop_after_one, e.roll_labels);
+    return {};
+}
+
 outcome solve_integer_within_budget(std::FILE* out, lprec* lp, const colgen_options& options, int& status,
-                                    bool& cut_short) {
+                                          bool& cut_short) {
     report_integer_start(out);
     const int ncol = get_Ncolumns(lp);
     for (int j = 1; j <= ncol; ++j)

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "plan/plan.h"
 #include "pricing/pricing.h"
@@ -48,12 +49,19 @@ struct colgen_options {
     // benchmark instances that end within a minute visit at most 1.5 million nodes, at about 50,000
     // a second, so a run that would end within ten minutes needs some 3 * 10^7, a thirtieth of this.
     long long integer_nodes = 1000000000;
+    // The exact search of a best-plan run: the states its dynamic program may hold (8 bytes each)
+    // and the patterns it may try. The example's coil with a second width takes 0.5 million states.
+    long long exact_states = 2000000;
+    long long exact_nodes = 50000000;
     // "/s[:COST]": after the best-plan search, the set-up stage; its cost per distinct pattern (0: the
     // fewest patterns at no more rolls).
     bool setups = false;
     double setup_cost = 0.0;
     // The nodes lp_solve's pricing knapsack may search.
     long long knapsack_nodes = lp_knapsack_nodes;
+    // A run with "/r:": every pattern line names its roll width, the summary the cost and the rolls
+    // by width, even where the roll types come down to the file's roll alone.
+    bool name_roll_widths = false;
 };
 
 // The deadline every phase of a best-plan run looks at (its master solves, its pricing, its search),
@@ -64,6 +72,28 @@ const deadline_point* run_deadline(const colgen_options& options);
 // run that "/t:" bounds (where the integer phase or limited stock left it without a plan).
 const deadline_point* search_deadline(const colgen_options& options);
 
+// The pricing of one run, for every roll type: lp_solve's knapsack alone, or guided by the exact
+// table, or (for the best-plan search, whose patterns need only be optimal) the table alone.
+struct roll_pricer {
+    pricing_method method;
+    bool table_only;
+    long long knapsack_nodes;
+    const deadline_point* deadline;          // a best-plan run's "/t:", where pricing ends unproven
+    std::vector<problem_data> rolls;         // the instance on each roll type (problem_on_roll)
+    std::vector<std::vector<int>> too_wide;  // per roll type, the items it cannot hold
+    std::vector<guided_workspace> guided;
+    std::vector<table_workspace> table;
+    std::vector<double> masked;              // duals with the items a roll cannot hold at 0
+};
+
+// The pricing the options ask for, with a workspace for every roll type.
+roll_pricer make_roll_pricer(const problem_data& problem, const std::vector<roll_type>& types,
+                             const colgen_options& options);
+
+// The best pattern of roll type k for the duals (1..n; rows after them unread), as counts of that
+// roll's pieces; items it cannot hold are priced at 0 and cut by none.
+pricing_result price_roll(roll_pricer& pricer, int k, const double* duals, std::vector<int>& counts);
+
 // The integer phase's solve: "Solving for integer...", every column integer, then lp_solve's branch
 // and bound, its report on out, until a node stalls or the search passes its guard on nodes. Sets
 // lp_solve's status, and cut_short where one of those ended it; a fault where lp_solve refused a
@@ -71,14 +101,19 @@ const deadline_point* search_deadline(const colgen_options& options);
 outcome solve_integer_within_budget(std::FILE* out, lprec* lp, const colgen_options& options, int& status,
                                     bool& cut_short);
 
-// Prices and adds patterns until none is worth 1.000001 or more, then solves the patterns as an
-// integer program (or searches for the best plan), printing the progress and the plan as it goes.
-// The plan is left in result, the model stays the caller's (once a stalled solve has the run go on
-// with a model built anew, the caller's is left as that solve stopped it). On a failed solve it stops at once and
-// says which one failed. A master solve that stalls is recovered on the model built anew, which then
-// carries the run; where no recovery solves it, pricing ends unproven and the integer phase runs over
-// the patterns found so far. An integer phase over its budget gives its best plan or, without one,
-// the best-plan search's, unproven either way.
-// lp is the master built from the starting patterns (build_master_model), in their order.
-outcome column_generation(std::FILE* out, const problem_data& problem, const pattern_set& start, lprec* lp,
-                          const colgen_options& options, plan& result);
+// Prices and adds patterns until none is worth adding (pricing_threshold) on any roll type, then
+// solves the patterns as an integer program (or searches for the best plan), printing the progress
+// and the plan as it goes. lp is the master built from the starting patterns over the roll types
+// (build_master_model), in their order; one width is one roll type of cost 1 with unlimited stock.
+// The plan is left in result, the model stays the caller's (once a stalled solve has the run go on with a model built anew, the caller's is left as
+// that solve stopped it). On a failed solve it stops at once and says which one failed. A master
+// solve that stalls is recovered on the model built anew, which then carries the run; where no
+// recovery solves it, pricing ends unproven and the integer phase runs over the patterns found so
+// far. An integer phase over its budget gives its best plan or, without one, the best-plan
+// search's, unproven either way; so does one that limited stock leaves without a whole-roll plan.
+outcome column_generation(std::FILE* out, const problem_data& problem, const std::vector<roll_type>& types,
+                          const pattern_set& start, lprec* lp, const colgen_options& options, plan& result);
+
+// The lower bound on any plan's cost whatever became of the relaxation: every piece's material at
+// the lowest cost per width of the roll types that hold it (in rolls, with one width).
+double material_cost_bound(const problem_data& problem, const std::vector<roll_type>& types);

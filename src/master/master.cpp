@@ -14,13 +14,19 @@ outcome name_column(lprec* lp, int column) {
     return {};
 }
 
-// The column as lp_solve takes it sparse: the objective coefficient 1.0 in row 0, then the counts.
-outcome add_sparse_column(lprec* lp, const pattern& p) {
-    std::vector<double> values{1.0};
+// The column as lp_solve takes it sparse: its roll type's cost in row 0, the counts, then 1 in its
+// roll type's stock row where it has one.
+outcome add_sparse_column(lprec* lp, const std::vector<roll_type>& types, int n, const pattern& p) {
+    const double cost = types.empty() ? 1.0 : types[p.roll_type].cost;
+    std::vector<double> values{cost};
     std::vector<int> rows{0};
     for (const piece_count& c : p.pieces) {
         values.push_back(c.count);
         rows.push_back(c.type);
+    }
+    if (const int row = types.empty() ? 0 : stock_row(types, n, p.roll_type)) {
+        values.push_back(1.0);
+        rows.push_back(row);
     }
     if (!add_columnex(lp, static_cast<int>(values.size()), values.data(), rows.data()))
         return solver_fault("add_columnex");
@@ -39,6 +45,35 @@ int clamped_count(double x) {
     if (!(x > 0)) return 0;
     if (!(x < INT_MAX)) return INT_MAX;
     return static_cast<int>(x);
+}
+
+bool limited(const roll_type& type) { return type.count >= 0; }
+
+double roll_type_label(const problem_data& problem, const roll_type& type) {
+    return type.written_width > 0 ? type.written_width : type.width - problem.kerf;
+}
+
+std::vector<roll_type> file_roll_only(const problem_data& problem) { return {{problem.roll_width, 1.0, -1}}; }
+
+problem_data problem_on_roll(const problem_data& problem, const roll_type& type, std::vector<int>* too_wide) {
+    problem_data on = problem;
+    on.roll_width = type.width;
+    if (too_wide) too_wide->clear();
+    for (int i = 1; i <= on.item_count; ++i) {
+        if (fits_width(on.widths[i], type.width)) continue;
+        on.widths[i] = type.width;
+        if (too_wide) too_wide->push_back(i);
+    }
+    return on;
+}
+
+bool fits_width(double used, double width) { return used <= pattern_capacity(width); }
+
+int stock_row(const std::vector<roll_type>& types, int n, int k) {
+    if (!limited(types[k])) return 0;
+    int row = n;
+    for (int t = 0; t <= k; ++t) row += limited(types[t]) ? 1 : 0;
+    return row;
 }
 
 bool operator==(const pattern& a, const pattern& b) {
@@ -94,9 +129,7 @@ double counts_width(const problem_data& problem, const std::vector<int>& counts)
     return used;
 }
 
-bool within_roll(const problem_data& problem, double used) {
-    return used <= pattern_capacity(problem.roll_width);
-}
+bool within_roll(const problem_data& problem, double used) { return fits_width(used, problem.roll_width); }
 
 long long counts_pieces(const std::vector<int>& counts) {
     long long pieces = 0;
@@ -118,6 +151,17 @@ bool pattern_fits(const problem_data& problem, const pattern& p) {
         pieces += c.count;
     }
     return within_roll(problem, used) && within_knife_limit(problem, pieces);
+}
+
+bool pattern_fits(const problem_data& problem, const std::vector<roll_type>& types, const pattern& p) {
+    if (p.roll_type < 0 || p.roll_type >= static_cast<int>(types.size())) return false;
+    double used = 0;
+    long long pieces = 0;
+    for (const piece_count& c : p.pieces) {
+        used += c.count * problem.widths[c.type];
+        pieces += c.count;
+    }
+    return fits_width(used, types[p.roll_type].width) && within_knife_limit(problem, pieces);
 }
 
 bool counts_fit(const problem_data& problem, const std::vector<int>& counts) {
@@ -142,14 +186,17 @@ bool fit_counts_to_roll(const problem_data& problem, const double* duals, std::v
     return changed;
 }
 
-lp_handle build_master_model(const problem_data& problem, const pattern_set& patterns, outcome* refused) {
+lp_handle build_master_model(const problem_data& problem, const pattern_set& patterns,
+                             const std::vector<roll_type>& types, outcome* refused) {
     const int n = problem.item_count;
-    lp_handle lp(make_lp(n, 0));
+    int rows = n;
+    for (const roll_type& type : types) rows += limited(type) ? 1 : 0;
+    lp_handle lp(make_lp(rows, 0));
     outcome built = lp ? outcome{} : solver_fault("make_lp");
     if (lp) set_verbose(lp.get(), 0);
     for (std::size_t j = 0; j < patterns.patterns.size() && !failed(built); ++j) {
         const int col = static_cast<int>(j) + 1;
-        built = add_sparse_column(lp.get(), patterns.patterns[j]);
+        built = add_sparse_column(lp.get(), types, n, patterns.patterns[j]);
         if (!failed(built)) built = name_column(lp.get(), col);
         if (!failed(built) && patterns.upper_bounds[j] >= 0.0)
             built = bound_column(lp.get(), col, patterns.upper_bounds[j]);
@@ -158,13 +205,20 @@ lp_handle build_master_model(const problem_data& problem, const pattern_set& pat
         if (!set_constr_type(lp.get(), i, GE)) built = solver_fault("set_constr_type");
         else if (!set_rh(lp.get(), i, problem.demands[i])) built = solver_fault("set_rh");
     }
+    for (std::size_t k = 0; k < types.size() && !failed(built); ++k) {
+        const int row = stock_row(types, n, static_cast<int>(k));
+        if (!row) continue;
+        if (!set_constr_type(lp.get(), row, LE)) built = solver_fault("set_constr_type");
+        else if (!set_rh(lp.get(), row, static_cast<double>(types[k].count))) built = solver_fault("set_rh");
+    }
     if (failed(built)) lp.reset();
     if (refused) *refused = built;
     return lp;
 }
 
-outcome add_pattern_column(const problem_data& problem, lprec* lp, int column, const pattern& p) {
-    outcome added = add_sparse_column(lp, p);
+outcome add_pattern_column(const problem_data& problem, const std::vector<roll_type>& types, lprec* lp, int column,
+                           const pattern& p) {
+    outcome added = add_sparse_column(lp, types, problem.item_count, p);
     if (!failed(added)) added = name_column(lp, column);
     if (!failed(added)) added = bound_column(lp, column, pattern_upper_bound(problem, p));
     return added;

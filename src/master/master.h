@@ -21,6 +21,32 @@ struct pattern {
 
 bool operator==(const pattern& a, const pattern& b);
 
+// One kind of stock. A run with the file's roll alone has one: its width, cost 1, unlimited.
+struct roll_type {
+    double width = 0.0;    // kerf included, as the roll width is
+    double cost = 1.0;     // per roll
+    long long count = -1;  // rolls available; below 0: unlimited
+    double written_width = 0.0;  // as the user wrote it, without the kerf; 0 where unknown
+};
+
+bool limited(const roll_type& type);
+
+// The width the report prints for a roll type: the width as written where known, else its width
+// without the kerf (which, with a kerf of 3, makes 0.1 into 0.10000000000000009).
+double roll_type_label(const problem_data& problem, const roll_type& type);
+
+// The one roll type of a run with the file's roll alone.
+std::vector<roll_type> file_roll_only(const problem_data& problem);
+
+// The instance with the roll type's width as its roll, for what prices or packs one roll. An item
+// wider than that roll gets the roll's width and is listed in too_wide (where given): pricing must
+// give it no value and drop what it cuts of it, so that every knapsack's table still applies.
+problem_data problem_on_roll(const problem_data& problem, const roll_type& type,
+                             std::vector<int>* too_wide = nullptr);
+
+// The one fit test: pieces of total width `used`, kerf included, fit a roll of `width` where they
+// are at most pattern_capacity(width), in real arithmetic.
+bool fits_width(double used, double width);
 // A hash of a pattern's pieces and roll type, so that patterns are found again in constant time.
 struct pattern_hash {
     std::size_t operator()(const pattern& p) const;
@@ -57,6 +83,9 @@ bool within_knife_limit(const problem_data& problem, long long pieces);
 // in real arithmetic; and, under a knife limit, no more pieces than it allows.
 bool pattern_fits(const problem_data& problem, const pattern& p);
 
+// The same against its own roll type's width; false for a roll type that is not one of types.
+bool pattern_fits(const problem_data& problem, const std::vector<roll_type>& types, const pattern& p);
+
 // The same for dense counts (entry i-1 the pieces of type i).
 bool counts_fit(const problem_data& problem, const std::vector<int>& counts);
 
@@ -66,13 +95,20 @@ bool counts_fit(const problem_data& problem, const std::vector<int>& counts);
 bool fit_counts_to_roll(const problem_data& problem, const double* duals, std::vector<int>& counts);
 
 // Creates the master model: rows 1..n are demand rows (>= demands[i]) in the instance's current
-// order, columns are the patterns in order, named pat_1, pat_2, ... Empty when lp_solve cannot, and
-// then, where refused is given, the call it refused is left there.
-lp_handle build_master_model(const problem_data& problem, const pattern_set& patterns, outcome* refused = nullptr);
+// order, then one row (<= count) per limited roll type in type order (stock_row); columns are the
+// patterns in order, each its roll type's cost, named pat_1, pat_2, ... Without types, the file's
+// roll alone. Empty when lp_solve cannot, and then, where refused is given, the call it refused is
+// left there.
+lp_handle build_master_model(const problem_data& problem, const pattern_set& patterns,
+                             const std::vector<roll_type>& types = {}, outcome* refused = nullptr);
+
+// The master's row of roll type k's stock, or 0 where it is unlimited.
+int stock_row(const std::vector<roll_type>& types, int n, int k);
 
 // Adds the pattern as column `column` (the model's next), named and bounded as every priced column
-// is; a failure names the call lp_solve refused.
-outcome add_pattern_column(const problem_data& problem, lprec* lp, int column, const pattern& p);
+// is, its roll type's cost and 1 in its stock row; a failure names the call lp_solve refused.
+outcome add_pattern_column(const problem_data& problem, const std::vector<roll_type>& types, lprec* lp, int column,
+                           const pattern& p);
 
 // The one-cut columns: column j holds as many pieces of type j as fit in one roll (no more than the
 // knife limit), and nothing else.

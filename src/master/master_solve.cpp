@@ -29,11 +29,12 @@ long long master_iteration_budget(lprec* lp, long long per_size, long long base)
     return per_size * (get_Nrows(lp) + get_Ncolumns(lp)) + base;
 }
 
-master_solve solve_unbounded_master(const problem_data& problem, const std::vector<pattern>& patterns,
+master_solve solve_unbounded_master(const problem_data& problem, const std::vector<roll_type>& types,
+                                    const std::vector<pattern>& patterns,
                                     long long budget) {
     master_solve result;
     const pattern_set unbounded{patterns, std::vector<double>(patterns.size(), -1.0)};
-    result.rebuilt = build_master_model(problem, unbounded, &result.refused);
+    result.rebuilt = build_master_model(problem, unbounded, types, &result.refused);
     result.unbounded = true;
     if (!result.rebuilt) {
         result.status = NOMEMORY;
@@ -43,12 +44,13 @@ master_solve solve_unbounded_master(const problem_data& problem, const std::vect
     return result;
 }
 
-master_solve solve_master(const problem_data& problem, lprec* lp, const std::vector<pattern>& patterns,
+master_solve solve_master(const problem_data& problem, const std::vector<roll_type>& types, lprec* lp,
+                          const std::vector<pattern>& patterns,
                           const std::vector<double>& upper_bounds, long long budget, long long recovery_budget) {
     master_solve result;
     result.status = solve_within(lp, budget, 0, result.stalled);
     if (result.status == INFEASIBLE) {
-        master_solve unbounded = solve_unbounded_master(problem, patterns, budget);
+        master_solve unbounded = solve_unbounded_master(problem, types, patterns, budget);
         if (!unbounded.stalled) return unbounded;
         result = std::move(unbounded);  // and recovered as a stalled solve is, without the bounds
     }
@@ -56,7 +58,7 @@ master_solve solve_master(const problem_data& problem, lprec* lp, const std::vec
     const std::vector<double> bounds = result.unbounded ? std::vector<double>(patterns.size(), -1.0) : upper_bounds;
     const pattern_set columns{patterns, bounds};
     for (const recovery_step& step : recovery_steps) {
-        result.rebuilt = build_master_model(problem, columns, &result.refused);
+        result.rebuilt = build_master_model(problem, columns, types, &result.refused);
         if (!result.rebuilt) {
             result.status = NOMEMORY;
             return result;

@@ -23,7 +23,8 @@ struct master_solve {
 // demand over a count) leaves them beyond its absolute tolerances. The bounds only keep the integer
 // phase from plans no optimum uses, so this builds the model anew without them and solves it within
 // the budget; the model (unbounded set) is handed back whatever the status.
-master_solve solve_unbounded_master(const problem_data& problem, const std::vector<pattern>& patterns,
+master_solve solve_unbounded_master(const problem_data& problem, const std::vector<roll_type>& types,
+                                    const std::vector<pattern>& patterns,
                                     long long budget);
 
 // Solves lp, whose columns are `patterns` with `upper_bounds` (below 0: none), within the budget.
@@ -32,5 +33,6 @@ master_solve solve_unbounded_master(const problem_data& problem, const std::vect
 // from the all-slack basis with the primal simplex, first under Devex pricing, then, on another
 // fresh model, under Dantzig's rule, each within recovery_budget. The fresh model of the last try
 // is handed back either way.
-master_solve solve_master(const problem_data& problem, lprec* lp, const std::vector<pattern>& patterns,
+master_solve solve_master(const problem_data& problem, const std::vector<roll_type>& types, lprec* lp,
+                          const std::vector<pattern>& patterns,
                           const std::vector<double>& upper_bounds, long long budget, long long recovery_budget);

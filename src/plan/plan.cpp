@@ -1,69 +1,131 @@
-// The verdict on a plan.
+// The verdict on a plan, its check and its top-up.
 #include "plan/plan.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <numeric>
 
 #include "problem/number.h"
+
+double cost_tolerance(double cost) { return 1e-9 * std::max(1.0, std::fabs(cost)); }
+
+double common_cost_unit(const std::vector<roll_type>& types) {
+    for (double scale = 1; scale <= 1e6; scale *= 10) {
+        long long unit = 0;
+        bool whole = true;
+        for (const roll_type& type : types) {
+            const double y = type.cost * scale;
+            if (!(y < 1e12)) return 0.0;
+            const long long c = std::llround(y);
+            if (std::fabs(y - static_cast<double>(c)) > 1e-9 * std::max(1.0, y)) {
+                whole = false;
+                break;
+            }
+            unit = std::gcd(unit, c);
+        }
+        if (whole) return unit > 0 ? static_cast<double>(unit) / scale : 0.0;
+    }
+    return 0.0;
+}
+
+double round_up_to_unit(double x, double unit) {
+    if (!(unit > 0)) return x;
+    return std::ceil(x / unit - 1e-6) * unit;
+}
+
+double pricing_ratio(const roll_type& type, double value, double stock_dual) {
+    if (type.cost > 0) return (value + stock_dual) / type.cost;
+    return value + stock_dual > 1e-9 ? HUGE_VAL : 0.0;
+}
+
+bool bound_proven_at(double z, double rho, double unit) {
+    const double bound = z / rho;
+    if (unit > 0) return round_up_to_unit(bound, unit) >= round_up_to_unit(z, unit);
+    return bound >= z - cost_tolerance(z);
+}
 
 bool relaxation_proven(const plan& p) {
     return p.ended == pricing_end::converged || p.ended == pricing_end::bound_proven;
 }
 
 bool plan_proven_optimal(const plan& p) {
-    return relaxation_proven(p) && p.search_complete && !(p.total_rolls - p.bound > 1e-6);
+    if (!p.search_complete || p.ended == pricing_end::stopped_after_one) return false;
+    if (p.search_exhaustive) return true;
+    // Every plan's cost is a multiple of the unit, where there is one: half of it tells them apart
+    // at any size, where a relative tolerance would take 2·10^9 + 1 rolls for 2·10^9.
+    const double tolerance = p.cost_unit > 0 ? p.cost_unit / 2 : cost_tolerance(p.bound);
+    return relaxation_proven(p) && !(p.total_cost - p.bound > tolerance);
 }
 
-void top_up_plan(const problem_data& problem, plan& p) {
-    std::vector<double> cut(problem.item_count + 1, 0.0);
+void top_up_plan(const problem_data& problem, const std::vector<roll_type>& types, plan& p) {
+    std::vector<double> cut(problem.item_count + 1, 0.0), used(types.size(), 0.0);
     for (std::size_t j = 0; j < p.patterns.size() && j < p.rolls.size(); ++j) {
         const double rolls = std::nearbyint(p.rolls[j]);
         if (!(std::fabs(p.rolls[j] - rolls) <= 1e-6) || rolls < 0) return;
-        if (rolls > 0 && !pattern_fits(problem, p.patterns[j])) return;
+        if (rolls > 0 && !pattern_fits(problem, types, p.patterns[j])) return;
         for (const piece_count& c : p.patterns[j].pieces) cut[c.type] += rolls * c.count;
+        used[p.patterns[j].roll_type] += rolls;
     }
     // The solver's objective can be off their sum by more than a roll at these sizes.
     p.total_rolls = 0;
+    p.total_cost = 0;
     for (std::size_t j = 0; j < p.rolls.size(); ++j) {
         p.rolls[j] = std::nearbyint(p.rolls[j]);
         p.total_rolls += p.rolls[j];
+        if (j < p.patterns.size()) p.total_cost += p.rolls[j] * types[p.patterns[j].roll_type].cost;
     }
     for (int i = 1; i <= problem.item_count; ++i) {
         if (cut[i] >= problem.demands[i]) continue;
         std::size_t best = p.patterns.size();
         int most = 0;
-        for (std::size_t j = 0; j < p.patterns.size() && j < p.rolls.size(); ++j)
-            for (const piece_count& c : p.patterns[j].pieces)
-                if (c.type == i && c.count > most && pattern_fits(problem, p.patterns[j])) {
-                    most = c.count;
-                    best = j;
-                }
+        for (std::size_t j = 0; j < p.patterns.size() && j < p.rolls.size(); ++j) {
+            const pattern& q = p.patterns[j];
+            const roll_type& type = types[q.roll_type];
+            for (const piece_count& c : q.pieces) {
+                if (c.type != i || c.count <= most || !pattern_fits(problem, types, q)) continue;
+                const double rolls = std::ceil((problem.demands[i] - cut[i]) / c.count);
+                if (limited(type) && used[q.roll_type] + rolls > static_cast<double>(type.count)) continue;
+                most = c.count;
+                best = j;
+            }
+        }
         if (best == p.patterns.size()) continue;  // the check names what stays short
         const double rolls = std::ceil((problem.demands[i] - cut[i]) / most);
+        const int k = p.patterns[best].roll_type;
         p.rolls[best] += rolls;
         p.total_rolls += rolls;
+        p.total_cost += rolls * types[k].cost;
         p.added_rolls += rolls;
+        used[k] += rolls;
         for (const piece_count& c : p.patterns[best].pieces) cut[c.type] += rolls * c.count;
     }
 }
 
-std::string plan_fault(const problem_data& problem, const plan& p) {
-    std::vector<double> cut(problem.item_count + 1, 0.0);
+std::string plan_fault(const problem_data& problem, const std::vector<roll_type>& types, const plan& p) {
+    std::vector<double> cut(problem.item_count + 1, 0.0), used(types.size(), 0.0);
     for (std::size_t j = 0; j < p.patterns.size() && j < p.rolls.size(); ++j) {
         const double rolls = std::nearbyint(p.rolls[j]);
         const std::string name = "pattern " + std::to_string(j + 1);
         if (std::fabs(p.rolls[j] - rolls) > 1e-6 || rolls < 0)
             return "the integer solution cuts " + name + " a number of times that is not whole";
         if (rolls == 0) continue;
-        if (!pattern_fits(problem, p.patterns[j])) {
+        if (!pattern_fits(problem, types, p.patterns[j])) {
             long long pieces = 0;
             for (const piece_count& c : p.patterns[j].pieces) pieces += c.count;
             if (!within_knife_limit(problem, pieces))
                 return "the integer solution uses " + name + ", which holds " + std::to_string(pieces) +
                        " pieces, more than the knife limit of " + std::to_string(problem.max_pieces);
-            return "the integer solution uses " + name + ", wider than the roll";
+            return "the integer solution uses " + name + (types.size() > 1 ? ", wider than its roll" : ", wider than the roll");
         }
+        used[p.patterns[j].roll_type] += rolls;
         for (const piece_count& c : p.patterns[j].pieces) cut[c.type] += rolls * c.count;
+    }
+    for (std::size_t k = 0; k < types.size(); ++k) {
+        if (!limited(types[k]) || used[k] <= static_cast<double>(types[k].count)) continue;
+        return "the integer solution cuts " + count_noun(used[k], "roll", "rolls") + " of width " +
+               width_text(roll_type_label(problem, types[k])) + ", of which there are " +
+               std::to_string(types[k].count);
     }
     for (int i = 1; i <= problem.item_count; ++i) {
         if (cut[i] >= problem.demands[i]) continue;

@@ -22,13 +22,16 @@ enum class pricing_end {
 struct plan {
     std::vector<pattern> patterns;  // every column of the master model in order: pat_1 is patterns[0]
     std::vector<double> rolls;      // rolls cut with each pattern, same index; 0 for unused ones
-    double total_rolls = 0.0;       // the integer solution's objective value
+    double total_rolls = 0.0;       // the integer solution's objective value, then the sum of its rolls
+    double total_cost = 0.0;        // the rolls times their roll type's cost; total_rolls with one roll type
     double relaxation = 0.0;        // z, the last master LP value
     double pricing_value = 0.0;     // v, the last pricing value (the report's marginal cost is v - 1)
     pricing_end ended = pricing_end::converged;
-    double bound = 0.0;             // the rounded relaxation: no plan uses fewer rolls
+    double bound = 0.0;             // no plan costs less: the relaxation's bound rounded up to cost_unit
+    double cost_unit = 1.0;         // every plan's cost is a multiple of it; 0 where the costs have none
     double dual_bound = 0.0;        // a best-plan run's best bound from priced duals, proven or not
     bool search_complete = true;    // the integer phase was not cut short by a budget or a deadline
+    bool search_exhaustive = false; // a branch and bound over every maximal pattern ended by itself
     int passes = 0;                 // priced columns added by column generation
     double added_rolls = 0.0;       // rolls added where the solver's answer cut less than a demand
     int stalled_solves = 0;         // master solves that ran out of their iterations
@@ -38,21 +41,49 @@ struct plan {
     double setup_cost = 0.0;        // "/s:COST", the cost of a distinct pattern; 0 for "/s"
 };
 
-// What is wrong with the plan, or "" when it is sound: every used pattern fits the roll, every roll
-// count is whole and not negative, and the rolls cut every demand.
-std::string plan_fault(const problem_data& problem, const plan& p);
+// The most a cost may lie above a bound and still count as equal to it.
+double cost_tolerance(double cost);
+
+// The largest unit of which every roll type's cost is a whole multiple (costs whole after scaling
+// by at most 10^6), or 0 where there is none: 1 for the file's roll alone.
+double common_cost_unit(const std::vector<roll_type>& types);
+
+// x rounded up to the next multiple of unit (within 1e-6 of a unit below it counts as on it); x
+// itself where unit is 0.
+double round_up_to_unit(double x, double unit);
+
+// A priced pattern is worth adding where its value per unit of its roll type's cost (its duals, plus
+// the dual of its roll type's stock row) is at least this.
+constexpr double pricing_threshold = 1.000001;
+
+// What the pattern of the given value is worth per unit of its roll type's cost: (value +
+// stock_dual) / cost; on a roll type that costs nothing, infinite where it cuts anything of value.
+double pricing_ratio(const roll_type& type, double value, double stock_dual);
+
+// Whether a relaxation of value z whose pricing value (the largest pricing_ratio over every roll
+// type) is rho proves its own bound: no plan costs less than z / rho (the duals scaled by 1 / rho
+// are feasible), and that, rounded up to the cost unit, is what z rounds up to (with no unit:
+// within cost_tolerance of z).
+bool bound_proven_at(double z, double rho, double unit);
+
+// What is wrong with the plan, or "" when it is sound: every used pattern fits its roll type, every
+// roll count is whole and not negative, no roll type is cut more often than its count, and the
+// rolls cut every demand.
+std::string plan_fault(const problem_data& problem, const std::vector<roll_type>& types, const plan& p);
 
 // lp_solve's tolerances are absolute: at demands in the millions its integer answer can cut a few
 // pieces less than demanded, and its objective differ from the sum of its rolls. Rounds every roll
-// count to the whole number it is within 1e-6 of and makes total_rolls their sum; then, for each
-// type cut short, in order, adds the rolls needed of the pattern that holds the most pieces of it
-// (the first such) and fits the roll, counted in added_rolls and total_rolls. Leaves a plan whose
-// counts are not whole, or that uses a pattern wider than the roll, as it is: that is a fault.
-void top_up_plan(const problem_data& problem, plan& p);
+// count to the whole number it is within 1e-6 of and makes total_rolls and total_cost their sums;
+// then, for each type cut short, in order, adds the rolls needed of the pattern that holds the most
+// pieces of it (the first such) and fits its roll, where its stock allows them, counted in
+// added_rolls. Leaves a plan whose counts are not whole, or that uses a pattern wider than its roll,
+// as it is: that is a fault.
+void top_up_plan(const problem_data& problem, const std::vector<roll_type>& types, plan& p);
 
 // Whether the relaxation the plan was rounded from is proven optimal (or its bound proven).
 bool relaxation_proven(const plan& p);
 
 // The report's verdict: true for "This should be the most optimal solution", printed only when the
-// plan uses the proven bound's number of rolls.
+// plan's cost is proven minimal: the relaxation proven and the cost at its bound, or a branch and
+// bound over every maximal pattern that ended by itself; never after "/1" or a search cut short.
 bool plan_proven_optimal(const plan& p);

@@ -53,19 +53,30 @@ void report_knapsack_time(std::FILE* out, double seconds) {
     std::fprintf(out, "knapsack solving time: %.f\n", seconds);
 }
 
+namespace {
+
+// "pat_N:" or, with several roll types, "pat_N [WIDTH]:"; returns the characters printed.
+int print_pattern_head(std::FILE* out, int number, const pattern& p, const std::vector<double>& roll_labels) {
+    if (roll_labels.empty()) return std::fprintf(out, "pat_%d:", number);
+    return std::fprintf(out, "pat_%d [%s]:", number, width_text(roll_labels[p.roll_type]).c_str());
+}
+
+}  // namespace
+
 void report_priced_pattern(std::FILE* out, const problem_data& problem, int number, const pattern& p,
-                           int status_length) {
+                           int status_length, const std::vector<double>& roll_labels) {
     // The carriage return is not counted: the line end of the status line is.
     std::fputs("\r", out);
     int s = status_length;
-    s -= std::fprintf(out, "pat_%d:", number);
+    s -= print_pattern_head(out, number, p, roll_labels);
     s -= print_pieces(out, problem, p);
     if (s < 0) s = 0;
     std::fprintf(out, "%*.*s\n", s, s, "");
 }
 
-void report_search_pattern(std::FILE* out, const problem_data& problem, int number, const pattern& p) {
-    std::fprintf(out, "pat_%d:", number);
+void report_search_pattern(std::FILE* out, const problem_data& problem, int number, const pattern& p,
+                           const std::vector<double>& roll_labels) {
+    print_pattern_head(out, number, p, roll_labels);
     print_pieces(out, problem, p);
     std::fprintf(out, "\n");
 }
@@ -114,56 +125,39 @@ void report_verdict_and_rolls(std::FILE* out, const plan& p, bool proven) {
 
 }  // namespace
 
-void report_plan(std::FILE* out, const plan& p, bool stop_after_one) {
+void report_plan(std::FILE* out, const plan& p, bool stop_after_one, const std::vector<double>& roll_labels) {
     std::fprintf(out, "%ssolution: %s rolls, %zu patterns, %d used, %d passes", stop_after_one ? "" : "optimal ",
                  count_text(p.total_rolls).c_str(), p.patterns.size(), used_patterns(p), p.passes);
-    report_setups(out, p, p.total_rolls);
+    if (!roll_labels.empty()) {
+        // The single-width summary as it is, then the cost and the rolls by width after a
+        // semicolon, so that a reader of the one keeps reading the other.
+        std::vector<double> by_type(roll_labels.size(), 0.0);
+        for (std::size_t j = 0; j < p.patterns.size() && j < p.rolls.size(); ++j)
+            by_type[p.patterns[j].roll_type] += p.rolls[j];
+        std::fprintf(out, "; cost %s; rolls by width", cost_text(p.total_cost).c_str());
+        for (std::size_t k = 0; k < roll_labels.size(); ++k)
+            std::fprintf(out, " %s:%s", width_text(roll_labels[k]).c_str(), count_text(by_type[k]).c_str());
+    }
+    report_setups(out, p, roll_labels.empty() ? p.total_rolls : p.total_cost);
     std::fprintf(out, "\n");
     report_verdict_and_rolls(out, p, plan_proven_optimal(p));
 }
 
-void print_stock_pattern(std::FILE* out, const problem_data& problem, int number, const pattern& p, double roll_width) {
-    std::fprintf(out, "pat_%d [%s]:", number, width_text(roll_width).c_str());
-    print_pieces(out, problem, p);
-    std::fprintf(out, "\n");
-}
-
 void report_stock_starting_model(std::FILE* out, const problem_data& problem, const pattern_set& patterns,
                                  double roll_width) {
-    for (std::size_t j = 0; j < patterns.patterns.size(); ++j)
-        print_stock_pattern(out, problem, static_cast<int>(j) + 1, patterns.patterns[j], roll_width);
+    const std::vector<double> labels{roll_width};
+    for (std::size_t j = 0; j < patterns.patterns.size(); ++j) {
+        pattern p = patterns.patterns[j];
+        p.roll_type = 0;
+        report_search_pattern(out, problem, static_cast<int>(j) + 1, p, labels);
+    }
     std::fprintf(out, "\n");
 }
 
 void report_stock_columns(std::FILE* out, const problem_data& problem, const std::vector<pattern>& patterns,
-                          int first_number, const std::vector<double>& roll_widths) {
+                          int first_number, const std::vector<double>& roll_labels) {
     if (patterns.empty()) return;
     for (std::size_t j = 0; j < patterns.size(); ++j)
-        print_stock_pattern(out, problem, first_number + static_cast<int>(j), patterns[j],
-                            roll_widths[patterns[j].roll_type]);
+        report_search_pattern(out, problem, first_number + static_cast<int>(j), patterns[j], roll_labels);
     std::fprintf(out, "\n");
-}
-
-void report_priced_stock_pattern(std::FILE* out, const problem_data& problem, int number, const pattern& p,
-                                 double roll_width, int status_length) {
-    std::fputs("\r", out);
-    int s = status_length;
-    s -= std::fprintf(out, "pat_%d [%s]:", number, width_text(roll_width).c_str());
-    s -= print_pieces(out, problem, p);
-    if (s < 0) s = 0;
-    std::fprintf(out, "%*.*s\n", s, s, "");
-}
-
-void report_stock_plan(std::FILE* out, const plan& p, double total_cost, const std::vector<double>& rolls_by_type,
-                       const std::vector<double>& roll_widths, bool proven, bool stop_after_one) {
-    // The single-width summary as it is, then the cost and the rolls by width after a semicolon, so
-    // that a reader of the one keeps reading the other.
-    std::fprintf(out, "%ssolution: %s rolls, %zu patterns, %d used, %d passes; cost %s; rolls by width",
-                 stop_after_one ? "" : "optimal ", count_text(p.total_rolls).c_str(), p.patterns.size(),
-                 used_patterns(p), p.passes, cost_text(total_cost).c_str());
-    for (std::size_t k = 0; k < roll_widths.size(); ++k)
-        std::fprintf(out, " %s:%s", width_text(roll_widths[k]).c_str(), count_text(rolls_by_type[k]).c_str());
-    report_setups(out, p, total_cost);
-    std::fprintf(out, "\n");
-    report_verdict_and_rolls(out, p, proven);
 }

@@ -30,13 +30,17 @@ int report_status_line(std::FILE* out, double relaxation, double seconds);
 // The pricing knapsack's timing line.
 void report_knapsack_time(std::FILE* out, double seconds);
 
-// A priced pattern, after a carriage return and padded with spaces to the status line's length so
-// that it overwrites that line on a terminal.
-void report_priced_pattern(std::FILE* out, const problem_data& problem, int number, const pattern& p,
-                           int status_length);
+// Where a run has several roll types, every pattern line names its roll width: roll_labels[k] is
+// roll type k's width as printed. With the file's roll alone it is empty and no line names one.
 
-// A pattern the best-plan search added, as a plain "pat_N:" line.
-void report_search_pattern(std::FILE* out, const problem_data& problem, int number, const pattern& p);
+// A priced pattern ("pat_N:" or "pat_N [WIDTH]:"), after a carriage return and padded with spaces to
+// the status line's length so that it overwrites that line on a terminal.
+void report_priced_pattern(std::FILE* out, const problem_data& problem, int number, const pattern& p,
+                           int status_length, const std::vector<double>& roll_labels);
+
+// A pattern the best-plan search added, or a starting column, as a plain pattern line.
+void report_search_pattern(std::FILE* out, const problem_data& problem, int number, const pattern& p,
+                           const std::vector<double>& roll_labels);
 
 // The relaxed solution's line ("optimal " only when pricing converged), with the marginal cost
 // unless nothing was priced, and its line end.
@@ -51,31 +55,19 @@ void report_setups_start(std::FILE* out);
 // The integer phase's timing line.
 void report_integer_time(std::FILE* out, double seconds);
 
-// The summary, the verdict and the rolls per used pattern. After "/k:" the summary ends with the
+// The summary, the verdict and the rolls per used pattern; with several roll types the summary
+// goes on with the cost and the rolls of each roll width. After "/k:" the summary ends with the
 // knife limit ("; at most 3 pieces a pattern"), after "/s" with the distinct patterns ("; 10
 // set-ups"), and after "/s:COST" with what they cost and the total.
-void report_plan(std::FILE* out, const plan& p, bool stop_after_one);
+void report_plan(std::FILE* out, const plan& p, bool stop_after_one, const std::vector<double>& roll_labels);
 
 // --- several roll types ("/r:") ---
-
-// A pattern line that names its roll width: "pat_N [WIDTH]:" then " WIDTH:COUNT" per type.
-void print_stock_pattern(std::FILE* out, const problem_data& problem, int number, const pattern& p, double roll_width);
 
 // A starting model's listing, every pattern cut from a roll of roll_width, and the empty line after it.
 void report_stock_starting_model(std::FILE* out, const problem_data& problem, const pattern_set& patterns,
                                  double roll_width);
 
 // Starting columns added for the other roll types, numbered on from first_number, and an empty line;
-// nothing where there are none. roll_widths[k] is roll type k's width as printed.
+// nothing where there are none.
 void report_stock_columns(std::FILE* out, const problem_data& problem, const std::vector<pattern>& patterns,
-                          int first_number, const std::vector<double>& roll_widths);
-
-// A priced pattern with its roll width, after a carriage return and padded to the status line's
-// length as report_priced_pattern does.
-void report_priced_stock_pattern(std::FILE* out, const problem_data& problem, int number, const pattern& p,
-                                 double roll_width, int status_length);
-
-// The summary with the cost and the rolls of each roll width, the verdict and the rolls per used
-// pattern; rolls_by_type[k] and roll_widths[k] are roll type k's.
-void report_stock_plan(std::FILE* out, const plan& p, double total_cost, const std::vector<double>& rolls_by_type,
-                       const std::vector<double>& roll_widths, bool proven, bool stop_after_one);
+                          int first_number, const std::vector<double>& roll_labels);

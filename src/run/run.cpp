@@ -15,7 +15,7 @@
 #include "report/plan_json.h"
 #include "report/plan_summary.h"
 #include "report/report.h"
-#include "colgen/multi_stock.h"
+#include "colgen/stock.h"
 #include "heuristics/random_fill.h"
 #include "problem/problem.h"
 #include "run/options.h"
@@ -250,7 +250,13 @@ int run_keldrun(int argc, const char* const* argv, std::FILE* out, std::FILE* er
     const double file_roll = run.problem.roll_width;
     if (!stock.options.empty()) {
         stock.types = resolve_roll_types(run.problem, context.input.roll_width, stock.options);
-        error = stock_shortage(run.problem, stock.types, stock.covering);
+        error = cost_range_fault(stock.types);
+        if (!error.empty()) {
+            std::fprintf(err, "keldrun: %s: %s\n", path, error.c_str());
+            return run_bad_input;
+        }
+        const outcome covered = stock_shortage(run.problem, stock.types, error, stock.covering);
+        if (failed(covered)) return solver_failure(out, err, path, covered);
         if (!error.empty()) {
             std::fprintf(err, "keldrun: %s: %s\n", path, error.c_str());
             return run_bad_input;
@@ -302,16 +308,24 @@ int run_keldrun(int argc, const char* const* argv, std::FILE* out, std::FILE* er
         return run_combination;
     }
 
+    // One engine for one roll width or several: the file's roll alone is one roll type of cost 1
+    // with unlimited stock, its master the starting model's.
     plan result_plan;
-    stock_plan several;
     outcome result;
     if (stock.options.empty()) {
-        result = column_generation(run.out, run.problem, model.start.patterns, model.lp.get(), options, result_plan);
+        result = column_generation(run.out, run.problem, file_roll_only(run.problem), model.start.patterns,
+                                   model.lp.get(), options, result_plan);
     } else {
         run.problem.roll_width = file_roll;
         follow_reorder(model.start.order, stock);
-        result = multi_stock_generation(run.out, run.problem, stock.types, model.start.patterns.patterns,
-                                        stock.start_type, stock.covering, options, several);
+        pattern_set columns;
+        outcome unbuilt;
+        lp_handle master = stock_master_model(run.out, run.problem, stock.types, model.start.patterns,
+                                              stock.start_type, stock.covering, columns, unbuilt);
+        if (!master) return solver_failure(run.out, err, path, unbuilt);
+        set_break_at_value(master.get(), get_break_at_value(model.lp.get()));
+        options.name_roll_widths = true;
+        result = column_generation(run.out, run.problem, stock.types, columns, master.get(), options, result_plan);
     }
     if (failed(result)) return solver_failure(run.out, err, path, result);
     if (result_plan.added_rolls > 0) {
@@ -323,9 +337,9 @@ int run_keldrun(int argc, const char* const* argv, std::FILE* out, std::FILE* er
     if (!stock.options.empty()) {
         for (const roll_type& type : stock.types)
             context.roll_types.push_back({roll_type_label(run.problem, type), type.cost, type.count});
-        context.cost_proven = stock_plan_proven(several);
+        context.cost_proven = plan_proven_optimal(result_plan);
     }
-    const plan& exported = stock.options.empty() ? result_plan : several.result;
+    const plan& exported = result_plan;
     // Both are tried, so that one file that cannot be written does not cost the other.
     const bool json_written = write_export(json, write_plan_json, out, run.problem, exported, context, error);
     if (!json_written) std::fprintf(err, "keldrun: %s\n", error.c_str());

@@ -12,7 +12,7 @@ built_model list_and_build(std::FILE* out, problem_data& problem, starting_model
     if (!start.tries.empty()) report_fill_tries(out, start.tries);
     built_model built;
     built.start = std::move(start);
-    built.lp = build_master_model(problem, built.start.patterns, &built.refused);
+    built.lp = build_master_model(problem, built.start.patterns, {}, &built.refused);
     if (roll_label >= 0)
         report_stock_starting_model(out, problem, built.start.patterns, roll_label);
     else

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "colgen/multi_stock.h"
+#include "master/master.h"
 #include "problem/problem.h"
 
 // One "/r:" as written.

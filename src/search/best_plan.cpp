@@ -6,9 +6,10 @@
 #include <cmath>
 #include <numeric>
 
-#include "report/report.h"
-#include "search/residual.h"
 #include "heuristics/first_fit.h"
+#include "report/report.h"
+#include "search/exact_search.h"
+#include "search/residual.h"
 
 namespace {
 
@@ -18,27 +19,77 @@ bool residual_left(const search_state& s) {
     return false;
 }
 
-// Packs what is left first fit, widest pieces first, and fixes one column per distinct roll; stops
-// where lp_solve refuses a column.
-void first_fit_finish(search_state& s) {
-    pattern_index known = index_patterns(s.patterns);
-    for (const roll_group& group : first_fit_rolls(s.problem, s.residual)) {
-        const auto same = known.find(group.cut);
-        int j = same == known.end() ? -1 : same->second;
-        if (j < 0) {
-            if (!add_search_column(s, group.cut)) return;
-            j = static_cast<int>(s.patterns.size()) - 1;
-            known.emplace(group.cut, j);
-        }
+double cost_of(const search_state& s, const std::vector<long long>& fixed) {
+    double cost = 0;
+    for (std::size_t j = 0; j < fixed.size(); ++j)
+        cost += static_cast<double>(fixed[j]) * s.types[s.patterns[j].roll_type].cost;
+    return cost;
+}
+
+double cost_of_rolls(const search_state& s, const std::vector<double>& rolls) {
+    double cost = 0;
+    for (std::size_t j = 0; j < rolls.size(); ++j) cost += rolls[j] * s.types[s.patterns[j].roll_type].cost;
+    return cost;
+}
+
+// How far a cost may lie above another and still be no worse: half the cost unit, where costs have
+// one (every plan's cost is then a multiple of it), else the tolerance of the verdict.
+double slack(const best_plan_settings& settings) {
+    return settings.unit > 0 ? settings.unit / 2 : cost_tolerance(settings.bound);
+}
+
+bool at_bound(double cost, const best_plan_settings& settings) { return cost <= settings.bound + slack(settings); }
+
+// Packs what is left first fit, widest pieces first, on the stock left, and fixes one column per
+// distinct roll. False where the stock runs out first; stops where lp_solve refuses a column.
+bool first_fit_finish(search_state& s) {
+    bool complete = true;
+    for (const roll_group& group : first_fit_rolls(s.problem, s.types, s.residual, s.remaining, complete)) {
+        const pattern& p = group.cut;
+        const int j = search_column(s, p);
+        if (j < 0) return false;
         s.fixed[j] += group.rolls;
     }
     update_residual(s);
+    return complete;
 }
 
-// lp_solve's branch and bound over every pattern, for a plan of fewer rolls than the one in hand.
-// Returns the rolls per column of a better plan, or nothing (a call lp_solve refused in s.refused).
-std::vector<double> improve_by_branch_and_bound(search_state& s, const best_plan_settings& settings, double total) {
-    const int n = s.problem.item_count;
+// The most rolls of column j, at most `wanted`, that the residual and the stock left allow.
+long long rolls_allowed(const search_state& s, int j, long long wanted) {
+    long long rolls = wanted;
+    for (const piece_count& c : s.patterns[j].pieces) rolls = std::min(rolls, s.residual[c.type] / c.count);
+    const long long left = s.remaining[s.patterns[j].roll_type];
+    if (left >= 0) rolls = std::min(rolls, left);
+    return rolls;
+}
+
+// Whether the rolls are whole and cover the demand within the stock.
+bool covers(const search_state& s, const std::vector<double>& rolls) {
+    std::vector<double> cut(s.problem.item_count + 1, 0.0), used(s.types.size(), 0.0);
+    for (std::size_t j = 0; j < rolls.size(); ++j) {
+        if (rolls[j] < 0) return false;
+        used[s.patterns[j].roll_type] += rolls[j];
+        for (const piece_count& c : s.patterns[j].pieces) cut[c.type] += rolls[j] * c.count;
+    }
+    for (int i = 1; i <= s.problem.item_count; ++i)
+        if (cut[i] < s.problem.demands[i]) return false;
+    for (std::size_t k = 0; k < s.types.size(); ++k)
+        if (limited(s.types[k]) && used[k] > static_cast<double>(s.types[k].count)) return false;
+    return true;
+}
+
+// Whether every cost is a whole number: then lp_solve's branch and bound may cut off every plan not
+// a whole unit better than the one in hand. With fractional costs that cutoff lost cheaper plans
+// (found by the tests' exhaustive solver), so there only a run to the end proves a plan.
+bool whole_costs(const std::vector<roll_type>& types) {
+    return std::all_of(types.begin(), types.end(), [](const roll_type& t) { return t.cost == std::floor(t.cost); });
+}
+
+// lp_solve's branch and bound over every pattern, for a plan cheaper than the one in hand (of cost
+// `total`, or none where in_hand is false). Returns the rolls per column of a cheaper plan, or
+// nothing (a call lp_solve refused in s.refused).
+std::vector<double> improve_by_branch_and_bound(search_state& s, const best_plan_settings& settings, double total,
+                                                bool in_hand) {
     lprec* lp = s.master;
     const int ncol = static_cast<int>(s.patterns.size());
     for (int j = 1; j <= ncol; ++j) {
@@ -48,8 +99,8 @@ std::vector<double> improve_by_branch_and_bound(search_state& s, const best_plan
         }
     }
     // Any plan at the bound is optimal: stop there. Plans not better than the one in hand are cut off.
-    set_break_at_value(lp, settings.bound + 0.5);
-    set_obj_bound(lp, total - 0.5);
+    set_break_at_value(lp, settings.bound + slack(settings));
+    if (in_hand && whole_costs(s.types)) set_obj_bound(lp, total - 0.5);
     set_bb_floorfirst(lp, BRANCH_CEILING);
     set_verbose(lp, 4);
     std::fflush(s.out);
@@ -65,24 +116,13 @@ std::vector<double> improve_by_branch_and_bound(search_state& s, const best_plan
         return {};
     }
     std::vector<double> rolls(ncol);
-    double sum = 0;
-    std::vector<double> cut(n + 1, 0.0);
     for (int j = 0; j < ncol; ++j) {
         rolls[j] = std::floor(x[j] + 0.5);
-        if (std::fabs(rolls[j] - x[j]) > 1e-6 || rolls[j] < 0) return {};
-        sum += rolls[j];
-        for (const piece_count& c : s.patterns[j].pieces) cut[c.type] += rolls[j] * c.count;
+        if (std::fabs(rolls[j] - x[j]) > 1e-6) return {};
     }
-    for (int i = 1; i <= n; ++i)
-        if (cut[i] < s.problem.demands[i]) return {};
-    if (sum > total - 0.5) return {};
+    if (!covers(s, rolls)) return {};
+    if (in_hand && cost_of_rolls(s, rolls) > total - slack(settings)) return {};
     return rolls;
-}
-
-double plan_total(const std::vector<long long>& fixed) {
-    double total = 0;
-    for (long long f : fixed) total += static_cast<double>(f);
-    return total;
 }
 
 // How a dive turns the residual relaxation into fixed rolls.
@@ -95,8 +135,9 @@ enum class rounding {
 // no pattern of the relaxation covers any more is packed first fit. Where the rolls fixed plus the
 // residual relaxation rounded up exceed the bound, the last step is undone and its pattern excluded
 // there, up to `backtracks` times in all, until the dives' work reaches work_cap. Leaves the plan in
-// s.fixed; stops at once where lp_solve refuses a call.
-void dive(search_state& s, const best_plan_settings& settings, bounded_workspace& workspace, rounding rule,
+// s.fixed; false where the stock runs out before the demand, and at once where lp_solve refuses a
+// call.
+bool dive(search_state& s, const best_plan_settings& settings, bounded_pricing& pricing, rounding rule,
           int backtracks, long long work_cap) {
     struct step {
         std::vector<std::pair<int, long long>> fixes;
@@ -111,15 +152,16 @@ void dive(search_state& s, const best_plan_settings& settings, bounded_workspace
     // leave it small.
     while (residual_left(s) && !past_deadline(settings.deadline) && !dive_work_spent(s, settings) && s.work < work_cap) {
         double value = 0;
-        const int status = solve_residual(s, settings, workspace, excluded, x, value);
-        if (failed(s.refused)) return;
+        const int status = solve_residual(s, settings, pricing, excluded, x, value);
+        if (failed(s.refused)) return false;
         // Without the patterns excluded here no plan may be left (the residual problem is then
         // infeasible): that step is undone as one whose bound is exceeded. Any other failure (the
         // simplex over its iteration budget) ends the dive, and what is left is packed first fit.
         const bool infeasible = status == INFEASIBLE;
         const bool can_undo = backtracks > 0 && !steps.empty();
         if (!solve_succeeded(status) && !(infeasible && can_undo)) break;
-        if (can_undo && (infeasible || plan_total(s.fixed) + std::ceil(value - 1e-6) > settings.bound + 0.5)) {
+        if (can_undo && (infeasible || cost_of(s, s.fixed) + round_up_to_unit(value, settings.unit) >
+                                           settings.bound + slack(settings))) {
             --backtracks;
             step last = std::move(steps.back());
             steps.pop_back();
@@ -141,70 +183,110 @@ void dive(search_state& s, const best_plan_settings& settings, bounded_workspace
         for (int j : order) {
             if (rule == rounding::one_roll && !taken.fixes.empty()) break;
             // The whole part, or one roll where nothing has a whole part, but never more rolls than
-            // the residual still needs of every type in the pattern.
-            long long rolls = rule == rounding::whole_parts ? static_cast<long long>(std::floor(x[j] + 1e-6)) : 1;
-            if (rolls == 0) continue;
-            for (const piece_count& c : s.patterns[j].pieces) rolls = std::min(rolls, s.residual[c.type] / c.count);
+            // the residual still needs of every type in the pattern, nor than its stock has left.
+            const long long wanted = rule == rounding::whole_parts ? static_cast<long long>(std::floor(x[j] + 1e-6)) : 1;
+            if (wanted == 0) continue;
+            const long long rolls = rolls_allowed(s, j, wanted);
             if (rolls <= 0) continue;
             s.fixed[j] += rolls;
             taken.fixes.emplace_back(j, rolls);
             update_residual(s);
         }
         if (taken.fixes.empty()) {
-            if (order.empty()) break;
-            ++s.fixed[order.front()];
-            taken.fixes.emplace_back(order.front(), 1);
-            update_residual(s);
+            for (int j : order) {
+                if (rolls_allowed(s, j, 1) <= 0) continue;
+                ++s.fixed[j];
+                taken.fixes.emplace_back(j, 1);
+                update_residual(s);
+                break;
+            }
+            if (taken.fixes.empty()) break;
         }
         steps.push_back(std::move(taken));
     }
-    if (residual_left(s)) first_fit_finish(s);
+    return !residual_left(s) || first_fit_finish(s);
 }
 
 }  // namespace
 
-outcome search_best_plan(std::FILE* out, const problem_data& problem, lprec* lp, bounded_workspace& workspace,
+outcome search_best_plan(std::FILE* out, const problem_data& problem, const std::vector<roll_type>& types,
+                         const std::vector<double>& roll_labels, lprec* lp, bool fast_pricing,
                          const best_plan_settings& settings, plan& result) {
-    const int n = problem.item_count;
-    search_state s{out, problem, lp, result.patterns, {}, {}, true, 0, {}};
-    s.fixed.assign(s.patterns.size(), 0);
-    s.residual.assign(n + 1, 0);
+    search_state s = make_search_state(out, problem, types, roll_labels, lp, result.patterns);
+    bounded_pricing pricing = make_bounded_pricing(problem, types, fast_pricing);
+
+    // Rounding the residual relaxation up to the cost unit tells a lost roll only where the unit is
+    // as large as the cheapest roll's cost (whole costs, as with one width); with finer units nearly
+    // every step lies above the bound, and undoing steps throws good patterns away.
+    const double cheapest =
+        std::min_element(types.begin(), types.end(), [](const roll_type& a, const roll_type& b) {
+            return a.cost < b.cost;
+        })->cost;
+    const int backtracks = settings.unit > 0 && settings.unit >= cheapest - 1e-9 ? settings.backtrack_limit : 0;
 
     // The plan in hand, if any, is the one to beat; at the bound no dive is needed.
     std::vector<double> best = settings.incumbent;
-    double total = std::accumulate(best.begin(), best.end(), 0.0);
+    double total = cost_of_rolls(s, best);
     for (rounding rule : {rounding::whole_parts, rounding::one_roll}) {
-        if (!best.empty() && (total <= settings.bound + 0.5 || past_deadline(settings.deadline))) break;
+        if (!best.empty() && (at_bound(total, settings) || past_deadline(settings.deadline))) break;
         // A near-perfect packing (the waste the bound leaves is a few units over all its rolls) is
         // reached one roll at a time: fixing every whole part at once commits to rolls whose
         // residual no packing completes, and the backtracks then spend the work at the bottom of
         // the dive. Where the plan is short enough for a one-roll dive, the whole-parts dive gets
         // only its share of the work.
-        const bool short_plan = settings.bound <= settings.short_plan_rolls;
+        const bool short_plan = settings.bound <= settings.short_plan_rolls * std::max(cheapest, 1e-9);
         const long long cap = rule == rounding::whole_parts && short_plan
                                   ? settings.dive_work / 100 * settings.whole_parts_percent
                                   : settings.dive_work;
-        dive(s, settings, workspace, rule, settings.backtrack_limit, cap);
+        const bool dived = dive(s, settings, pricing, rule, backtracks, cap);
         if (failed(s.refused)) return s.refused;
-        const double dived = plan_total(s.fixed);
-        if (best.empty() || dived < total) {
-            total = dived;
-            best.assign(s.fixed.begin(), s.fixed.end());
+        if (dived) {
+            const double dived = cost_of(s, s.fixed);
+            if (best.empty() || dived < total - slack(settings)) {
+                total = dived;
+                best.assign(s.fixed.begin(), s.fixed.end());
+            }
         }
-        if (total <= settings.bound + 0.5 || past_deadline(settings.deadline) || dive_work_spent(s, settings)) break;
+        if ((!best.empty() && at_bound(total, settings)) || past_deadline(settings.deadline) || dive_work_spent(s, settings))
+            break;
     }
+
+    // A small instance is solved exactly: its plan is then proven the cheapest there is, and any of
+    // its patterns the master lacks are added.
+    bool exhaustive = false;
+    const bool above = best.empty() || !at_bound(total, settings);
+    if (settings.branch_and_bound && settings.price && above && !past_deadline(settings.deadline)) {
+        exact_limits limits{settings.exact_states, settings.exact_nodes, settings.deadline};
+        std::vector<pattern_rolls> exact;
+        double cost = 0;
+        exhaustive = exact_plan(problem, types, limits, exact, cost) && cost < HUGE_VAL;
+        if (exhaustive && (best.empty() || cost < total - slack(settings))) {
+            best.assign(s.patterns.size(), 0.0);
+            for (const pattern_rolls& r : exact) {
+                const int j = search_column(s, r.p);
+                if (j < 0) return s.refused;
+                best.resize(s.patterns.size(), 0.0);
+                best[j] += static_cast<double>(r.rolls);
+            }
+            total = cost_of_rolls(s, best);
+        }
+    }
+    const bool in_hand = !best.empty();
     best.resize(s.patterns.size(), 0.0);
 
     if (settings.announce) report_integer_start(out);
-    if (settings.branch_and_bound && total > settings.bound + 0.5 && !past_deadline(settings.deadline)) {
-        std::vector<double> better = improve_by_branch_and_bound(s, settings, total);
+    if (settings.branch_and_bound && !exhaustive && (!in_hand || !at_bound(total, settings)) &&
+        !past_deadline(settings.deadline)) {
+        std::vector<double> better = improve_by_branch_and_bound(s, settings, total, in_hand);
         if (failed(s.refused)) return s.refused;
         if (!better.empty()) {
             best = std::move(better);
-            total = std::accumulate(best.begin(), best.end(), 0.0);
+            total = cost_of_rolls(s, best);
         }
     }
+    result.search_exhaustive = exhaustive;
     result.rolls = std::move(best);
-    result.total_rolls = total;
+    result.total_rolls = std::accumulate(result.rolls.begin(), result.rolls.end(), 0.0);
+    result.total_cost = total;
     return {};
 }

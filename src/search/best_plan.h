@@ -12,16 +12,22 @@
 
 struct best_plan_settings {
     bool price = true;        // generate patterns on residual problems (not after "/1")
-    double bound = 0.0;       // no plan can use fewer rolls: the rounded relaxation, or the material
+    double bound = 0.0;       // no plan costs less: the rounded relaxation, or the material's
+    double unit = 1.0;        // every plan's cost is a multiple of it; 0 for none
     const deadline_point* deadline = nullptr;  // every solve, pricing and step looks at it; null for none
     long long node_limit = 1000;  // branch-and-bound nodes, so that results do not depend on speed
-    int backtrack_limit = 300;    // undone dive steps in each dive
-    // Where the bound is at most this many rolls, the first dive (whole parts) may spend only
-    // whole_parts_percent of the dives' work, so that the one-roll dive has the rest.
+    int backtrack_limit = 300;    // undone dive steps in each dive, where the cost unit is coarse
+    // Where the bound is at most this many of the cheapest rolls, the first dive (whole parts) may
+    // spend only whole_parts_percent of the dives' work, so that the one-roll dive has the rest.
     double short_plan_rolls = 200;
     long long whole_parts_percent = 10;
     bool branch_and_bound = true; // after the dives, lp_solve's branch and bound for a better plan
     bool announce = true;         // print "Solving for integer..." after the dives
+    // Small instances are solved exactly where the dives end above the bound: by the dynamic
+    // program over the open demand and the stock left, where its states number at most
+    // exact_states and it tries at most exact_nodes patterns.
+    long long exact_states = 0;
+    long long exact_nodes = 0;
     // Simplex work, in iterations times the model's rows plus columns (what an iteration costs):
     // over every residual solve of the dives, and in the branch and bound.
     long long dive_work = 0;
@@ -30,13 +36,16 @@ struct best_plan_settings {
 };
 
 // Starting from the master model's patterns as column generation left them (result.patterns) and
-// the settings' incumbent, if any (kept unless something beats it), dives: fixes rolls of the patterns the residual relaxation uses and solves the residual problem
+// the settings' incumbent, if any (kept unless something beats it), dives: fixes rolls of the
+// patterns the residual relaxation uses, within the stock left, and solves the residual problem
 // again, with patterns priced for it, until every demand is covered (first fit for what no pattern
-// covers any more); then, if the best dive is above the bound (and settings allow), lets lp_solve's branch and bound over
-// all patterns look for a better plan within the node limit, its report going to the model's
-// stream. Patterns it creates are added to the model and to result.patterns and printed; it prints
-// "Solving for integer..." before the branch and bound, where settings announce it. Fills result.rolls and result.total_rolls.
-// Every solve is bounded, so it always ends with a plan, unless lp_solve refuses a call: then it
-// stops there and names the call.
-outcome search_best_plan(std::FILE* out, const problem_data& problem, lprec* lp, bounded_workspace& workspace,
+// covers any more); where the best dive is above the bound and the instance small, solves it exactly
+// (exact_plan); else, if settings allow, lets lp_solve's branch and bound over all patterns look for
+// a better plan within the node limit, its report going to the model's stream. Patterns it creates are added to the model and to result.patterns and printed; it
+// prints "Solving for integer..." before the branch and bound, where settings announce it. Fills
+// result.rolls, result.total_rolls, result.total_cost and result.search_exhaustive. Every solve is
+// bounded, so it always ends, with a plan wherever the stock allows first fit one, unless lp_solve
+// refuses a call: then it stops there and names the call.
+outcome search_best_plan(std::FILE* out, const problem_data& problem, const std::vector<roll_type>& types,
+                         const std::vector<double>& roll_labels, lprec* lp, bool fast_pricing,
                          const best_plan_settings& settings, plan& result);

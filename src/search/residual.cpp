@@ -9,12 +9,31 @@
 
 namespace {
 
+bool has_stock(const search_state& s, int k) { return s.remaining[k] != 0; }
+
 // A column fits the residual problem when it cuts no more pieces of any type than are still needed,
-// so that no fixed roll cuts waste.
+// so that no fixed roll cuts waste, and its roll type has rolls left.
 bool fits_residual(const search_state& s, int j) {
+    if (!has_stock(s, s.patterns[j].roll_type)) return false;
     for (const piece_count& c : s.patterns[j].pieces)
         if (c.count > s.residual[c.type]) return false;
     return true;
+}
+
+// The residual model's column: its roll type's cost, its pieces, 1 in its roll type's stock row.
+bool add_model_column(lprec* model, const search_state& s, const std::vector<int>& stock_rows, int j) {
+    const int k = s.patterns[j].roll_type;
+    std::vector<double> values{s.types[k].cost};
+    std::vector<int> rows{0};
+    for (const piece_count& c : s.patterns[j].pieces) {
+        values.push_back(c.count);
+        rows.push_back(c.type);
+    }
+    if (stock_rows[k]) {
+        values.push_back(1.0);
+        rows.push_back(stock_rows[k]);
+    }
+    return add_columnex(model, static_cast<int>(values.size()), values.data(), rows.data());
 }
 
 // Notes the call lp_solve refused; the status of a model it has no memory for.
@@ -23,75 +42,121 @@ int refuse(search_state& s, const char* call) {
     return NOMEMORY;
 }
 
-bool add_model_column(lprec* model, const pattern& p) {
-    std::vector<double> values{1.0};
-    std::vector<int> rows{0};
-    for (const piece_count& c : p.pieces) {
-        values.push_back(c.count);
-        rows.push_back(c.type);
-    }
-    return add_columnex(model, static_cast<int>(values.size()), values.data(), rows.data());
-}
-
 int column_count(const search_state& s) { return static_cast<int>(s.patterns.size()); }
 
 // Patterns one residual solve may price: enough for a residual of a few types to converge, few
 // enough that hundreds of types do not re-run the whole column generation in every dive step.
 int residual_column_limit(const search_state& s) { return 20 + s.problem.item_count / 10; }
 
+// The roll type a single-type column of type i is cut from: the cheapest per width that holds it
+// and has rolls left, on unlimited stock where some holds it (limited stock may not reach); -1 for
+// none.
+int single_type_roll(const search_state& s, int i) {
+    const double w = s.problem.widths[i];
+    bool unlimited_holds = false;
+    for (const roll_type& t : s.types) unlimited_holds = unlimited_holds || (!limited(t) && fits_width(w, t.width));
+    int best = -1;
+    for (std::size_t k = 0; k < s.types.size(); ++k) {
+        const roll_type& t = s.types[k];
+        if (!has_stock(s, static_cast<int>(k)) || !fits_width(w, t.width) || (unlimited_holds && limited(t))) continue;
+        if (best < 0 || t.cost / t.width < s.types[best].cost / s.types[best].width) best = static_cast<int>(k);
+    }
+    return best;
+}
+
 }  // namespace
+
+bounded_pricing make_bounded_pricing(const problem_data& problem, const std::vector<roll_type>& types, bool fast) {
+    bounded_pricing pricing;
+    for (const roll_type& type : types) {
+        pricing.too_wide.emplace_back();
+        pricing.rolls.push_back(problem_on_roll(problem, type, &pricing.too_wide.back()));
+        pricing.workspaces.push_back(fast ? make_bounded_workspace(pricing.rolls.back()) : bounded_workspace{});
+    }
+    return pricing;
+}
+
+search_state make_search_state(std::FILE* out, const problem_data& problem, const std::vector<roll_type>& types,
+                               const std::vector<double>& roll_labels, lprec* master, std::vector<pattern>& patterns) {
+    const int n = problem.item_count;
+    search_state s{out, problem, types, roll_labels, master, patterns, index_patterns(patterns), {}, {}, {}, true, 0, {}};
+    s.fixed.assign(patterns.size(), 0);
+    s.residual.assign(n + 1, 0);
+    s.remaining.assign(types.size(), -1);
+    return s;
+}
 
 bool dive_work_spent(const search_state& s, const best_plan_settings& settings) {
     return s.work >= settings.dive_work;
 }
 
-bool add_search_column(search_state& s, pattern p) {
+int search_column(search_state& s, const pattern& p) {
+    const auto known = s.known.find(p);
+    if (known != s.known.end()) return known->second;
     const int column = column_count(s) + 1;
-    s.refused = add_pattern_column(s.problem, s.master, column, p);
-    if (failed(s.refused)) return false;
-    report_search_pattern(s.out, s.problem, column, p);
-    s.patterns.push_back(std::move(p));
+    s.refused = add_pattern_column(s.problem, s.types, s.master, column, p);
+    if (failed(s.refused)) return -1;
+    report_search_pattern(s.out, s.problem, column, p, s.roll_labels);
+    s.patterns.push_back(p);
+    s.known.emplace(p, column - 1);
     s.fixed.push_back(0);
-    return true;
+    return column - 1;
 }
 
 void update_residual(search_state& s) {
     const int n = s.problem.item_count;
     for (int i = 1; i <= n; ++i) s.residual[i] = s.problem.demands[i];
+    for (std::size_t k = 0; k < s.types.size(); ++k) s.remaining[k] = s.types[k].count;
     for (std::size_t j = 0; j < s.patterns.size(); ++j) {
         if (s.fixed[j] == 0) continue;
         for (const piece_count& c : s.patterns[j].pieces) s.residual[c.type] -= s.fixed[j] * c.count;
+        const int k = s.patterns[j].roll_type;
+        if (limited(s.types[k])) s.remaining[k] -= s.fixed[j];
     }
     for (int i = 1; i <= n; ++i) s.residual[i] = std::max(0LL, s.residual[i]);
 }
 
 // A fresh model each time: bounding the master's other columns to zero instead leaves lp_solve's
 // dual simplex cycling on some instances.
-int solve_residual(search_state& s, const best_plan_settings& settings, bounded_workspace& workspace,
+int solve_residual(search_state& s, const best_plan_settings& settings, bounded_pricing& pricing,
                    const std::vector<int>& excluded, std::vector<double>& x, double& value) {
     const int n = s.problem.item_count;
+    const int types = static_cast<int>(s.types.size());
     std::vector<int> columns;  // master column index (0-based) of each residual column
-    // Every open type needs a fitting column that is not excluded, else the residual model is
-    // infeasible. The single-type column that gives it one is added unless it is itself excluded:
-    // added again under a new number it would undo the exclusion, and the dive would exclude and
-    // add it again at every undone step.
+    // Every open type needs a fitting column that is not excluded (on unlimited stock where some
+    // holds it), else the residual model is infeasible. The single-type column that gives it one is
+    // added unless it is itself excluded: added again under a new number it would undo the
+    // exclusion, and the dive would exclude and add it again at every undone step.
     auto is_excluded = [&](int j) { return std::find(excluded.begin(), excluded.end(), j) != excluded.end(); };
-    std::vector<bool> held(n + 1, false);
+    // Which types the fitting columns hold, on unlimited stock and on any.
+    std::vector<char> held_unlimited(n + 1, 0), held_any(n + 1, 0);
     for (int j = 0; j < column_count(s); ++j) {
         if (!fits_residual(s, j) || is_excluded(j)) continue;
-        for (const piece_count& c : s.patterns[j].pieces) held[c.type] = true;
+        const bool unlimited = !limited(s.types[s.patterns[j].roll_type]);
+        for (const piece_count& c : s.patterns[j].pieces) {
+            held_any[c.type] = 1;
+            if (unlimited) held_unlimited[c.type] = 1;
+        }
     }
     for (int i = 1; i <= n; ++i) {
-        if (s.residual[i] <= 0 || held[i]) continue;
-        const int count = static_cast<int>(
-            std::min<double>(s.residual[i], std::floor(s.problem.roll_width / s.problem.widths[i])));
-        const pattern single{{{i, count}}, 0};
+        if (s.residual[i] <= 0) continue;
+        const int k = single_type_roll(s, i);
+        if (k < 0) continue;  // no stock left that holds it: the dive's first fit says so
+        if (limited(s.types[k]) ? held_any[i] : held_unlimited[i]) continue;
+        pattern single;
+        single.roll_type = k;
+        single.pieces.push_back({i, static_cast<int>(std::min<double>(
+                                        s.residual[i], std::floor(s.types[k].width / s.problem.widths[i])))});
         if (std::any_of(excluded.begin(), excluded.end(), [&](int j) { return s.patterns[j] == single; }))
             return INFEASIBLE;
-        if (!add_search_column(s, single)) return NOMEMORY;
+        if (search_column(s, single) < 0) return NOMEMORY;
     }
 
-    lp_handle model(make_lp(n, 0));
+    int rows = n;
+    std::vector<int> stock_rows(types, 0);
+    for (int k = 0; k < types; ++k)
+        if (s.remaining[k] >= 0) stock_rows[k] = ++rows;
+    lp_handle model(make_lp(rows, 0));
     if (!model) return refuse(s, "make_lp");
     set_verbose(model.get(), 0);
     set_simplextype(model.get(), SIMPLEX_PRIMAL_PRIMAL);
@@ -99,15 +164,21 @@ int solve_residual(search_state& s, const best_plan_settings& settings, bounded_
         if (!set_constr_type(model.get(), i, GE)) return refuse(s, "set_constr_type");
         if (!set_rh(model.get(), i, static_cast<double>(s.residual[i]))) return refuse(s, "set_rh");
     }
+    for (int k = 0; k < types; ++k) {
+        if (!stock_rows[k]) continue;
+        if (!set_constr_type(model.get(), stock_rows[k], LE)) return refuse(s, "set_constr_type");
+        if (!set_rh(model.get(), stock_rows[k], static_cast<double>(s.remaining[k]))) return refuse(s, "set_rh");
+    }
     for (int j = 0; j < column_count(s); ++j) {
         if (!fits_residual(s, j) || is_excluded(j)) continue;
-        if (!add_model_column(model.get(), s.patterns[j])) return refuse(s, "add_columnex");
+        if (!add_model_column(model.get(), s, stock_rows, j)) return refuse(s, "add_columnex");
         columns.push_back(j);
     }
-    std::vector<int> counts;
+    std::vector<std::vector<int>> counts(types);
+    std::vector<double> duals;
     int priced_here = 0;
     for (;;) {
-        const long long size = n + get_Ncolumns(model.get());
+        const long long size = rows + get_Ncolumns(model.get());
         solve_stop stop = solve_stop::none;
         const int status = solve_limited(model.get(), {50LL * size + 10000, 0, 0, settings.deadline}, stop);
         s.work += static_cast<long long>(get_total_iter(model.get())) * size;
@@ -116,32 +187,54 @@ int solve_residual(search_state& s, const best_plan_settings& settings, bounded_
         if (!solve_succeeded(status)) return status;
         bool priced_one = false;
         if (settings.price && s.pricing && !past_deadline(settings.deadline) && !dive_work_spent(s, settings)) {
-            double* duals = nullptr;
-            if (!get_ptr_dual_solution(model.get(), &duals) || !duals) return refuse(s, "get_ptr_dual_solution");
-            pricing_result priced =
-                price_bounded_pattern(s.problem, duals, s.residual, counts, workspace, settings.deadline);
-            if (!solve_succeeded(priced.status)) return priced.status;
-            if (!priced.exact) s.pricing = false;
-            // Cut down to the roll where the solver's tolerance let the pattern exceed it; here the
-            // relaxation only guides, so what the cut-down pattern is worth decides alone.
-            if (fit_counts_to_roll(s.problem, duals, counts)) {
-                priced.value = 0;
-                for (int i = 1; i <= n; ++i) priced.value += duals[i] * counts[i - 1];
+            double* lp_duals = nullptr;
+            if (!get_ptr_dual_solution(model.get(), &lp_duals) || !lp_duals) return refuse(s, "get_ptr_dual_solution");
+            duals.assign(lp_duals, lp_duals + rows + 1);
+            // The best pattern of every roll type with rolls left, and the most any of them is worth
+            // per unit of its cost (its stock row's dual added): rho, the residual's pricing value.
+            std::vector<double> worth(types, -HUGE_VAL);
+            double rho = -HUGE_VAL;
+            for (int k = 0; k < types; ++k) {
+                if (!has_stock(s, k)) continue;
+                const double* y = duals.data();
+                if (!pricing.too_wide[k].empty()) {
+                    pricing.masked = duals;
+                    for (int i : pricing.too_wide[k]) pricing.masked[i] = 0.0;
+                    y = pricing.masked.data();
+                }
+                pricing_result priced =
+                    price_bounded_pattern(pricing.rolls[k], y, s.residual, counts[k], pricing.workspaces[k],
+                                          settings.deadline);
+                if (!solve_succeeded(priced.status)) return priced.status;
+                for (int i : pricing.too_wide[k]) counts[k][i - 1] = 0;
+                if (!priced.exact) s.pricing = false;
+                // Cut down to the roll where the solver's tolerance let the pattern exceed it; here
+                // the relaxation only guides, so what the cut-down pattern is worth decides alone.
+                if (fit_counts_to_roll(pricing.rolls[k], duals.data(), counts[k])) {
+                    priced.value = 0;
+                    for (int i = 1; i <= n; ++i) priced.value += duals[i] * counts[k][i - 1];
+                }
+                worth[k] = pricing_ratio(s.types[k], priced.value, stock_rows[k] ? duals[stock_rows[k]] : 0.0);
+                rho = std::max(rho, worth[k]);
             }
-            // An excluded pattern priced again ends the pricing: the relaxation is only a guide here.
-            const pattern priced_pattern = pattern_of_counts(counts);
-            bool known_excluded = false;
-            for (int j : excluded) known_excluded = known_excluded || s.patterns[j] == priced_pattern;
-            // As in the master: once z / v rounds up to what z does, the residual's rounded bound is
-            // proven and further patterns only crawl along it. And a count bounds the patterns one
-            // residual solve may price, so that a dive's cost does not grow with the tail.
+            // As in the master: once z / rho rounds up to what z does, the residual's rounded bound
+            // is proven and further patterns only crawl along it. And a count bounds the patterns
+            // one residual solve may price, so that a dive's cost does not grow with the tail.
             const double z = get_objective(model.get());
-            const bool proven = std::ceil(z / priced.value - 1e-6) >= std::ceil(z - 1e-6);
-            if (priced.value >= 1.000001 && !known_excluded && !proven && priced_here < residual_column_limit(s)) {
+            const bool proven = bound_proven_at(z, rho, settings.unit);
+            for (int k = 0; k < types && !proven && priced_here < residual_column_limit(s); ++k) {
+                if (!(worth[k] >= pricing_threshold)) continue;
+                pattern p = pattern_of_counts(counts[k]);
+                p.roll_type = k;
+                // An excluded pattern priced again ends its roll type's pricing: the relaxation is
+                // only a guide here.
+                if (std::any_of(excluded.begin(), excluded.end(), [&](int j) { return s.patterns[j] == p; }))
+                    continue;
+                const int j = search_column(s, p);
+                if (j < 0) return NOMEMORY;
+                if (!add_model_column(model.get(), s, stock_rows, j)) return refuse(s, "add_columnex");
                 ++priced_here;
-                if (!add_search_column(s, priced_pattern)) return NOMEMORY;
-                if (!add_model_column(model.get(), priced_pattern)) return refuse(s, "add_columnex");
-                columns.push_back(column_count(s) - 1);
+                columns.push_back(j);
                 priced_one = true;
             }
         }

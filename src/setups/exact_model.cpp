@@ -4,9 +4,8 @@
 #include <cmath>
 #include <set>
 
-#include "colgen/stock_model.h"
 #include "master/solver.h"
-#include "search/stock_search.h"
+#include "search/exact_search.h"
 #include "setups/setups.h"
 
 namespace {
@@ -56,7 +55,7 @@ std::vector<pattern> setup_pool(const problem_data& problem, const std::vector<r
     std::vector<pattern> pool;
     std::set<std::vector<int>> seen;
     auto offer = [&](const pattern& p) {
-        if (p.pieces.empty() || !fits_roll_type(problem, types, p)) return;
+        if (p.pieces.empty() || !pattern_fits(problem, types, p)) return;
         if (seen.insert(key_of(p)).second) pool.push_back(p);
     };
     for (const pattern& p : plan.patterns) offer(p);

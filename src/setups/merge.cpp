@@ -3,8 +3,7 @@
 #include <cmath>
 #include <numeric>
 
-#include "colgen/stock_model.h"
-#include "search/stock_search.h"
+#include "search/exact_search.h"
 #include "setups/setups.h"
 
 namespace {

@@ -87,10 +87,7 @@ outcome fewer_setups(std::FILE* out, const problem_data& problem, const std::vec
     if (failed(reduced)) return reduced;
     for (std::size_t j = first_new; j < result.patterns.size(); ++j) {
         const int number = static_cast<int>(j) + 1;
-        if (labels)
-            print_stock_pattern(out, problem, number, result.patterns[j], (*labels)[result.patterns[j].roll_type]);
-        else
-            report_search_pattern(out, problem, number, result.patterns[j]);
+        report_search_pattern(out, problem, number, result.patterns[j], labels ? *labels : std::vector<double>{});
     }
     result.total_rolls = 0;
     for (double r : result.rolls) result.total_rolls += r;

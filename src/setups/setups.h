@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "colgen/multi_stock.h"
+#include "colgen/column_generation.h"
 #include "master/master.h"
 #include "plan/plan.h"
 #include "problem/problem.h"

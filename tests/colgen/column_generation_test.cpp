@@ -18,7 +18,7 @@ struct colgen_run {
 colgen_run run_colgen(const problem_data& p, const pattern_set& start, lprec* lp, const colgen_options& options) {
     captured_output out;
     colgen_run run;
-    run.status = column_generation(out.file(), p, start, lp, options, run.result);
+    run.status = column_generation(out.file(), p, file_roll_only(p), start, lp, options, run.result);
     run.out = mask_timings(out.text());
     return run;
 }
@@ -53,7 +53,7 @@ TEST(ColumnGeneration, PassedDeadlineEndsTheFirstMasterSolveOfABestPlanRun) {
         lp_handle lp = build_master_model(p, start);
         const colgen_run run = run_colgen(p, start, lp.get(), options);
         ASSERT_FALSE(failed(run.status)) << name << ": " << run.status.error;
-        EXPECT_EQ(plan_fault(p, run.result), "") << name;
+        EXPECT_EQ(plan_fault(p, file_roll_only(p), run.result), "") << name;
         if (!c.best_plan) {
             EXPECT_EQ(run.out, unlimited.out) << name;
             continue;
@@ -150,12 +150,61 @@ TEST(ColumnGeneration, BestPlanWithItsWorkSpentStillPlans) {
         EXPECT_FALSE(failed(run.status)) << c.name << ": " << run.status.error;
         EXPECT_EQ(run.result.ended, pricing_end::work_limit) << c.name;
         EXPECT_EQ(run.result.passes, 1) << c.name;
-        EXPECT_FALSE(plan_proven_optimal(run.result)) << c.name;
+        // Only the exact search of a small instance, which no simplex work bounds, may prove it.
+        if (plan_proven_optimal(run.result)) {
+            EXPECT_TRUE(run.result.search_exhaustive) << c.name;
+            EXPECT_EQ(run.result.total_rolls, c.optimum) << c.name;
+        }
         EXPECT_GT(run.result.dual_bound, 0) << c.name;
         EXPECT_LE(run.result.dual_bound, c.optimum + 1e-9) << c.name;
         EXPECT_GE(run.result.total_rolls, c.optimum) << c.name;
         for (int i = 1; i <= p.item_count; ++i) EXPECT_GE(rolls_covering(run.result, i), p.demands[i]) << c.name;
-        EXPECT_NE(run.out.find("This may not be the most optimal solution\n"), std::string::npos) << c.name;
+        EXPECT_NE(run.out.find(plan_proven_optimal(run.result) ? "This should be the most optimal solution\n"
+                                                               : "This may not be the most optimal solution\n"),
+                  std::string::npos)
+            << c.name;
+    }
+}
+
+// With no work for its dives, the search packs every demand first fit, above the bound; where the
+// instance is small the exact search then proves the exhaustive solver's minimum; where the dynamic
+// program would need more states than it may hold, it claims nothing (lp_solve's branch and bound
+// may still reach the bound).
+TEST(ColumnGeneration, ExactSearchProvesWhatTheDivesMiss) {
+    struct exact_case {
+        const char* name;
+        std::vector<double> widths;
+        std::vector<int> demands;
+        long long states;  // the exact search's limit
+        bool exact;        // whether it solves the instance
+    };
+    // Instances where first fit decreasing takes a roll more than the rounded relaxation.
+    const exact_case cases[] = {
+        {"three types", {30, 40, 17}, {4, 4, 1}, 2000000, true},
+        {"four types", {49, 43, 38, 28}, {4, 3, 1, 4}, 2000000, true},
+        {"more states than allowed", {49, 43, 38, 28}, {4, 3, 1, 4}, 100, false},
+    };
+    for (const exact_case& c : cases) {
+        problem_data p = make_instance(100, 0, c.widths, c.demands);
+        const pattern_set start = one_cut_patterns(p);
+        lp_handle lp = build_master_model(p, start);
+        colgen_options options;
+        options.best_plan = true;
+        options.best_plan_dive_work = 0;
+        options.best_plan_branch_work = 0;
+        options.exact_states = c.states;
+        const colgen_run run = run_colgen(p, start, lp.get(), options);
+        ASSERT_FALSE(failed(run.status)) << c.name << ": " << run.status.error;
+        const double minimum = cheapest_plan(p, file_roll_only(p));
+        EXPECT_EQ(run.result.search_exhaustive, c.exact) << c.name;
+        if (c.exact) {
+            EXPECT_TRUE(plan_proven_optimal(run.result)) << c.name;
+        }
+        if (plan_proven_optimal(run.result)) {
+            EXPECT_EQ(run.result.total_rolls, minimum) << c.name;
+        }
+        EXPECT_GE(run.result.total_rolls, minimum) << c.name;
+        EXPECT_EQ(plan_fault(p, file_roll_only(p), run.result), "") << c.name;
     }
 }
 
@@ -275,7 +324,7 @@ TEST(ColumnGeneration, SolvesOverTheirBudgetsStillGiveSoundPlans) {
         EXPECT_EQ(run.result.recovered_solves, c.recovered) << c.name;
         EXPECT_EQ(run.result.ended, c.ended) << c.name;
         EXPECT_EQ(run.result.search_complete, c.complete) << c.name;
-        EXPECT_EQ(plan_fault(p, run.result), "") << c.name;
+        EXPECT_EQ(plan_fault(p, file_roll_only(p), run.result), "") << c.name;
         EXPECT_EQ(plan_proven_optimal(run.result), c.proven) << c.name;
         EXPECT_NE(run.out.find(c.relaxed_line), std::string::npos) << c.name << "\n" << run.out;
         const std::size_t header = run.out.find("Solving for integer...\n");
@@ -324,9 +373,12 @@ TEST(ColumnGeneration, KnapsackOutOfNodesStillGivesASoundPlan) {
         const colgen_run run = run_colgen(p, start, lp.get(), options);
         ASSERT_FALSE(failed(run.status)) << c.name << ": " << run.status.error;
         EXPECT_EQ(run.result.ended, c.ended) << c.name;
-        EXPECT_EQ(plan_fault(p, run.result), "") << c.name;
-        if (c.ended != pricing_end::converged) {
-            EXPECT_FALSE(plan_proven_optimal(run.result)) << c.name;
+        EXPECT_EQ(plan_fault(p, file_roll_only(p), run.result), "") << c.name;
+        // Pricing that proved nothing proves no plan, unless the exact search of a small instance
+        // does: then the plan is the exhaustive solver's optimum.
+        if (c.ended != pricing_end::converged && plan_proven_optimal(run.result)) {
+            EXPECT_TRUE(run.result.search_exhaustive) << c.name;
+            EXPECT_EQ(run.result.total_rolls, cheapest_plan(p, file_roll_only(p))) << c.name;
         }
         if (plan_proven_optimal(run.result)) {
             EXPECT_EQ(run.result.total_rolls, exhaustive_rolls(p)) << c.name;
@@ -369,7 +421,7 @@ TEST(Verdict, ProvenOnlyAtTheBoundOfAProvenRelaxation) {
     for (const verdict_case& c : cases) {
         plan p;
         p.ended = c.ended;
-        p.total_rolls = c.rolls;
+        p.total_rolls = p.total_cost = c.rolls;
         p.bound = c.bound;
         p.search_complete = c.complete;
         EXPECT_EQ(plan_proven_optimal(p), c.proven) << static_cast<int>(c.ended) << " " << c.rolls;
@@ -398,7 +450,7 @@ TEST(PlanFault, NamesWhatIsWrong) {
         plan result;
         for (const auto& counts : c.patterns) result.patterns.push_back(pattern_of_counts(counts));
         result.rolls = c.rolls;
-        EXPECT_EQ(plan_fault(p, result), c.fault);
+        EXPECT_EQ(plan_fault(p, file_roll_only(p), result), c.fault);
     }
 }
 
@@ -424,12 +476,12 @@ TEST(PlanTopUp, AddsRollsOnlyWhereASoundPlanIsShort) {
         result.rolls = c.rolls;
         for (double r : c.rolls) result.total_rolls += r;
         const double before = result.total_rolls;
-        top_up_plan(p, result);
+        top_up_plan(p, file_roll_only(p), result);
         EXPECT_EQ(result.rolls, c.topped);
         EXPECT_EQ(result.added_rolls, c.added);
         EXPECT_EQ(result.total_rolls, before + c.added);
         if (c.added > 0) {
-            EXPECT_EQ(plan_fault(p, result), "");
+            EXPECT_EQ(plan_fault(p, file_roll_only(p), result), "");
         }
     }
 }

@@ -43,7 +43,7 @@ TEST(MasterModel, ColumnsAreLaidOutAsThePatterns) {
     ASSERT_EQ(get_Ncolumns(lp.get()), 3);
     for (int j = 1; j <= 3; ++j) EXPECT_EQ(model_column(lp.get(), j, 2), patterns.patterns[j - 1]) << j;
     EXPECT_GE(get_upbo(lp.get(), 1), 1e30);  // no bound where none was asked for
-    ASSERT_FALSE(failed(add_pattern_column(p, lp.get(), 4, pattern_of_counts({1, 2}))));
+    ASSERT_FALSE(failed(add_pattern_column(p, file_roll_only(p), lp.get(), 4, pattern_of_counts({1, 2}))));
     EXPECT_EQ(get_upbo(lp.get(), 4), 1);
     EXPECT_STREQ(get_col_name(lp.get(), 4), "pat_4");
     EXPECT_EQ(model_column(lp.get(), 4, 2), pattern_of_counts({1, 2}));

@@ -2,8 +2,12 @@
 // anything is printed, the report's shape, and every option's plan checked from the outside.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <regex>
 
+#include <nlohmann/json.hpp>
+
+#include "support/exhaustive.h"
 #include "support/plan_checker.h"
 #include "support/support.h"
 
@@ -235,6 +239,139 @@ TEST(StockPlanChecker, TellsWidthsAHairApart) {
     std::string unknown = good;
     unknown.replace(unknown.find("pat_2 [10]: 2:3"), 15, "pat_2 [10]: 2.00001:3");
     EXPECT_EQ(check_stock_plan(path, stock, unknown), "pattern 2 cuts unknown width 2.00001");
+}
+
+// The cost a run's JSON gives, its bound and whether it calls the cost proven, from "/j:-".
+struct costed_run {
+    int status = -1;
+    double cost = 0, bound = 0;
+    bool proven = false;
+};
+
+costed_run run_costed(std::vector<std::string> args) {
+    args.push_back("/j:-");
+    const binary_run run = run_binary(args);
+    costed_run result;
+    result.status = run.status;
+    if (run.status != 0) return result;
+    const nlohmann::json doc = nlohmann::json::parse(run.out);
+    result.cost = doc["totals"]["cost"].get<double>();
+    result.bound = doc["bound"]["value"].get<double>();
+    result.proven = doc["proven_optimal"].get<bool>();
+    return result;
+}
+
+// The README's example with a wider coil: the cheapest plans, each proven, and the exhaustive
+// solver's minimum.
+TEST(StockBinary, SteelCoilCheapestPlansProven) {
+    // Roll 1250 and items 412, 325, 280, 155 demanded 14, 21, 9, 30, kerf 3.
+    const problem_data coil = make_instance(1250, 3, {412, 325, 280, 155}, {14, 21, 9, 30});
+    struct coil_case {
+        const char* option;
+        std::vector<roll_type> types;
+    };
+    const coil_case cases[] = {
+        {"/r:1500:1.15:4", {{1253, 1, -1}, {1503, 1.15, 4}}},
+        {"/r:1500:1.15", {{1253, 1, -1}, {1503, 1.15, -1}}},
+    };
+    for (const coil_case& c : cases) {
+        const double minimum = cheapest_plan(coil, c.types);
+        const costed_run run = run_costed({std::string(KELDRUN_EXAMPLES) + "/steel_coil.txt", "/b", c.option});
+        ASSERT_EQ(run.status, 0) << c.option;
+        EXPECT_NEAR(run.cost, minimum, 1e-9) << c.option;
+        EXPECT_TRUE(run.proven) << c.option;
+        EXPECT_LE(run.bound, minimum + 1e-9) << c.option;
+    }
+}
+
+// Costs or widths far apart: pricing's tolerance, relative to each roll type's cost, left it
+// taking a relaxation as converged that was not, and the verdict and the bound built on it claimed
+// plans above the optimum, the bound above the plan's cost. No verdict may claim a cost above the
+// minimum, no bound lie above the plan; where the costs span more than lp_solve resolves, the run is
+// refused.
+TEST(StockBinary, NoProofThatIsNotOne) {
+    const std::string far = write_temp_file("1000000\n0\n1\n2000000000\n999999\n2000000000\n");
+    const std::string r37 = write_temp_file("37\n0.5\n21\n10\n9\n14\n26\n10\n");
+    const std::string coil = std::string(KELDRUN_EXAMPLES) + "/steel_coil.txt";
+    // By hand: each piece of 999999 needs a roll of its own; 1000 of them on the cheap rolls cost
+    // 500, the other 1999999000 share a roll of 10^6 with a piece of 1, and the last 1000 pieces of
+    // 1 take one roll more.
+    const double far_minimum = 1999999501;
+    const double r37_minimum =
+        cheapest_plan(make_instance(37, 0.5, {21, 9, 26}, {10, 14, 10}), {{37.5, 1000000, -1}, {18.5, 18 / 37.0, -1}});
+    const double coil_minimum = cheapest_plan(make_instance(1250, 3, {412, 325, 280, 155}, {14, 21, 9, 30}),
+                                              {{1253, 1, -1}, {1503, 1e9, -1}});
+    struct proof_case {
+        std::vector<std::string> args;
+        double minimum;
+    };
+    const proof_case cases[] = {
+        {{far, "/r:999999:0.5:1000"}, far_minimum},
+        {{far, "/r:999999:0.5:1000", "/b"}, far_minimum},
+        {{r37, "/r:37:1000000", "/r:18"}, r37_minimum},
+        {{r37, "/r:37:1000000", "/r:18", "/b"}, r37_minimum},
+        {{coil, "/r:1500:1e9"}, coil_minimum},
+        {{coil, "/r:1500:1e9", "/b"}, coil_minimum},
+    };
+    for (const proof_case& c : cases) {
+        std::string label;
+        for (const std::string& a : c.args) label += " " + a;
+        const costed_run run = run_costed(c.args);
+        ASSERT_EQ(run.status, 0) << label;
+        EXPECT_GE(run.cost, c.minimum - 1e-6) << label;
+        EXPECT_LE(run.bound, run.cost) << label;
+        EXPECT_LE(run.bound, c.minimum + 1e-6) << label;
+        if (run.proven) {
+            EXPECT_NEAR(run.cost, c.minimum, 1e-6) << label;
+        }
+    }
+    // The "/b" runs reach the minimum.
+    EXPECT_NEAR(run_costed({far, "/r:999999:0.5:1000", "/b"}).cost, far_minimum, 1e-6);
+    EXPECT_NEAR(run_costed({r37, "/r:37:1000000", "/r:18", "/b"}).cost, r37_minimum, 1e-6);
+
+    const binary_run wide = run_binary({coil, "/r:1500:1e11", "/b"});
+    EXPECT_EQ(wide.status, 2);
+    EXPECT_EQ(wide.out, "");
+    EXPECT_EQ(wide.err, "keldrun: " + coil +
+                            ": the roll types' costs span 1 to 100000000000, more than the factor of 10^9 keldrun "
+                            "resolves\n");
+}
+
+// Faults the several-width copy had and the one engine has not: no top-up of an integer answer a
+// few pieces short, and an enumeration of patterns bounded neither by a count nor by the clock.
+TEST(StockBinary, WhatOneWidthDoesSeveralDoToo) {
+    // lp_solve's integer answer cuts a piece or two short at these demands: topped up, with or
+    // without other roll types, and the plan sound.
+    const std::string billions = fixture("demands_in_billions.txt");
+    const std::vector<std::vector<std::string>> topped = {
+        {"/c"}, {"/c", "/r:1000:1"}, {"/c", "/r:900"}, {"/f", "/r:900"},
+    };
+    for (const auto& options : topped) {
+        std::vector<std::string> args{billions};
+        args.insert(args.end(), options.begin(), options.end());
+        std::string label;
+        for (const std::string& a : options) label += " " + a;
+        const binary_run run = run_binary(args);
+        EXPECT_EQ(run.status, 0) << label << ": " << run.err;
+        EXPECT_TRUE(std::regex_search(run.err, std::regex("integer answer cut fewer pieces than demanded; \\d+ rolls? added")))
+            << label << ": " << run.err;
+        if (options.size() > 1) {
+            EXPECT_EQ(check_stock_plan(billions, {options[1]}, run.out), "") << label;
+        }
+    }
+
+    // 34 types of 60 to 93 demanded once each on a roll of 100 and one of 3000: 2^34 subsets of
+    // the types, where a search of all maximal patterns once ran for minutes. "/t:2" bounds it.
+    std::string many = "100\n0\n";
+    for (int w = 60; w <= 93; ++w) many += std::to_string(w) + "\n1\n";
+    const std::string path = write_temp_file(many);
+    const auto start = std::chrono::steady_clock::now();
+    const binary_run run = run_binary({path, "/b", "/t:2", "/r:3000:33.5"}, "", standard_output::captured, 60);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_FALSE(run.timed_out);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_LT(seconds, 3.0);
+    EXPECT_EQ(check_stock_plan(path, {"/r:3000:33.5"}, run.out), "");
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "search/residual.h"
 #include "master/master.h"
+#include "support/exhaustive.h"
 #include "support/plan_checker.h"
 #include "support/support.h"
 
@@ -118,16 +119,17 @@ TEST(BestPlan, ResidualProblemWithoutItsExcludedPatterns) {
         ASSERT_TRUE(master);
         std::vector<pattern> patterns = start.patterns;
         captured_output out;
-        search_state s{out.file(), problem, master.get(), patterns, {0}, {}, true, 0, {}};
-        s.residual.assign(problem.item_count + 1, 0);
+        const std::vector<roll_type> types = file_roll_only(problem);
+        const std::vector<double> no_labels;
+        search_state s = make_search_state(out.file(), problem, types, no_labels, master.get(), patterns);
         update_residual(s);
         best_plan_settings settings;
         settings.price = false;
         settings.dive_work = 1000000;
-        bounded_workspace workspace;
+        bounded_pricing pricing = make_bounded_pricing(problem, types, false);
         std::vector<double> x;
         double value = 0;
-        const int status = solve_residual(s, settings, workspace, {0}, x, value);
+        const int status = solve_residual(s, settings, pricing, {0}, x, value);
         const char* const label = c.name;
         if (!c.solvable) {
             EXPECT_EQ(status, INFEASIBLE) << label;
@@ -188,6 +190,19 @@ TEST(BestPlan, OptimumAboveTheBoundStaysUnproven) {
     EXPECT_EQ(rolls_of(best.out), 45);
     EXPECT_NE(best.out.find(unproven), std::string::npos);
     EXPECT_EQ(check_plan(path, best.out), "");
+}
+
+// First fit, which seeds the search, tests a fit as the plan check does: three pieces of 0.1 fill a
+// roll of 0.3, though their sum in doubles is above it. With the bare comparison it seeded rolls of
+// two pieces and one, and pricing found the full roll only afterwards.
+TEST(BestPlan, FirstFitFitsAsThePlanCheckDoes) {
+    const std::string path = write_temp_file("0.3\n0\n0.1\n3\n");
+    const binary_run run = run_binary({path, "/b"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(mask_timings(run.out).substr(0, run.out.find("suboptimal")),
+              "1 cut starting model\npat_1: 0.1:2\n\npat_2: 0.1:3\n");
+    EXPECT_EQ(rolls_of(run.out), 1);
+    EXPECT_NE(run.out.find(proven), std::string::npos);
 }
 
 TEST(BestPlan, CombinesWithEveryOption) {

@@ -122,3 +122,99 @@ setup_optimum exhaustive_setups(const problem_data& problem, double setup_cost) 
     };
     return best_of(std::vector<int>(problem.demands.begin() + 1, problem.demands.end()));
 }
+
+namespace {
+
+// Every pattern of the roll that cuts at most residual[i] of type i and at least one of type
+// `first`, types from i on, into out.
+void patterns_with(const problem_data& p, double width, const std::vector<int>& residual, int first, int i,
+                   double room, std::vector<int>& counts, std::vector<std::vector<int>>& out) {
+    const int n = p.item_count;
+    if (i > n) {
+        long long pieces = 0;
+        for (int c : counts) pieces += c;
+        // Within the knife limit ("/k:") where the instance has one.
+        if (counts[first - 1] > 0 && (p.max_pieces <= 0 || pieces <= p.max_pieces)) out.push_back(counts);
+        return;
+    }
+    for (int c = 0; c <= residual[i] && width - room + c * p.widths[i] <= pattern_capacity(width); ++c) {
+        counts[i - 1] = c;
+        patterns_with(p, width, residual, first, i + 1, room - c * p.widths[i], counts, out);
+    }
+    counts[i - 1] = 0;
+}
+
+// Over what is left to cut and the stock left: some roll must cut a piece of the first open type,
+// so only those rolls are tried.
+struct solver {
+    const problem_data& p;
+    const std::vector<roll_type>& types;
+    std::vector<std::vector<std::vector<int>>> patterns;  // per roll type, every pattern within the demand
+    std::vector<long long> radix;                          // per type, then per roll type's stock
+    std::vector<double> memo;                              // by state, NaN where not yet known
+
+    long long index(const std::vector<int>& residual, const std::vector<int>& stock) const {
+        long long at = 0, scale = 1;
+        for (int i = 1; i <= p.item_count; ++i) {
+            at += residual[i] * scale;
+            scale *= radix[i - 1];
+        }
+        for (std::size_t k = 0; k < stock.size(); ++k) {
+            at += (stock[k] + 1) * scale;  // -1 (unlimited) is digit 0
+            scale *= radix[p.item_count + k];
+        }
+        return at;
+    }
+
+    double solve(const std::vector<int>& residual, const std::vector<int>& stock) {
+        int first = 0;
+        for (int i = 1; i <= p.item_count && !first; ++i)
+            if (residual[i] > 0) first = i;
+        if (!first) return 0;
+        const long long at = index(residual, stock);
+        if (!std::isnan(memo[at])) return memo[at];
+        double best = no_plan;
+        std::vector<int> rest(residual.size()), left;
+        for (std::size_t k = 0; k < types.size(); ++k) {
+            if (stock[k] == 0) continue;
+            for (const std::vector<int>& c : patterns[k]) {
+                if (c[first - 1] == 0) continue;
+                bool within = true;
+                for (int i = 1; i <= p.item_count && within; ++i) within = c[i - 1] <= residual[i];
+                if (!within) continue;
+                for (int i = 1; i <= p.item_count; ++i) rest[i] = residual[i] - c[i - 1];
+                left = stock;
+                if (left[k] > 0) --left[k];
+                best = std::min(best, types[k].cost + solve(rest, left));
+            }
+        }
+        memo[at] = best;
+        return best;
+    }
+};
+
+}  // namespace
+
+double cheapest_plan(const problem_data& problem, const std::vector<roll_type>& types) {
+    std::vector<int> stock;
+    for (const roll_type& t : types) stock.push_back(limited(t) ? static_cast<int>(t.count) : -1);
+    solver s{problem, types, {}, {}, {}};
+    for (const roll_type& t : types) s.patterns.push_back(all_patterns(problem, t.width, problem.demands));
+    long long states = 1;
+    for (int i = 1; i <= problem.item_count; ++i) s.radix.push_back(problem.demands[i] + 1LL);
+    for (int k : stock) s.radix.push_back(k + 2LL);
+    for (long long r : s.radix) states *= r;
+    s.memo.assign(static_cast<std::size_t>(states), std::nan(""));
+    return s.solve(problem.demands, stock);
+}
+
+std::vector<std::vector<int>> all_patterns(const problem_data& problem, double width, const std::vector<int>& most) {
+    std::vector<std::vector<int>> out;
+    for (int first = 1; first <= problem.item_count; ++first) {
+        std::vector<int> counts(problem.item_count, 0);
+        std::vector<int> bounded = most;
+        for (int i = 1; i < first; ++i) bounded[i] = 0;
+        patterns_with(problem, width, bounded, first, first, width, counts, out);
+    }
+    return out;
+}

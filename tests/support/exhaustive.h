@@ -2,8 +2,10 @@
 // relaxation over all of them, and the fewest rolls by exhaustive search.
 #pragma once
 
+#include <limits>
 #include <vector>
 
+#include "master/master.h"
 #include "problem/problem.h"
 
 // Every non-empty pattern that fits one roll (pattern_capacity, as every plan is checked) and holds
@@ -28,3 +30,16 @@ struct setup_optimum {
     int patterns = 0;
 };
 setup_optimum exhaustive_setups(const problem_data& problem, double setup_cost);
+
+// No plan exists.
+constexpr double no_plan = std::numeric_limits<double>::infinity();
+
+// The least cost of any plan that cuts every demand from the roll types (each roll its type's cost,
+// no type cut more often than its count), or no_plan: by search over what is left to cut and the
+// stock left, where some roll cuts a piece of the first type still demanded, so only those
+// patterns are tried. Exponential: for a handful of types with demands of a few pieces.
+double cheapest_plan(const problem_data& problem, const std::vector<roll_type>& types);
+
+// Every pattern of a roll of `width` that cuts at most most[i] pieces of type i (most 1..n) and at
+// least one piece, within the knife limit where set, as dense counts (entry i-1 the pieces of type i).
+std::vector<std::vector<int>> all_patterns(const problem_data& problem, double width, const std::vector<int>& most);

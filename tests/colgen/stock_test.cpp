@@ -1,0 +1,391 @@
+// The engine over several roll types, in-process: pricing against brute force, plans against the
+// exhaustive solver of tiny instances, the verdict, the cost unit, the covering check, and the
+// budgets one width has holding for several.
+#include "colgen/stock.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+
+#include "report/report.h"
+#include "support/exhaustive.h"
+#include "support/support.h"
+
+namespace {
+
+std::vector<roll_type> roll_types(const problem_data& p, const std::vector<roll_type>& others, double file_cost = 1,
+                                  long long file_count = -1) {
+    std::vector<roll_type> types{{p.roll_width, file_cost, file_count}};
+    for (roll_type t : others) {
+        t.width += p.kerf;
+        types.push_back(t);
+    }
+    return types;
+}
+
+struct stock_run {
+    outcome status;
+    std::string shortage;
+    plan result;
+    std::string out;
+};
+
+// As the binary runs "/r:": the covering check, the one-cut start on the narrowest roll type that
+// holds every item where the file's does not, the master over every roll type, the engine.
+stock_run run_stock(const problem_data& p, const std::vector<roll_type>& types, colgen_options options) {
+    stock_run run;
+    std::vector<pattern> covering;
+    run.status = stock_shortage(p, types, run.shortage, covering);
+    if (failed(run.status) || !run.shortage.empty()) return run;
+    int start_type = 0;
+    if (narrowest_roll_for_all(p, {types[0]}) < 0) start_type = narrowest_roll_for_all(p, types);
+    captured_output out;
+    pattern_set columns;
+    outcome unbuilt;
+    lp_handle lp = stock_master_model(out.file(), p, types, one_cut_patterns(problem_on_roll(p, types[start_type])),
+                                      start_type, covering, columns, unbuilt);
+    EXPECT_TRUE(lp) << unbuilt.error;
+    options.name_roll_widths = true;
+    run.status = column_generation(out.file(), p, types, columns, lp.get(), options, run.result);
+    run.out = mask_timings(out.text());
+    return run;
+}
+
+stock_run run_stock(const problem_data& p, const std::vector<roll_type>& types, bool best_plan) {
+    colgen_options options;
+    options.best_plan = best_plan;
+    return run_stock(p, types, options);
+}
+
+std::vector<double> rolls_by_type(const plan& s, std::size_t types) {
+    std::vector<double> rolls(types, 0.0);
+    for (std::size_t j = 0; j < s.patterns.size(); ++j) rolls[s.patterns[j].roll_type] += s.rolls[j];
+    return rolls;
+}
+
+bool succeeded(const stock_run& run) { return run.shortage.empty() && !failed(run.status); }
+
+// Each roll type priced alone, as the engine prices it: the best pattern of its roll, items it
+// cannot hold left out, whichever knapsack the options choose.
+TEST(StockPricing, EveryRollTypeGetsItsBestPattern) {
+    struct pricing_case {
+        const char* name;
+        double roll;
+        std::vector<double> widths;
+        std::vector<double> duals;  // 1..n
+        std::vector<double> rolls;  // the other roll types' widths
+    };
+    const pricing_case cases[] = {
+        {"whole widths", 100, {45, 36, 31, 14}, {0.45, 0.37, 0.3, 0.15}, {60, 130, 71}},
+        {"a zero dual", 100, {45, 36, 31, 14}, {0.45, 0, 0.3, 0.15}, {80}},
+        {"tenths", 10, {4.5, 3.6, 3.1, 1.4}, {0.45, 0.37, 0.3, 0.15}, {6.1, 13.3}},
+        {"widths whole at no scale", 1, {1 / 3.0, 1 / 7.0, 0.29}, {0.34, 0.15, 0.3}, {1.5, 0.8}},
+        // The most valuable item is wider than two of the rolls: they must not cut it.
+        {"an item wider than some rolls", 100, {90, 30, 20}, {5, 0.31, 0.2}, {60, 40}},
+    };
+    for (const pricing_case& c : cases) {
+        const problem_data p = make_instance(c.roll, 0, c.widths, std::vector<int>(c.widths.size(), 1));
+        std::vector<roll_type> others;
+        for (double w : c.rolls) others.push_back({w, 1, -1});
+        const std::vector<roll_type> types = roll_types(p, others);
+        std::vector<double> duals{0.0};
+        duals.insert(duals.end(), c.duals.begin(), c.duals.end());
+        for (pricing_method method : {pricing_method::fast, pricing_method::plain})
+            for (bool best_plan : {false, true}) {
+                colgen_options options;
+                options.pricing = method;
+                options.best_plan = best_plan;
+                roll_pricer pricer = make_roll_pricer(p, types, options);
+                for (std::size_t k = 0; k < types.size(); ++k) {
+                    const std::string label = std::string(c.name) + ", roll type " + std::to_string(k) +
+                                              (best_plan ? ", table" : "") +
+                                              (method == pricing_method::plain ? ", plain" : "");
+                    double best = 0;
+                    for (const auto& q : all_patterns(p, types[k].width, std::vector<int>(p.item_count + 1, 1000))) {
+                        double v = 0;
+                        for (int i = 1; i <= p.item_count; ++i) v += q[i - 1] * duals[i];
+                        best = std::max(best, v);
+                    }
+                    std::vector<int> counts;
+                    const pricing_result priced = price_roll(pricer, static_cast<int>(k), duals.data(), counts);
+                    ASSERT_TRUE(solve_succeeded(priced.status)) << label;
+                    EXPECT_NEAR(priced.value, best, 1e-9) << label;
+                    pattern q = pattern_of_counts(counts);
+                    q.roll_type = static_cast<int>(k);
+                    EXPECT_TRUE(pattern_fits(p, types, q)) << label;
+                    double v = 0;
+                    for (int i = 1; i <= p.item_count; ++i) v += counts[i - 1] * duals[i];
+                    EXPECT_NEAR(v, priced.value, 1e-9) << label;
+                }
+            }
+    }
+}
+
+TEST(MultiStock, TwoWidthsBeatEitherAlone) {
+    // Two pieces of 5 fill a roll of 10, a piece of 7 one of 7: 1.7, against 2 on tens alone and
+    // 2.1 on sevens alone; every roll is full, so the material proves 1.7.
+    const problem_data p = make_instance(10, 0, {5, 7}, {2, 1});
+    const std::vector<roll_type> both = roll_types(p, {{7, 0.7, -1}});
+    const std::vector<roll_type> tens = roll_types(p, {{7, 0.7, 0}});
+    const std::vector<roll_type> sevens = roll_types(p, {{7, 0.7, -1}}, 1, 0);
+    const double alone = std::min(cheapest_plan(p, tens), cheapest_plan(p, sevens));
+    for (bool best : {false, true}) {
+        const stock_run run = run_stock(p, both, best);
+        ASSERT_TRUE(succeeded(run)) << run.shortage << run.status.error;
+        EXPECT_LT(run.result.total_cost, alone - 1e-9);
+        EXPECT_NEAR(run.result.total_cost, 1.7, 1e-9);
+        EXPECT_TRUE(plan_proven_optimal(run.result));
+        EXPECT_EQ(rolls_by_type(run.result, 2), (std::vector<double>{1, 1}));
+        EXPECT_NE(run.out.find("pat_4 [7]: 7:1\n"), std::string::npos) << run.out;
+        EXPECT_NE(run.out.find("; cost 1.7; rolls by width 10:1 7:1\nThis should be the most optimal solution\n"),
+                  std::string::npos)
+            << run.out;
+    }
+}
+
+TEST(MultiStock, CostsAndCountsDecideTheWidths) {
+    // Eight pieces of 5: four to a roll of 20, two to a roll of 10.
+    const problem_data p = make_instance(10, 0, {5}, {8});
+    struct width_case {
+        const char* name;
+        roll_type twenty;
+        std::vector<double> rolls;  // of 10 and of 20
+    };
+    const width_case cases[] = {
+        {"the wider roll cheaper per width", {20, 1.5, -1}, {0, 2}},
+        {"the wider roll dearer per width", {20, 2.5, -1}, {4, 0}},
+        {"one wide roll in stock: the rest on the narrow one", {20, 1.5, 1}, {2, 1}},
+    };
+    for (const width_case& c : cases) {
+        const std::vector<roll_type> types = roll_types(p, {c.twenty});
+        const stock_run run = run_stock(p, types, true);
+        ASSERT_TRUE(succeeded(run)) << c.name;
+        EXPECT_EQ(rolls_by_type(run.result, 2), c.rolls) << c.name;
+        EXPECT_NEAR(run.result.total_cost, cheapest_plan(p, types), 1e-9) << c.name;
+        EXPECT_EQ(plan_fault(p, types, run.result), "") << c.name;
+    }
+}
+
+TEST(MultiStock, ShortStockIsRefusedWithWhatRunsShort) {
+    struct shortage_case {
+        const char* name;
+        double file_roll;
+        long long file_count;
+        std::vector<roll_type> others;
+        std::vector<double> widths;
+        std::vector<int> demands;
+        std::string message;
+    };
+    const shortage_case cases[] = {
+        {"material of the only roll wide enough", 10, -1, {{20, 2, 2}}, {15, 4}, {3, 5},
+         "the stock cannot cover the demand: the pieces of width 15 and wider need 45 of roll width (kerf "
+         "included), the 2 rolls at least that wide hold 40: short by 5"},
+        // 44 of material in 50, and three rolls of 6 + 4 with one of 6 + 4 + 4 + 4 cut it.
+        {"every roll type limited, enough", 10, 3, {{20, 2, 1}}, {6, 4}, {4, 5}, ""},
+        {"enough material, but no way to cut it", 10, 0, {{12, 1, 2}}, {7}, {3},
+         "the stock cannot cover the demand: cut as well as its counts allow, even in the relaxation, it leaves "
+         "pieces of width 7 uncut"},
+        {"one roll", 10, -1, {{20, 2, 1}}, {15}, {3},
+         "the stock cannot cover the demand: the pieces of width 15 and wider need 45 of roll width (kerf "
+         "included), the 1 roll at least that wide holds 20: short by 25"},
+    };
+    for (const shortage_case& c : cases) {
+        const problem_data p = make_instance(c.file_roll, 0, c.widths, c.demands);
+        const std::vector<roll_type> types = roll_types(p, c.others, 1, c.file_count);
+        std::vector<pattern> covering;
+        std::string shortage;
+        const outcome status = stock_shortage(p, types, shortage, covering);
+        EXPECT_FALSE(failed(status)) << c.name;
+        EXPECT_EQ(shortage, c.message) << c.name;
+        EXPECT_EQ(cheapest_plan(p, types) == no_plan, !c.message.empty()) << c.name;
+    }
+}
+
+TEST(MultiStock, VerdictFromNumbers) {
+    struct verdict_case {
+        const char* name;
+        pricing_end ended;
+        bool complete, exhaustive;
+        double cost, bound, unit;
+        bool proven;
+    };
+    const verdict_case cases[] = {
+        {"no cost unit, a hair above", pricing_end::converged, true, false, 1 / 3.0 + 1e-12, 1 / 3.0, 0, true},
+        {"at the bound", pricing_end::converged, true, false, 15.6, 15.6, 0.1, true},
+        {"a hair above it", pricing_end::converged, true, false, 15.6 + 1e-12, 15.6, 0.1, true},
+        {"a cost unit above it", pricing_end::converged, true, false, 15.7, 15.6, 0.1, false},
+        {"relaxation unproven", pricing_end::column_limit, true, false, 15.6, 15.6, 0.1, false},
+        {"after one solve", pricing_end::stopped_after_one, true, true, 15.6, 15.6, 0.1, false},
+        {"cut short by the deadline", pricing_end::converged, false, false, 15.6, 15.6, 0.1, false},
+        {"exhaustive over every pattern", pricing_end::converged, true, true, 15.7, 15.6, 0.1, true},
+        {"a billion at its bound", pricing_end::converged, true, false, 2e9, 2e9, 1, true},
+        {"a billion, a roll above its bound", pricing_end::converged, true, false, 2e9 + 1, 2e9, 1, false},
+    };
+    for (const verdict_case& c : cases) {
+        plan s;
+        s.ended = c.ended;
+        s.search_complete = c.complete;
+        s.search_exhaustive = c.exhaustive;
+        s.total_cost = c.cost;
+        s.bound = c.bound;
+        s.cost_unit = c.unit;
+        EXPECT_EQ(plan_proven_optimal(s), c.proven) << c.name;
+    }
+}
+
+TEST(MultiStock, CostUnit) {
+    struct unit_case {
+        std::vector<double> costs;
+        double unit;
+    };
+    const unit_case cases[] = {
+        {{1}, 1}, {{1, 2, 3}, 1}, {{1, 1.2, 0.7}, 0.1}, {{1, 1.25}, 0.25}, {{2, 4}, 2}, {{1, 1 / 3.0}, 0}, {{0, 1.5}, 1.5},
+    };
+    for (const unit_case& c : cases) {
+        std::vector<roll_type> types;
+        for (double cost : c.costs) types.push_back({10, cost, -1});
+        EXPECT_NEAR(common_cost_unit(types), c.unit, 1e-12) << c.costs.back();
+    }
+}
+
+// The budgets of one width hold for several: the column limit and the master solve's iterations
+// (whose stall is recovered on the model built anew).
+TEST(MultiStock, BudgetsOfOneWidthHoldForSeveral) {
+    const problem_data p = make_instance(100, 0, {45, 36, 31, 14}, {3, 4, 2, 6});
+    const std::vector<roll_type> types = roll_types(p, {{120, 1.1, -1}, {70, 0.75, 3}});
+    const double minimum = cheapest_plan(p, types);
+    struct budget_case {
+        const char* name;
+        void (*set)(colgen_options&);
+        pricing_end ended;
+        bool stalled;
+    };
+    const budget_case cases[] = {
+        {"column limit", [](colgen_options& o) { o.column_limit = 1; }, pricing_end::column_limit, false},
+        {"master iterations",
+         [](colgen_options& o) {
+             o.master_iterations_per_size = 0;
+             o.master_iterations_base = 1;
+         },
+         pricing_end::converged, true},
+    };
+    for (const budget_case& c : cases) {
+        colgen_options options;
+        c.set(options);
+        const stock_run run = run_stock(p, types, options);
+        ASSERT_TRUE(succeeded(run)) << c.name << ": " << run.status.error;
+        EXPECT_EQ(run.result.ended, c.ended) << c.name;
+        EXPECT_EQ(run.result.stalled_solves > 0, c.stalled) << c.name;
+        if (c.stalled) {
+            EXPECT_EQ(run.result.recovered_solves, run.result.stalled_solves) << c.name;
+        }
+        EXPECT_EQ(plan_fault(p, types, run.result), "") << c.name;
+        EXPECT_GE(run.result.total_cost, minimum - 1e-9) << c.name;
+        EXPECT_FALSE(plan_proven_optimal(run.result) && std::fabs(run.result.total_cost - minimum) > 1e-9) << c.name;
+    }
+}
+
+// Generated tiny instances, each solved exhaustively: "/b" finds the cheapest plan, no verdict
+// claims a cost that is not the minimum, no bound lies above it, the relaxation and its bound are
+// the ones over every pattern, and a plan is given exactly where one exists.
+TEST(MultiStock, MatchesTheExhaustiveSolverOnTinyInstances) {
+    struct generated_case {
+        unsigned seed;
+        int types;       // item types
+        int roll_types;  // besides the file's roll
+        bool counts;     // limited stock
+        bool whole_costs;
+    };
+    std::vector<generated_case> cases;
+    for (unsigned seed = 1; seed <= 400; ++seed)
+        cases.push_back({seed, 2 + static_cast<int>(seed % 7), 1 + static_cast<int>(seed % 2), seed % 4 >= 2,
+                         seed % 3 == 0});
+    int feasible = 0, proven_b = 0, eight = 0;
+    for (const generated_case& c : cases) {
+        std::mt19937 rng(c.seed);
+        auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+        const double roll = pick(8, 14);
+        std::vector<double> widths;
+        std::vector<int> demands;
+        // Fewer pieces of each where there are many types, so that the exhaustive search stays cheap.
+        const int most = c.types <= 4 ? 4 : 2;
+        for (int i = 0; i < c.types; ++i) {
+            widths.push_back(pick(2, 8));
+            demands.push_back(pick(0, most));
+        }
+        const problem_data p = make_instance(roll, 0, widths, demands);
+        std::vector<roll_type> others;
+        for (int k = 0; k < c.roll_types; ++k) {
+            const double w = pick(6, 16);
+            const double cost = c.whole_costs ? pick(1, 3) : w / roll * (0.8 + 0.1 * pick(0, 4));
+            others.push_back({w, cost, c.counts ? pick(0, 3) : -1});
+        }
+        bool wide_enough = true;
+        for (double w : widths) {
+            bool fits = w <= roll;
+            for (const roll_type& t : others) fits = fits || w <= t.width;
+            wide_enough = wide_enough && fits;
+        }
+        if (!wide_enough) continue;
+        const std::vector<roll_type> types = roll_types(p, others, c.whole_costs ? 2 : 1, c.counts ? pick(0, 3) : -1);
+        const double minimum = cheapest_plan(p, types);
+        std::string label = "seed " + std::to_string(c.seed) + ": roll " + width_text(roll) + ", items";
+        for (int i = 1; i <= p.item_count; ++i)
+            label += " " + width_text(p.widths[i]) + "x" + std::to_string(p.demands[i]);
+        for (const roll_type& t : types)
+            label += ", stock " + width_text(t.width) + " at " + width_text(t.cost) + " x" + std::to_string(t.count);
+
+        const stock_run best = run_stock(p, types, true);
+        const stock_run plain = run_stock(p, types, false);
+        if (minimum == no_plan) {
+            // No plan exists: an error, never a plan.
+            EXPECT_FALSE(succeeded(best)) << label;
+            EXPECT_FALSE(succeeded(plain)) << label;
+            continue;
+        }
+        ++feasible;
+        eight += c.types == 8;
+        ASSERT_TRUE(succeeded(best)) << label << ": " << best.shortage << best.status.error;
+        ASSERT_TRUE(succeeded(plain)) << label << ": " << plain.shortage << plain.status.error << plain.out;
+        EXPECT_EQ(plan_fault(p, types, best.result), "") << label;
+        EXPECT_EQ(plan_fault(p, types, plain.result), "") << label;
+        EXPECT_NEAR(best.result.total_cost, minimum, 1e-9) << label << "\n" << best.out;
+        EXPECT_GE(plain.result.total_cost, minimum - 1e-9) << label;
+        for (const stock_run* run : {&best, &plain}) {
+            EXPECT_LE(run->result.bound, minimum + 1e-9) << label;
+            if (plan_proven_optimal(run->result)) {
+                EXPECT_NEAR(run->result.total_cost, minimum, 1e-9) << label;
+            }
+        }
+        proven_b += plan_proven_optimal(best.result);
+
+        // The relaxation over every pattern, solved once, is the one pricing converged to.
+        std::vector<pattern> all;
+        for (std::size_t k = 0; k < types.size(); ++k)
+            for (const std::vector<int>& d : all_patterns(p, types[k].width, std::vector<int>(p.item_count + 1, 50))) {
+                pattern q = pattern_of_counts(d);
+                q.roll_type = static_cast<int>(k);
+                all.push_back(q);
+            }
+        pattern_set every{all, std::vector<double>(all.size(), -1.0)};
+        lp_handle lp = build_master_model(p, every, types);
+        ASSERT_TRUE(lp) << label;
+        ASSERT_EQ(solve(lp.get()), OPTIMAL) << label;
+        // Converged, the relaxation is that one; stopped at a proven bound, the bound is its own.
+        const double optimum = get_objective(lp.get());
+        if (best.result.ended == pricing_end::converged) {
+            EXPECT_NEAR(best.result.relaxation, optimum, 1e-6) << label;
+        }
+        if (relaxation_proven(best.result)) {
+            EXPECT_NEAR(best.result.bound, round_up_to_unit(optimum, best.result.cost_unit), 1e-6) << label;
+        }
+    }
+    // The table must hold cases of both kinds, and of the most types, else it tests nothing.
+    EXPECT_GE(feasible, 20);
+    EXPECT_GE(proven_b, 10);
+    EXPECT_GE(eight, 5);
+}
+
+}  // namespace
