@@ -150,7 +150,8 @@ bool dive(search_state& s, const best_plan_settings& settings, bounded_pricing& 
     std::vector<double> x;
     // Past the dive's work what is left is packed first fit: the whole parts the last step fixed
     // leave it small.
-    while (residual_left(s) && !past_deadline(settings.deadline) && !dive_work_spent(s, settings) && s.work < work_cap) {
+    while (residual_left(s) && !past_deadline(settings.deadline) && !dive_work_spent(s, settings) &&
+           s.work < work_cap) {
         double value = 0;
         const int status = solve_residual(s, settings, pricing, excluded, x, value);
         if (failed(s.refused)) return false;

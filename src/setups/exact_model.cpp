@@ -158,13 +158,11 @@ outcome solve_exact_setups(const problem_data& problem, const std::vector<roll_t
     // found no plan better than the search's on the paper-mill example within 30,000 nodes.
     set_bb_floorfirst(lp.get(), BRANCH_FLOOR);
     set_bb_rule(lp.get(), NODE_FIRSTSELECT);
-    if (settings.has_deadline) {
-        const double left = std::chrono::duration<double>(settings.deadline - std::chrono::steady_clock::now()).count();
-        set_timeout(lp.get(), std::max(1L, static_cast<long>(left)));
-    }
     const long long size = get_Nrows(lp.get()) + get_Ncolumns(lp.get());
     const long long nodes = std::max(settings.exact_min_nodes, settings.exact_work / size);
-    const int status = solve_within(lp.get(), settings.exact_iterations, nodes);
+    // The deadline through the abort callback: lp_solve's own timeout counts whole seconds, at least one.
+    const int status =
+        solve_within(lp.get(), settings.exact_iterations, nodes, settings.has_deadline ? &settings.deadline : nullptr);
     // No plan better than the one in hand within the nodes (INFEASIBLE under the cutoff, or
     // USERABORT) is no failure: the plan in hand stays.
     if (!solve_succeeded(status)) return {};

@@ -1,6 +1,9 @@
 // The chvatal and first-fit-decreasing starting columns.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
+
 #include "heuristics/chvatal.h"
 #include "heuristics/ffd.h"
 #include "support/support.h"
@@ -74,6 +77,82 @@ TEST(GreedyPatterns, EndOnAwkwardValidInstances) {
             bool present = false;
             for (const auto& col : dense) present = present || col[i - 1] > 0;
             EXPECT_EQ(present, p.demands[i] > 0) << "type " << i;
+        }
+    }
+}
+
+// The greedy rules as written, every type asked for every pattern: the reference for the builders,
+// which visit only the types that fit what is left of the roll.
+pattern_set plain_greedy(const problem_data& p, bool chvatal) {
+    const int n = p.item_count;
+    std::vector<bool> available(n + 1, true);
+    std::vector<long long> remaining(p.demands.begin(), p.demands.end());
+    pattern_set patterns;
+    bool left = true;
+    for (int b = 1; chvatal ? b <= n : left; ++b) {
+        std::vector<double> col(n + 1, 0.0);
+        double cap = p.roll_width;
+        int best = 0;
+        double best_ratio = 0.0;
+        for (int i = 1; i <= n; ++i) {
+            if (chvatal && !available[i]) continue;
+            col[i] = std::floor(cap / p.widths[i]);
+            if (!chvatal && remaining[i] < col[i]) col[i] = static_cast<double>(remaining[i]);
+            if (col[i] > 1e-6) {
+                cap -= col[i] * p.widths[i];
+                const double ratio = remaining[i] / col[i];
+                if (best == 0 || ratio < best_ratio) {
+                    best_ratio = ratio;
+                    best = i;
+                }
+            }
+        }
+        if (chvatal) {
+            if (best != 0) available[best] = false;
+            for (int i = 1; i <= n; ++i) remaining[i] -= static_cast<long long>(best_ratio * col[i] + 1e-6);
+        } else {
+            const double uses = std::floor(best_ratio + 1e-6);
+            left = false;
+            for (int i = 1; i <= n; ++i) {
+                remaining[i] -= static_cast<long long>(col[i] * uses + 1e-6);
+                if (remaining[i] > 0) left = true;
+            }
+        }
+        pattern pat = pattern_of_column(col);
+        patterns.upper_bounds.push_back(pattern_upper_bound(p, pat));
+        patterns.patterns.push_back(std::move(pat));
+    }
+    return patterns;
+}
+
+// Random instances in every order (sorted or not), with equal widths, tenths whose sums are inexact,
+// widths a hair apart and types without demand: the builders give the reference's patterns.
+TEST(GreedyPatterns, AgreeWithTheRuleOverEveryType) {
+    std::uint64_t seed = 2024;
+    auto next = [&seed](int bound) {
+        seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+        return static_cast<int>((seed >> 33) % static_cast<std::uint64_t>(bound));
+    };
+    for (int round = 0; round < 300; ++round) {
+        const int types = 1 + next(14);
+        const bool tenths = next(3) == 0;
+        std::vector<double> widths;
+        std::vector<int> demands;
+        for (int t = 0; t < types; ++t) {
+            double w = tenths ? 0.1 * (1 + next(9)) : 1 + next(99);
+            if (next(5) == 0 && !widths.empty()) w = widths[next(static_cast<int>(widths.size()))];  // equal
+            if (next(7) == 0) w += 1e-9;  // a hair apart
+            widths.push_back(w);
+            demands.push_back(next(4) == 0 ? 0 : next(30));
+        }
+        problem_data p = make_instance(tenths ? 1 : 100, 0, widths, demands);
+        if (next(2) == 0) sort_items_by_width(p, width_descending);
+        for (bool chvatal : {true, false}) {
+            const pattern_set fast = chvatal ? chvatal_patterns(p) : ffd_patterns(p);
+            const pattern_set plain = plain_greedy(p, chvatal);
+            EXPECT_EQ(dense_patterns(fast.patterns, p.item_count), dense_patterns(plain.patterns, p.item_count))
+                << round << (chvatal ? " chvatal" : " ffd");
+            EXPECT_EQ(fast.upper_bounds, plain.upper_bounds) << round;
         }
     }
 }

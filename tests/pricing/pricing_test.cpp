@@ -317,7 +317,8 @@ TEST(Pricing, EveryKnapsackStopsAtAPassedDeadline) {
     struct way {
         const char* name;
         const problem_data& p;
-        std::function<pricing_result(const problem_data&, const double*, std::vector<int>&, const deadline_point*)> price;
+        using pricing = pricing_result(const problem_data&, const double*, std::vector<int>&, const deadline_point*);
+        std::function<pricing> price;
     };
     const way ways[] = {
         {"lp_solve's knapsack", short_roll,
