@@ -602,6 +602,7 @@ double material_cost_bound(const problem_data& problem, const std::vector<roll_t
 outcome column_generation(std::FILE* out, const problem_data& problem, const std::vector<roll_type>& types,
                           const pattern_set& start, lprec* lp, const colgen_options& options, plan& result) {
     result = plan{};
+    result.knife_limit = problem.max_pieces;
     result.patterns = start.patterns;
     // Without the early stop the integer phase runs to lp_solve's own end; with "/1" the value a
     // builder set (the random fill's roll count) stays in force.

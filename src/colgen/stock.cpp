@@ -20,7 +20,9 @@ std::vector<pattern> one_cut_columns(const problem_data& problem, const std::vec
         if (!fits_width(problem.widths[i], types[k].width)) continue;
         pattern p;
         p.roll_type = k;
-        p.pieces.push_back({i, static_cast<int>(std::min(2e9, std::floor(types[k].width / problem.widths[i])))});
+        double fit = std::min(2e9, std::floor(types[k].width / problem.widths[i]));
+        if (problem.max_pieces > 0) fit = std::min(fit, static_cast<double>(problem.max_pieces));
+        p.pieces.push_back({i, static_cast<int>(fit)});
         if (p.pieces[0].count < 1) continue;
         columns.push_back(std::move(p));
     }

@@ -1,6 +1,7 @@
 // The chvatal starting model.
 #include "heuristics/chvatal.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "heuristics/width_index.h"
@@ -17,12 +18,16 @@ pattern_set chvatal_patterns(const problem_data& problem) {
         // a type that fits not once takes none and changes nothing, so only those that fit are visited.
         std::vector<std::pair<int, double>> col;  // type and pieces
         double cap = problem.roll_width;
+        // Under a knife limit the pattern closes once it holds that many pieces.
+        const long long knives = binding_knife_limit(problem);
+        double pieces_left = knives > 0 ? static_cast<double>(knives) : HUGE_VAL;
         int best = 0;
         double best_ratio = 0.0;
         for (int i = available.first_fitting(1, cap); i != 0; i = available.first_fitting(i + 1, cap)) {
-            const double pieces = std::floor(cap / problem.widths[i]);
+            const double pieces = std::min(std::floor(cap / problem.widths[i]), pieces_left);
             if (!(pieces > whole_slack)) continue;
             cap -= pieces * problem.widths[i];
+            pieces_left -= pieces;
             col.emplace_back(i, pieces);
             const double ratio = remaining[i] / pieces;
             // Strictly less: of equal ratios the earlier, wider type is withdrawn.

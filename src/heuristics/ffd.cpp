@@ -1,6 +1,7 @@
 // The first-fit-decreasing starting model.
 #include "heuristics/ffd.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "heuristics/width_index.h"
@@ -24,13 +25,18 @@ pattern_set ffd_patterns(const problem_data& problem) {
     do {
         std::vector<std::pair<int, double>> col;  // type and pieces
         double cap = problem.roll_width;
+        // Under a knife limit the pattern closes once it holds that many pieces.
+        const long long knives = binding_knife_limit(problem);
+        double pieces_left = knives > 0 ? static_cast<double>(knives) : HUGE_VAL;
         int best = 0;
         double best_ratio = 0.0;
         for (int i = open.first_fitting(1, cap); i != 0; i = open.first_fitting(i + 1, cap)) {
             double pieces = std::floor(cap / problem.widths[i]);
             if (remaining[i] < pieces) pieces = static_cast<double>(remaining[i]);
+            pieces = std::min(pieces, pieces_left);
             if (!(pieces > whole_slack)) continue;
             cap -= pieces * problem.widths[i];
+            pieces_left -= pieces;
             col.emplace_back(i, pieces);
             const double ratio = remaining[i] / pieces;
             if (best == 0 || ratio < best_ratio) {

@@ -3,6 +3,7 @@
 #include "problem/limits.h"
 
 #include <algorithm>
+#include <limits>
 #include <numeric>
 
 namespace {
@@ -44,6 +45,10 @@ std::vector<roll_group> first_fit_rolls(const problem_data& problem, const std::
                      [&](int a, int b) { return problem.widths[a] > problem.widths[b]; });
     std::vector<roll_group> groups;
     std::vector<double> room;  // what each roll of a group has left
+    // The pieces each roll of a group may still take under a knife limit ("/k:").
+    const long long unlimited = std::numeric_limits<long long>::max();
+    const long long limit = problem.max_pieces > 0 ? problem.max_pieces : unlimited;
+    std::vector<long long> knives;
     complete = true;
     for (int i : order) {
         const double w = problem.widths[i];
@@ -52,7 +57,8 @@ std::vector<roll_group> first_fit_rolls(const problem_data& problem, const std::
         // rolls in order: every roll of a group takes the same, until too few are left for one.
         for (std::size_t g = 0; g < groups.size() && left > 0; ++g) {
             double after = room[g];
-            const long long per_roll = fill_room(after, w, types[groups[g].cut.roll_type].width, left);
+            const long long per_roll =
+                fill_room(after, w, types[groups[g].cut.roll_type].width, std::min(left, knives[g]));
             if (per_roll == 0) continue;
             const long long filled = std::min(groups[g].rolls, left / per_roll);
             if (filled < groups[g].rolls) {
@@ -61,18 +67,20 @@ std::vector<roll_group> first_fit_rolls(const problem_data& problem, const std::
                 rest.rolls -= filled;
                 groups.insert(groups.begin() + g + 1, rest);
                 room.insert(room.begin() + g + 1, room[g]);
+                knives.insert(knives.begin() + g + 1, knives[g]);
                 groups[g].rolls = filled;
             }
             // Each type is packed once, so it is new to the group.
             groups[g].cut.pieces.push_back({i, static_cast<int>(per_roll)});
             room[g] = after;
+            if (knives[g] != unlimited) knives[g] -= per_roll;
             left -= filled * per_roll;
         }
         // New rolls: as many full ones as the demand fills and the stock allows, then the next.
         while (left > 0) {
             const int k = cheapest_holding(types, remaining, w);
             double after = k < 0 ? 0.0 : types[k].width;
-            const long long per_roll = k < 0 ? 0 : fill_room(after, w, types[k].width, left);
+            const long long per_roll = k < 0 ? 0 : fill_room(after, w, types[k].width, std::min(left, limit));
             if (per_roll == 0) {
                 complete = false;
                 break;
@@ -84,6 +92,7 @@ std::vector<roll_group> first_fit_rolls(const problem_data& problem, const std::
             }
             groups.push_back(fresh);
             room.push_back(after);
+            knives.push_back(limit == unlimited ? unlimited : limit - per_roll);
             left -= fresh.rolls * per_roll;
         }
         if (!complete) break;

@@ -30,9 +30,9 @@ bool pair_can_change(const double* pj, int cj, double fj, const double* pk, int 
     return false;
 }
 
-// The exchanges and moves between giving roll j and partner k (possibly j itself). Returns whether
-// anything changed.
-bool improve_pair(roll_list& list, std::vector<double>& fill, int j, int k, double W) {
+// The exchanges and moves between giving roll j and partner k (possibly j itself); a move only into
+// a roll below the knife limit (knives, 0 for none). Returns whether anything changed.
+bool improve_pair(roll_list& list, std::vector<double>& fill, int j, int k, double W, int knives) {
     std::vector<double>& pj = list.pieces[j];
     std::vector<double>& pk = list.pieces[k];
     int& cj = list.piece_counts[j];
@@ -54,7 +54,7 @@ bool improve_pair(roll_list& list, std::vector<double>& fill, int j, int k, doub
                 changed = true;
             }
             a = pj[l];
-            if (fill[k] + a <= W && W - std::min(fill[j] - a, fill[k] + a) > B) {
+            if ((knives == 0 || ck < knives) && fill[k] + a <= W && W - std::min(fill[j] - a, fill[k] + a) > B) {
                 fill[j] = fill[j] - a;
                 fill[k] = fill[k] + a;
                 pk.push_back(a);
@@ -298,6 +298,7 @@ int improve_packing(const problem_data& problem, roll_list& list, int* passes,
                     const std::chrono::steady_clock::time_point* deadline) {
     const double W = problem.roll_width;
     const int R = list.roll_count;
+    const int knives = static_cast<int>(std::min<long long>(binding_knife_limit(problem), 1 << 30));
     std::vector<double> fill(R, 0.0);
     for (int r = 0; r < R; ++r)
         for (int p = 0; p < list.piece_counts[r]; ++p) fill[r] += list.pieces[r][p];
@@ -323,7 +324,7 @@ int improve_packing(const problem_data& problem, roll_list& list, int* passes,
                 int k = g.empty ? 0 : partners.first_partner(g, j, from);
                 if (j >= from && (k == 0 || j < k)) k = j;
                 if (k == 0) break;
-                if (improve_pair(list, fill, j, k, W)) {
+                if (improve_pair(list, fill, j, k, W, knives)) {
                     unchanged = false;
                     partners.update(j, k);
                     g = partners.giver_of(j);

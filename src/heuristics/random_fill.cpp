@@ -1,6 +1,7 @@
 // The random-fill starting columns: the distinct patterns of the best of five tries.
 #include "heuristics/random_fill.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <unordered_map>
@@ -61,7 +62,8 @@ random_fill_result random_fill_patterns(const problem_data& problem, draw_state&
     for (int i = 1; i <= n; ++i) {
         if (covered[i] || problem.demands[i] <= 0) continue;
         pattern single;
-        const double fit = std::floor(problem.roll_width / problem.widths[i]);
+        double fit = std::floor(problem.roll_width / problem.widths[i]);
+        if (problem.max_pieces > 0) fit = std::min(fit, static_cast<double>(problem.max_pieces));
         if (fit > whole_slack) single.pieces.push_back({i, clamped_count(fit)});
         result.patterns.patterns.push_back(std::move(single));
         result.patterns.upper_bounds.push_back(-1.0);

@@ -67,6 +67,8 @@ roll_list random_fill_packing(const problem_data& problem, draw_state& draws) {
     s.d = problem.item_count;
     roll_list list;
     std::vector<double> roll;
+    // Under a knife limit a roll is closed once it holds that many pieces.
+    const std::size_t knives = static_cast<std::size_t>(binding_knife_limit(problem));
 
     for (;;) {
         // Start a roll.
@@ -103,6 +105,7 @@ roll_list random_fill_packing(const problem_data& problem, draw_state& draws) {
                     if (i == 1) narrowest = s.w[2];
                     if (i == s.d) widest = s.w[s.d - 1];
                 }
+                if (knives > 0 && roll.size() >= knives) break;
             }
             const double rem = W - fill;
             if (narrowest > rem) break;

@@ -133,28 +133,47 @@ double counts_width(const problem_data& problem, const std::vector<int>& counts)
 
 bool within_roll(const problem_data& problem, double used) { return fits_width(used, problem.roll_width); }
 
+long long counts_pieces(const std::vector<int>& counts) {
+    long long pieces = 0;
+    for (int c : counts) pieces += c;
+    return pieces;
+}
+
 }  // namespace
+
+bool within_knife_limit(const problem_data& problem, long long pieces) {
+    return problem.max_pieces <= 0 || pieces <= problem.max_pieces;
+}
 
 bool pattern_fits(const problem_data& problem, const pattern& p) {
     double used = 0;
-    for (const piece_count& c : p.pieces) used += c.count * problem.widths[c.type];
-    return within_roll(problem, used);
+    long long pieces = 0;
+    for (const piece_count& c : p.pieces) {
+        used += c.count * problem.widths[c.type];
+        pieces += c.count;
+    }
+    return within_roll(problem, used) && within_knife_limit(problem, pieces);
 }
 
 bool pattern_fits(const problem_data& problem, const std::vector<roll_type>& types, const pattern& p) {
     if (p.roll_type < 0 || p.roll_type >= static_cast<int>(types.size())) return false;
     double used = 0;
-    for (const piece_count& c : p.pieces) used += c.count * problem.widths[c.type];
-    return fits_width(used, types[p.roll_type].width);
+    long long pieces = 0;
+    for (const piece_count& c : p.pieces) {
+        used += c.count * problem.widths[c.type];
+        pieces += c.count;
+    }
+    return fits_width(used, types[p.roll_type].width) && within_knife_limit(problem, pieces);
 }
 
 bool counts_fit(const problem_data& problem, const std::vector<int>& counts) {
-    return within_roll(problem, counts_width(problem, counts));
+    return within_roll(problem, counts_width(problem, counts)) && within_knife_limit(problem, counts_pieces(counts));
 }
 
 bool fit_counts_to_roll(const problem_data& problem, const double* duals, std::vector<int>& counts) {
     bool changed = false;
-    while (!within_roll(problem, counts_width(problem, counts))) {
+    while (!within_roll(problem, counts_width(problem, counts)) ||
+           !within_knife_limit(problem, counts_pieces(counts))) {
         std::size_t worst = counts.size();
         for (std::size_t i = 0; i < counts.size(); ++i) {
             if (counts[i] <= 0) continue;
@@ -212,7 +231,8 @@ pattern_set one_cut_patterns(const problem_data& problem) {
     pattern_set patterns;
     for (int j = 1; j <= n; ++j) {
         pattern p;
-        const double fit = std::floor(problem.roll_width / problem.widths[j]);
+        double fit = std::floor(problem.roll_width / problem.widths[j]);
+        if (problem.max_pieces > 0) fit = std::min(fit, static_cast<double>(problem.max_pieces));
         if (fit > whole_slack) p.pieces.push_back({j, clamped_count(fit)});
         patterns.upper_bounds.push_back(pattern_upper_bound(problem, p));
         patterns.patterns.push_back(std::move(p));

@@ -76,8 +76,11 @@ pattern pattern_of_column(const std::vector<double>& column);
 // The largest ceil(demand / count) over the item types in the pattern: a bound no optimal plan exceeds.
 double pattern_upper_bound(const problem_data& problem, const pattern& p);
 
+// Whether a pattern of so many pieces is within the knife limit ("/k:"), if any.
+bool within_knife_limit(const problem_data& problem, long long pieces);
+
 // Whether the pattern's pieces, kerf included, fit one roll: at most the roll width plus 1e-9 of it,
-// in real arithmetic.
+// in real arithmetic; and, under a knife limit, no more pieces than it allows.
 bool pattern_fits(const problem_data& problem, const pattern& p);
 
 // The same against its own roll type's width; false for a roll type that is not one of types.
@@ -86,8 +89,8 @@ bool pattern_fits(const problem_data& problem, const std::vector<roll_type>& typ
 // The same for dense counts (entry i-1 the pieces of type i).
 bool counts_fit(const problem_data& problem, const std::vector<int>& counts);
 
-// Makes dense counts (entry i-1 the pieces of type i) fit one roll where a solver's tolerance let
-// them exceed it: takes away one piece at a time, each time of the type whose dual per unit of width
+// Makes dense counts (entry i-1 the pieces of type i) fit one roll (and the knife limit) where a
+// solver's tolerance let them exceed it: takes away one piece at a time, each time of the type whose dual per unit of width
 // is lowest (the later type on a tie). Returns whether anything was taken away.
 bool fit_counts_to_roll(const problem_data& problem, const double* duals, std::vector<int>& counts);
 
@@ -107,5 +110,6 @@ int stock_row(const std::vector<roll_type>& types, int n, int k);
 outcome add_pattern_column(const problem_data& problem, const std::vector<roll_type>& types, lprec* lp, int column,
                            const pattern& p);
 
-// The one-cut columns: column j holds as many pieces of type j as fit in one roll, and nothing else.
+// The one-cut columns: column j holds as many pieces of type j as fit in one roll (no more than the
+// knife limit), and nothing else.
 pattern_set one_cut_patterns(const problem_data& problem);

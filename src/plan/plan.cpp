@@ -111,8 +111,14 @@ std::string plan_fault(const problem_data& problem, const std::vector<roll_type>
         if (std::fabs(p.rolls[j] - rolls) > whole_slack || rolls < 0)
             return "the integer solution cuts " + name + " a number of times that is not whole";
         if (rolls == 0) continue;
-        if (!pattern_fits(problem, types, p.patterns[j]))
+        if (!pattern_fits(problem, types, p.patterns[j])) {
+            long long pieces = 0;
+            for (const piece_count& c : p.patterns[j].pieces) pieces += c.count;
+            if (!within_knife_limit(problem, pieces))
+                return "the integer solution uses " + name + ", which holds " + std::to_string(pieces) +
+                       " pieces, more than the knife limit of " + std::to_string(problem.max_pieces);
             return "the integer solution uses " + name + (types.size() > 1 ? ", wider than its roll" : ", wider than the roll");
+        }
         used[p.patterns[j].roll_type] += rolls;
         for (const piece_count& c : p.patterns[j].pieces) cut[c.type] += rolls * c.count;
     }

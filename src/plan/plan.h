@@ -37,6 +37,7 @@ struct plan {
     double added_rolls = 0.0;       // rolls added where the solver's answer cut less than a demand
     int stalled_solves = 0;         // master solves that ran out of their iterations
     int recovered_solves = 0;       // of those, the ones solved on the model built anew
+    long long knife_limit = 0;      // "/k:": the most pieces a pattern may hold; 0 for none
     bool setups = false;            // "/s": the plan has the fewest distinct patterns found
     double setup_cost = 0.0;        // "/s:COST", the cost of a distinct pattern; 0 for "/s"
 };

@@ -44,7 +44,8 @@ pricing_result price_bounded_pattern(const problem_data& problem, const double* 
     if (!table || search_goes_first(ws.scaled, rows)) {
         const knapsack_search_result found = search_knapsack(
             duals, problem.widths, problem.roll_width, &bounds, false,
-            table ? search_budget(ws.scaled, rows, bounded_search_nodes) : bounded_search_nodes, deadline);
+            table ? search_budget(ws.scaled, rows, bounded_search_nodes) : bounded_search_nodes, deadline,
+            binding_knife_limit(problem));
         if (found.complete || !table || past_deadline(deadline)) {
             counts = found.counts;
             pricing_result result;

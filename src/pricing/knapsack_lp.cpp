@@ -58,6 +58,12 @@ pricing_result solve_lp_knapsack(const problem_data& problem, const double* dual
     if (!result.refused && !set_obj_fn(k.get(), values.data())) result.refused = "set_obj_fn";
     if (!result.refused && !add_constraint(k.get(), widths.data(), LE, problem.roll_width))
         result.refused = "add_constraint";
+    // The knife limit, where it binds, as one more row: at most so many pieces in all.
+    if (const long long knives = binding_knife_limit(problem); knives > 0 && !result.refused) {
+        std::vector<double> ones(m + 1, 1.0);
+        ones[0] = 0.0;
+        if (!add_constraint(k.get(), ones.data(), LE, static_cast<double>(knives))) result.refused = "add_constraint";
+    }
     if (result.refused) return result;
     set_maxim(k.get());
     if (stop_at) set_break_at_value(k.get(), *stop_at);

@@ -33,6 +33,10 @@ struct search_state {
     // since the items are in decreasing order of it.
     std::vector<double> efficiency;
     std::vector<double> min_width;  // over items k.., infinite past the last
+    // With a knife limit, the most pieces a pattern may hold and the best value of one piece over
+    // items k.. (0 where none pays); 0 and unused without one.
+    long long max_pieces = 0;
+    std::vector<double> best_value;
     std::size_t keep;               // how many of the most valuable patterns to keep: 1, or 2 for the second
     long long node_limit;
     const std::chrono::steady_clock::time_point* deadline;
@@ -56,17 +60,20 @@ void leaf(search_state& s, double value) {
     if (s.top.size() > s.keep) s.top.pop_back();
 }
 
-void branch(search_state& s, std::size_t k, double room, double value) {
-    if (k == s.items.size() || room < s.min_width[k]) {
+void branch(search_state& s, std::size_t k, double room, double value, long long pieces) {
+    if (k == s.items.size() || room < s.min_width[k] || (s.max_pieces > 0 && pieces >= s.max_pieces)) {
         leaf(s, value);
         return;
     }
     const item& it = s.items[k];
     const double e = s.efficiency[k + 1];
     const double next_width = s.min_width[k + 1];
-    const long long most = std::min(it.most, static_cast<long long>(std::floor(room / it.width)));
+    long long most = std::min(it.most, static_cast<long long>(std::floor(room / it.width)));
+    if (s.max_pieces > 0) most = std::min(most, s.max_pieces - pieces);
     // The linear bound of a child is linear in its count: walking the counts from the child with the
-    // highest bound down, the first child cut off cuts off every later one too.
+    // highest bound down, the first child cut off cuts off every later one too. The knife limit's
+    // bound (the pieces left at the best value of one) makes it the lesser of two linear bounds,
+    // which is not monotone in the count: then every count is looked at.
     const bool downwards = it.value - it.width * e >= 0;
     for (long long step = 0; step <= most; ++step) {
         if (++s.nodes > s.node_limit || (s.nodes % clock_nodes == 0 && late(s))) {
@@ -77,11 +84,15 @@ void branch(search_state& s, std::size_t k, double room, double value) {
         const double left = room - static_cast<double>(count) * it.width;
         const double with = value + static_cast<double>(count) * it.value;
         const double beat = s.beat();
-        const double linear = with + left * e;
+        double linear = with + left * e;
+        if (s.max_pieces > 0) {
+            linear = std::min(linear, with + static_cast<double>(s.max_pieces - pieces - count) * s.best_value[k + 1]);
+            if (linear <= beat) continue;
+        }
         if (linear <= beat) break;
         if (left < next_width && with <= beat) continue;  // nothing else fits: the child is its own value
         s.x[k] = count;
-        branch(s, k + 1, left, with);
+        branch(s, k + 1, left, with, pieces + count);
         if (s.out_of_nodes) return;
     }
     s.x[k] = 0;
@@ -91,13 +102,15 @@ void branch(search_state& s, std::size_t k, double room, double value) {
 
 knapsack_search_result search_knapsack(const double* values, const std::vector<double>& widths,
                                        double capacity, const std::vector<long long>* bounds, bool with_second,
-                                       long long node_limit, const std::chrono::steady_clock::time_point* deadline) {
+                                       long long node_limit, const std::chrono::steady_clock::time_point* deadline,
+                                       long long max_pieces) {
     const int n = static_cast<int>(widths.size()) - 1;
     const double room = pattern_capacity(capacity);
     search_state s;
     s.keep = with_second ? 2 : 1;
     s.node_limit = node_limit;
     s.deadline = deadline;
+    s.max_pieces = max_pieces;
     for (int i = 1; i <= n; ++i) {
         long long most = static_cast<long long>(std::floor(room / widths[i]));
         if (bounds) most = std::min(most, (*bounds)[i]);
@@ -116,13 +129,15 @@ knapsack_search_result search_knapsack(const double* values, const std::vector<d
     const std::size_t m = s.items.size();
     s.efficiency.assign(m + 1, 0.0);
     s.min_width.assign(m + 1, HUGE_VAL);
+    s.best_value.assign(m + 1, 0.0);
     for (std::size_t k = m; k-- > 0;) {
         const item& it = s.items[k];
         s.efficiency[k] = it.value > 0 ? it.value / it.width : 0.0;
         s.min_width[k] = std::min(s.min_width[k + 1], it.width);
+        s.best_value[k] = std::max(s.best_value[k + 1], it.value);
     }
     s.x.assign(m, 0);
-    branch(s, 0, room, 0.0);
+    branch(s, 0, room, 0.0, 0);
 
     knapsack_search_result result;
     result.complete = !s.out_of_nodes;

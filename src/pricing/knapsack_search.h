@@ -18,8 +18,10 @@ struct knapsack_search_result {
 // 1..n with n = widths.size() - 1, entry 0 of each array unused (values as the master's duals). With with_second, second is the best value over every other
 // pattern (distinct counts); otherwise the search prunes at best, which is cheaper, and leaves out
 // the items worth nothing. After node_limit branches, or once the deadline (if given) has passed,
-// the search stops with complete false and the best pattern met so far.
+// the search stops with complete false and the best pattern met so far. With max_pieces above 0 a
+// pattern holds at most that many pieces in all (the knife limit).
 knapsack_search_result search_knapsack(const double* values, const std::vector<double>& widths,
                                        double capacity, const std::vector<long long>* bounds, bool with_second,
                                        long long node_limit,
-                                       const std::chrono::steady_clock::time_point* deadline = nullptr);
+                                       const std::chrono::steady_clock::time_point* deadline = nullptr,
+                                       long long max_pieces = 0);

@@ -86,6 +86,9 @@ void table_pattern(const scaled_widths& s, const std::vector<int>& choice, int n
 
 scaled_widths scale_widths(const problem_data& problem, long long max_work) {
     scaled_widths s;
+    // The table knows no count of pieces: under a knife limit that binds, the branch-and-bound search
+    // and lp_solve's knapsack, which do, price alone.
+    if (binding_knife_limit(problem) > 0) return s;
     const int n = problem.item_count;
     for (double scale = 1; scale <= max_width_scale; scale *= 10) {
         auto whole = [scale](double x, long long& w) {
@@ -158,8 +161,9 @@ exact_optimum find_optimum(const problem_data& problem, const double* duals, gui
     const int n = problem.item_count;
     exact_optimum e;
     if (search_goes_first(ws.scaled, n)) {
-        const knapsack_search_result found = search_knapsack(duals, problem.widths, problem.roll_width, nullptr,
-                                                             true, search_budget(ws.scaled, n, guided_search_nodes));
+        const knapsack_search_result found =
+            search_knapsack(duals, problem.widths, problem.roll_width, nullptr, true,
+                            search_budget(ws.scaled, n, guided_search_nodes), nullptr, binding_knife_limit(problem));
         e.value = found.best;
         e.counts = found.counts;
         e.known = found.complete;
@@ -273,7 +277,7 @@ pricing_result price_pattern_table(const problem_data& problem, const double* du
     if (search_goes_first(ws.scaled, n)) {
         const knapsack_search_result found = search_knapsack(
             duals, problem.widths, problem.roll_width, nullptr, false, search_budget(ws.scaled, n, search_only_nodes),
-            deadline);
+            deadline, binding_knife_limit(problem));
         // The value must be the optimum, since it proves the bound: past the budget the table decides,
         // or where there is none lp_solve; past the deadline nothing does.
         const bool late = !found.complete && past_deadline(deadline);

@@ -286,3 +286,11 @@ void reorder_items(problem_data& p, const std::vector<int>& order) {
 void sort_items_by_width(problem_data& p, bool (*comparator)(double, double)) {
     reorder_items(p, items_by_width(p, comparator));
 }
+
+long long binding_knife_limit(const problem_data& problem) {
+    if (problem.max_pieces <= 0) return 0;
+    double narrowest = HUGE_VAL;
+    for (int i = 1; i <= problem.item_count; ++i) narrowest = std::min(narrowest, problem.widths[i]);
+    const double most = std::floor(pattern_capacity(problem.roll_width) / narrowest);
+    return most > static_cast<double>(problem.max_pieces) ? problem.max_pieces : 0;
+}

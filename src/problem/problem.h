@@ -31,7 +31,12 @@ struct problem_data {
     int item_count = 0;
     std::vector<double> widths;  // include the kerf once apply_kerf has run
     std::vector<int> demands;
+    long long max_pieces = 0;  // "/k:": the most pieces one pattern may hold (the slitter's knives); 0 for none
 };
+
+// The knife limit where it can bind: max_pieces, or 0 where it is not set or where no roll holds
+// that many pieces anyway, so that such a run is the run without the limit.
+long long binding_knife_limit(const problem_data& problem);
 
 // A number as it stood in the file: its line and the start of its text (what a message quotes).
 struct written_number {

@@ -153,6 +153,9 @@ void write_header(std::FILE* out, const plan& p, const plan_summary& summary, co
                  count_noun(static_cast<double>(summary.patterns.size()), "pattern", "patterns").c_str(),
                  width_text(summary.trim).c_str(), 100.0 * summary.trim_share,
                  count_noun(summary.pieces_over, "piece", "pieces").c_str());
+    if (context.knife_limit > 0)
+        std::fprintf(out, "<p class=\"knives\">At most %s to a pattern (the knife limit).</p>\n",
+                     count_noun(static_cast<double>(context.knife_limit), "piece", "pieces").c_str());
     if (stock_of(context)) {
         // Several roll types: the plan is weighed by its cost, and so is the bound.
         std::fprintf(out, "<p>Cost %s; relaxation %s; no plan costs less than %s (bound from the %s).</p>\n",

@@ -127,7 +127,9 @@ void write_plan_json(std::FILE* out, const problem_data& problem, const plan& p,
     doc["instance"] = instance_json(context);
     doc["roll_types"] = roll_types_json(summary);
     doc["options"] = options_json(context);
-    // Only a "/s" run names its set-ups, so that every other document stays as it was.
+    // Only a "/k" run names its knife limit, and only a "/s" run its set-ups, so that every other
+    // document stays as it was.
+    if (context.knife_limit > 0) doc["options"]["knife_limit"] = context.knife_limit;
     if (p.setups) {
         doc["options"]["fewest_setups"] = true;
         doc["options"]["setup_cost"] = p.setup_cost > 0 ? json(p.setup_cost) : json(nullptr);

@@ -32,6 +32,7 @@ struct export_context {
     bool stop_after_one = false;
     bool best_plan = false;
     double time_limit = 0.0;  // "/t:" seconds; 0 for none
+    long long knife_limit = 0;  // "/k:" pieces; 0 for none
     double seconds = 0.0;     // wall time of the run until the plan was complete
     // With "/r:": every roll type of the run (the file's roll first), and whether the plan's cost is
     // proven minimal; empty for a run with the file's roll alone.

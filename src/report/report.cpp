@@ -96,9 +96,13 @@ void report_integer_time(std::FILE* out, double seconds) { std::fprintf(out, "ti
 
 namespace {
 
-// "; N set-ups" after a "/s" run's summary, with "/s:COST" their cost and the total: cost is the
-// plan's rolls, or its cost with several roll types.
+// The end of the summary line under "/k:" and "/s": "; at most K pieces a pattern", then "; N
+// set-ups", with "/s:COST" their cost and the total (cost is the plan's rolls, or its cost with
+// several roll types).
 void report_setups(std::FILE* out, const plan& p, double cost) {
+    if (p.knife_limit > 0)
+        std::fprintf(out, "; at most %s piece%s a pattern", count_text(static_cast<double>(p.knife_limit)).c_str(),
+                     p.knife_limit == 1 ? "" : "s");
     if (!p.setups) return;
     const int used = used_patterns(p);
     std::fprintf(out, "; %d set-up%s", used, used == 1 ? "" : "s");

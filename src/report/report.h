@@ -56,8 +56,9 @@ void report_setups_start(std::FILE* out);
 void report_integer_time(std::FILE* out, double seconds);
 
 // The summary, the verdict and the rolls per used pattern; with several roll types the summary
-// goes on with the cost and the rolls of each roll width. After "/s" the summary ends with the
-// distinct patterns ("; 10 set-ups"), and after "/s:COST" with what they cost and the total.
+// goes on with the cost and the rolls of each roll width. After "/k:" the summary ends with the
+// knife limit ("; at most 3 pieces a pattern"), after "/s" with the distinct patterns ("; 10
+// set-ups"), and after "/s:COST" with what they cost and the total.
 void report_plan(std::FILE* out, const plan& p, bool stop_after_one, const std::vector<double>& roll_labels);
 
 // --- several roll types ("/r:") ---

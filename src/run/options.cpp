@@ -19,6 +19,7 @@ const std::vector<option_entry> option_list = {
     {option_id::html, "/h:", "FILE"},
     {option_id::setups, "/s", nullptr},
     {option_id::setup_cost, "/s:", "COST"},
+    {option_id::knife_limit, "/k:", "PIECES"},
 };
 
 bool is_starting_model(option_id id) {
@@ -64,6 +65,15 @@ std::string setup_cost(const char* arg, run_options& options) {
     options.setups = true;
     options.best_plan = true;
     options.setup_cost = cost;
+    return "";
+}
+
+std::string knife_limit(const char* arg, run_options& options) {
+    if (options.knife_limit > 0) return std::string(arg) + ": /k: is given twice";
+    long long pieces = 0;
+    if (!read_whole(arg + 3, pieces) || pieces < 1)
+        return std::string(arg) + ": the knife limit must be a whole number of pieces above 0 (/k:PIECES)";
+    options.knife_limit = pieces;
     return "";
 }
 
@@ -118,6 +128,7 @@ std::string parse_command_line(int argc, const char* const* argv, run_options& o
                 options.best_plan = true;
                 break;
             case option_id::setup_cost: error = setup_cost(arg, options); break;
+            case option_id::knife_limit: error = knife_limit(arg, options); break;
         }
         if (!error.empty()) return error;
     }

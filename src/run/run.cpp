@@ -221,6 +221,7 @@ int run_keldrun(int argc, const char* const* argv, std::FILE* out, std::FILE* er
     context.stop_after_one = given.stop_after_one;
     context.best_plan = given.best_plan;
     context.time_limit = given.has_time_limit ? given.time_limit : 0.0;
+    context.knife_limit = given.knife_limit;
     export_request json{"/j:", given.json_path, nullptr}, html{"/h:", given.html_path, nullptr};
     const std::string clash = export_clash(json, html, path);
     if (!clash.empty()) {
@@ -244,6 +245,7 @@ int run_keldrun(int argc, const char* const* argv, std::FILE* out, std::FILE* er
     }
     context.input = copy_as_read(run.problem);
     apply_kerf(run.problem);
+    run.problem.max_pieces = given.knife_limit;
 
     const double file_roll = run.problem.roll_width;
     if (!stock.options.empty()) {

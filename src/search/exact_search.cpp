@@ -1,9 +1,10 @@
 // The exact search of small instances.
 #include "search/exact_search.h"
-#include "problem/limits.h"
 
 #include <algorithm>
 #include <cmath>
+
+#include "problem/limits.h"
 
 namespace {
 
@@ -105,14 +106,17 @@ bool maximal_patterns(const problem_data& problem, const std::vector<roll_type>&
     // Depth first over the types, most pieces first; a pattern is kept where no piece of a type
     // still below its demand fits what is left. Most branches end in patterns that are not maximal:
     // they are counted, and the clock is read every 4096 of them.
-    auto visit = [&](auto&& self, int i, double room) -> void {
+    // Under a knife limit ("/k:") a pattern of that many pieces is maximal too.
+    const long long knives = problem.max_pieces;
+    auto visit = [&](auto&& self, int i, double room, long long pieces) -> void {
         if (!within) return;
         if (++nodes > node_limit || (nodes % 4096 == 0 && past_deadline(deadline))) {
             within = false;
             return;
         }
         if (i > n) {
-            for (int t = 1; t <= n; ++t)
+            const bool full = knives > 0 && pieces >= knives;
+            for (int t = 1; t <= n && !full; ++t)
                 if (counts[t - 1] < problem.demands[t] && fits_width(width - room + problem.widths[t], width)) return;
             pattern p = pattern_of_counts(counts);
             if (p.pieces.empty()) return;
@@ -124,15 +128,16 @@ bool maximal_patterns(const problem_data& problem, const std::vector<roll_type>&
             patterns.push_back(std::move(p));
             return;
         }
-        const long long most = std::min<long long>(
+        long long most = std::min<long long>(
             problem.demands[i], static_cast<long long>(std::floor((room + fit_slack * width) / problem.widths[i])));
+        if (knives > 0) most = std::min(most, knives - pieces);
         for (long long c = most; c >= 0 && within; --c) {
             counts[i - 1] = static_cast<int>(c);
-            self(self, i + 1, room - c * problem.widths[i]);
+            self(self, i + 1, room - c * problem.widths[i], pieces + c);
         }
         counts[i - 1] = 0;
     };
-    visit(visit, 1, width);
+    visit(visit, 1, width, 0);
     return within;
 }
 

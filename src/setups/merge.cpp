@@ -38,20 +38,22 @@ std::vector<piece_count> left_without(const problem_data& problem, const cut_pla
 }
 
 // The pattern of roll type k that cuts `left` in m rolls: ceil(left / m) pieces of each type, where
-// that fits the roll. Empty pieces where it does not, or where it cuts nothing.
+// that fits the roll and the knife limit. Empty pieces where it does not, or where it cuts nothing.
 pattern spread_over(const problem_data& problem, const std::vector<roll_type>& types, int k,
                     const std::vector<piece_count>& left, long long m) {
     pattern p;
     p.roll_type = k;
     double used = 0;
+    long long pieces = 0;
     for (const piece_count& c : left) {
         const long long count = (c.count + m - 1) / m;
         if (count == 0) continue;
         used += static_cast<double>(count) * problem.widths[c.type];
+        pieces += count;
         p.pieces.push_back({c.type, static_cast<int>(count)});
     }
     const double width = types[k].width;
-    if (p.pieces.empty() || used > width + fit_slack * width) p.pieces.clear();
+    if (p.pieces.empty() || used > width + fit_slack * width || !within_knife_limit(problem, pieces)) p.pieces.clear();
     return p;
 }
 
@@ -168,6 +170,7 @@ bool merge_triple(const problem_data& problem, const std::vector<roll_type>& typ
     // The instance of what is left: its types renumbered 1..t, their open pieces the demand.
     problem_data rest;
     rest.kerf = problem.kerf;
+    rest.max_pieces = problem.max_pieces;
     rest.item_count = static_cast<int>(left.size());
     rest.widths.assign(1, 0.0);
     rest.demands.assign(1, 0);

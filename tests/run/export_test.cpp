@@ -49,6 +49,7 @@ const run_case runs[] = {
     {"examples/steel_coil.txt", {"/p", "/1", "/b"}},
     {"mixed.txt", {"/s"}},
     {"examples/steel_coil.txt", {"/f", "/s:0.5"}},
+    {"mixed.txt", {"/k:2", "/b"}},
 };
 
 std::string input_path(const run_case& c) {

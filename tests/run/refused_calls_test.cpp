@@ -40,6 +40,8 @@ const option_set option_sets[] = {
     {"SeveralWidthsLimitedBestPlan", "worked.txt", {"/r:120:1.1:2", "/b"}, {{"make_lp", 3}}},
     // The set-up stage's exact model (make_lp after the master's, its objective and integers).
     {"FewestSetups", "worked.txt", {"/s:0.5"}, {{"make_lp", 2}, {"set_obj_fn", 1}, {"set_int", 1}}},
+    // The knife limit's row in lp_solve's knapsack (its second add_constraint).
+    {"KnifeLimit", "worked.txt", {"/k:2"}, {{"add_constraint", 2}}},
 };
 
 std::map<std::string, long long> read_counts(const std::string& path) {

@@ -10,7 +10,8 @@
 
 #include "master/solver.h"
 
-std::vector<std::vector<int>> fitting_patterns(const problem_data& problem, long long max_pieces) {
+std::vector<std::vector<int>> fitting_patterns(const problem_data& problem) {
+    const long long max_pieces = problem.max_pieces;
     const int n = problem.item_count;
     const double capacity = pattern_capacity(problem.roll_width);
     std::vector<std::vector<int>> patterns;
@@ -52,11 +53,11 @@ double exhaustive_relaxation(const problem_data& problem) {
     return get_objective(lp.get());
 }
 
-long long exhaustive_rolls(const problem_data& problem, long long max_pieces) {
+long long exhaustive_rolls(const problem_data& problem) {
     const int n = problem.item_count;
     // Pieces beyond a demand change nothing here: each pattern cut down to the demands, once.
     std::set<std::vector<int>> cut_down;
-    for (std::vector<int> p : fitting_patterns(problem, max_pieces)) {
+    for (std::vector<int> p : fitting_patterns(problem)) {
         for (int i = 0; i < n; ++i) p[i] = std::min(p[i], problem.demands[i + 1]);
         if (std::any_of(p.begin(), p.end(), [](int c) { return c > 0; })) cut_down.insert(p);
     }
@@ -81,9 +82,9 @@ long long exhaustive_rolls(const problem_data& problem, long long max_pieces) {
     return fewest(std::vector<int>(problem.demands.begin() + 1, problem.demands.end()));
 }
 
-setup_optimum exhaustive_setups(const problem_data& problem, double setup_cost, long long max_pieces) {
+setup_optimum exhaustive_setups(const problem_data& problem, double setup_cost) {
     const int n = problem.item_count;
-    const std::vector<std::vector<int>> patterns = fitting_patterns(problem, max_pieces);
+    const std::vector<std::vector<int>> patterns = fitting_patterns(problem);
     // Lexicographic without a set-up cost: rolls first, then patterns.
     auto value = [&](const setup_optimum& o) {
         return setup_cost > 0 ? o.rolls + setup_cost * o.patterns : o.rolls * 1e6 + o.patterns;
@@ -130,7 +131,10 @@ void patterns_with(const problem_data& p, double width, const std::vector<int>& 
                    double room, std::vector<int>& counts, std::vector<std::vector<int>>& out) {
     const int n = p.item_count;
     if (i > n) {
-        if (counts[first - 1] > 0) out.push_back(counts);
+        long long pieces = 0;
+        for (int c : counts) pieces += c;
+        // Within the knife limit ("/k:") where the instance has one.
+        if (counts[first - 1] > 0 && (p.max_pieces <= 0 || pieces <= p.max_pieces)) out.push_back(counts);
         return;
     }
     for (int c = 0; c <= residual[i] && width - room + c * p.widths[i] <= pattern_capacity(width); ++c) {

@@ -8,16 +8,17 @@
 #include "master/master.h"
 #include "problem/problem.h"
 
-// Every non-empty pattern that fits one roll (pattern_capacity, as every plan is checked) and, where
-// max_pieces is above 0, holds at most that many pieces, as dense counts: entry i-1 the pieces of type i.
-std::vector<std::vector<int>> fitting_patterns(const problem_data& problem, long long max_pieces = 0);
+// Every non-empty pattern that fits one roll (pattern_capacity, as every plan is checked) and holds
+// no more pieces than the knife limit (problem.max_pieces, where set), as dense counts: entry i-1
+// the pieces of type i.
+std::vector<std::vector<int>> fitting_patterns(const problem_data& problem);
 
 // The linear relaxation over every fitting pattern (lp_solve's simplex on the whole master).
 double exhaustive_relaxation(const problem_data& problem);
 
 // The fewest rolls that cut every demand, by search over what is left to cut: some roll cuts a
 // piece of the first type still demanded, so only those patterns are tried.
-long long exhaustive_rolls(const problem_data& problem, long long max_pieces = 0);
+long long exhaustive_rolls(const problem_data& problem);
 
 // The best plan counting its distinct patterns: without a set-up cost the fewest patterns among
 // the plans of the fewest rolls, with one the least rolls plus set-up cost per pattern (its rolls
@@ -28,7 +29,7 @@ struct setup_optimum {
     long long rolls = 0;
     int patterns = 0;
 };
-setup_optimum exhaustive_setups(const problem_data& problem, double setup_cost, long long max_pieces = 0);
+setup_optimum exhaustive_setups(const problem_data& problem, double setup_cost);
 
 // No plan exists.
 constexpr double no_plan = std::numeric_limits<double>::infinity();
@@ -40,5 +41,5 @@ constexpr double no_plan = std::numeric_limits<double>::infinity();
 double cheapest_plan(const problem_data& problem, const std::vector<roll_type>& types);
 
 // Every pattern of a roll of `width` that cuts at most most[i] pieces of type i (most 1..n) and at
-// least one piece, as dense counts (entry i-1 the pieces of type i).
+// least one piece, within the knife limit where set, as dense counts (entry i-1 the pieces of type i).
 std::vector<std::vector<int>> all_patterns(const problem_data& problem, double width, const std::vector<int>& most);

@@ -82,8 +82,15 @@ std::map<std::string, stock_type> read_stock(double roll, const std::vector<std:
     return types;
 }
 
+// The knife limit a run's arguments set ("/k:PIECES"), or 0 for none.
+long long knife_limit_of(const std::vector<std::string>& args) {
+    for (const std::string& arg : args)
+        if (arg.rfind("/k:", 0) == 0) return std::atoll(arg.c_str() + 3);
+    return 0;
+}
+
 std::string check(const std::string& input_path, const std::string& output,
-                  const std::map<std::string, stock_type>* stock) {
+                  const std::map<std::string, stock_type>* stock, long long max_pieces) {
     std::vector<std::string> in = split_lines(read_file(input_path));
     if (in.size() < 4) return "input has fewer than four lines";
     const double roll = std::atof(in[0].c_str());
@@ -159,6 +166,11 @@ std::string check(const std::string& input_path, const std::string& output,
         // The program's own rule: at most the roll (of the pattern's roll type) plus 1e-9 of it.
         const double width = stock ? stock->at(roll_of[number]).width : roll;
         if (used > (width + kerf) * (1 + 1e-9)) return "pattern " + std::to_string(number) + " does not fit the roll";
+        int pieces = 0;
+        for (const auto& [g, count] : pattern) pieces += count;
+        if (max_pieces > 0 && pieces > max_pieces)
+            return "pattern " + std::to_string(number) + " holds " + std::to_string(pieces) + " pieces, more than " +
+                   std::to_string(max_pieces);
     }
 
     double total = 0;
@@ -189,7 +201,8 @@ std::string check(const std::string& input_path, const std::string& output,
     if (std::sscanf(cost_and_widths.c_str(), "; cost %lf; rolls by width%n", &printed_cost, &read) != 1 || read == 0)
         return "summary without cost and rolls by width: " + cost_and_widths;
     if (std::fabs(printed_cost - cost) > 1e-6 * std::max(1.0, cost)) return "cost differs from the rolls listed";
-    std::istringstream widths(cost_and_widths.substr(read));
+    // What follows the rolls by width ("; at most K pieces a pattern", "; N set-ups") is not a width.
+    std::istringstream widths(cost_and_widths.substr(read, cost_and_widths.find(';', read) - read));
     std::size_t listed = 0;
     for (std::string entry; widths >> entry; ++listed) {
         const std::size_t sep = entry.rfind(':');
@@ -203,8 +216,8 @@ std::string check(const std::string& input_path, const std::string& output,
 
 }  // namespace
 
-std::string check_plan(const std::string& input_path, const std::string& output) {
-    return check(input_path, output, nullptr);
+std::string check_plan(const std::string& input_path, const std::string& output, long long max_pieces) {
+    return check(input_path, output, nullptr, max_pieces);
 }
 
 std::string check_stock_plan(const std::string& input_path, const std::vector<std::string>& args,
@@ -212,5 +225,5 @@ std::string check_stock_plan(const std::string& input_path, const std::vector<st
     std::vector<std::string> in = split_lines(read_file(input_path));
     if (in.empty()) return "input is empty";
     const std::map<std::string, stock_type> stock = read_stock(std::atof(in[0].c_str()), args);
-    return check(input_path, output, &stock);
+    return check(input_path, output, &stock, knife_limit_of(args));
 }

@@ -6,11 +6,12 @@
 
 // Returns "" when the output's plan is sound: every printed pattern fits one roll (kerf included),
 // the rolls per used pattern are whole, add up to the summary's roll count and cover every demand,
-// and the summary's pattern count is the number of patterns printed. Else says what is wrong.
-std::string check_plan(const std::string& input_path, const std::string& output);
+// and the summary's pattern count is the number of patterns printed; with max_pieces above 0 (the
+// knife limit) no pattern holds more pieces. Else says what is wrong.
+std::string check_plan(const std::string& input_path, const std::string& output, long long max_pieces = 0);
 
 // The same for a run with several roll types, read from its "/r:" arguments (args, others ignored):
-// every pattern line names a roll width that the run may cut and fits it, no width is cut more often
+// every pattern line names a roll width that the run may cut and fits it (within a "/k:" limit), no width is cut more often
 // than its count, and the summary's rolls by width and cost are those of the rolls listed.
 std::string check_stock_plan(const std::string& input_path, const std::vector<std::string>& args,
                              const std::string& output);
