@@ -45,8 +45,8 @@ constexpr long long master_iterations_base = 100000;
 
 // With "/b": a pass's solve starts from the last basis and mostly needs a handful of iterations, so
 // the first try gets few; one that runs out is stalling, and the retry with the primal simplex from
-// the slack basis gets more. The second pair also bounds every residual solve of the search and
-// every master solve with several roll widths. No measurement recorded.
+// the slack basis gets more. The second pair also bounds every residual solve of the search and the
+// shortage check's solves with several roll widths. No measurement recorded.
 constexpr long long warm_iterations_per_size = 5;
 constexpr long long search_iterations_per_size = 50;
 constexpr long long search_iterations_base = 10000;
@@ -121,14 +121,16 @@ constexpr long long best_plan_branch_work = 100000000;
 constexpr long long search_node_limit = 1000;
 constexpr long long branch_iterations_per_size = 100;
 
-// Undone dive steps in each dive (raised from 100 with the first-fit incumbent; no figure recorded).
+// Undone dive steps in each dive (raised from 100 to 300 in the change that brought the first-fit
+// incumbent; no figure recorded).
 constexpr int backtrack_limit = 300;
 
 // Where the bound is at most short_plan_rolls, the whole-parts dive gets whole_parts_percent of the
 // dives' work and the one-roll dive the rest: on near-perfect packings (the Hard28 set) fixing every
-// whole part at once commits to rolls no packing of the rest completes. Giving the one-roll dive the
-// larger share (then 70%) took the search from 82 to 89 of the 90 small instances at the optimum; the
-// share was lowered to 10% with the fix of the excluded single-type pattern (no figure recorded).
+// whole part at once commits to rolls no packing of the rest completes. With this split (then 30% for
+// the whole-parts dive) and residual problems that keep a column for every type, the search went
+// from 82 to 89 of the 90 small instances at the optimum; the share was lowered to 10% with the fix
+// of the excluded single-type pattern (no figure recorded for that step).
 constexpr double short_plan_rolls = 200;
 constexpr long long whole_parts_percent = 10;
 
@@ -144,8 +146,8 @@ constexpr long long exact_states = 2000000;
 constexpr long long exact_nodes = 50000000;
 
 // Branches of the enumeration of maximal patterns: demands of 1 make as many as subsets of the types
-// (34 types of widths 60..93, demand 1 each, on a roll of 100 took 190 s with "/b /t:2" before the
-// enumeration had a bound; no measurement of this figure itself recorded).
+// (34 types of widths 60..93, demand 1 each, on a roll of 100 took 190 s with "/b /t:2 /r:3000:33.5"
+// before the enumeration had a bound; no measurement of this figure itself recorded).
 constexpr long long maximal_pattern_nodes = 1000000;
 
 // ---- Several roll widths ("/r:") ----
