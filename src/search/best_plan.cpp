@@ -150,6 +150,9 @@ bool dive(search_state& s, const best_plan_settings& settings, bounded_pricing& 
     std::fill(s.fixed.begin(), s.fixed.end(), 0);
     update_residual(s);
     std::vector<double> x;
+    // One roll a step for so many steps, then whole parts: a plan of 10^8 rolls is not fixed one
+    // roll at a time.
+    long long one_roll_steps = 0;
     // Past the dive's work what is left is packed first fit: the whole parts the last step fixed
     // leave it small.
     while (residual_left(s) && !past_deadline(settings.deadline) && !dive_work_spent(s, settings) &&
@@ -183,12 +186,13 @@ bool dive(search_state& s, const best_plan_settings& settings, bounded_pricing& 
         step taken;
         taken.excluded = std::move(excluded);
         excluded.clear();
+        const bool one_roll = rule == rounding::one_roll && one_roll_steps++ < one_roll_step_limit;
         for (int j : order) {
-            if (rule == rounding::one_roll && !taken.fixes.empty()) break;
+            if (one_roll && !taken.fixes.empty()) break;
             // The whole part, or one roll where nothing has a whole part, but never more rolls than
             // the residual still needs of every type in the pattern, nor than its stock has left.
             const long long wanted =
-                rule == rounding::whole_parts ? static_cast<long long>(std::floor(x[j] + whole_slack)) : 1;
+                one_roll ? 1 : static_cast<long long>(std::floor(x[j] + whole_slack));
             if (wanted == 0) continue;
             const long long rolls = rolls_allowed(s, j, wanted);
             if (rolls <= 0) continue;

@@ -375,3 +375,12 @@ TEST(StockBinary, WhatOneWidthDoesSeveralDoToo) {
 }
 
 }  // namespace
+
+// Demands of 10^8 with a second width and no pricing ("/1"): the one-roll dive fixes one roll a step
+// only for its first steps, then whole parts; one roll a step ran without end (found by fuzzing).
+TEST(StockBinary, OneRollDiveOverDemandsInMillionsEnds) {
+    const std::string input = fixture("stock/one_roll_dive_in_millions.txt");
+    const binary_run run = run_binary({input, "/1", "/b", "/r:83"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(check_stock_plan(input, {"/r:83"}, run.out), "");
+}
