@@ -124,8 +124,9 @@ constexpr long long branch_iterations_per_size = 100;
 // Undone dive steps in each dive (raised from 100 to 300 in the change that brought the first-fit
 // incumbent; no figure recorded).
 constexpr int backtrack_limit = 300;
-// The one-roll dive fixes one roll a step for at most this many steps, then whole parts: with demands
-// of 10^8 one roll a step ran without end (a fuzzed run of roll 65 with "/1 /b /r:83").
+// With several roll widths the one-roll dive fixes one roll a step for at most this many steps, then
+// whole parts: with demands of 10^8 one roll a step ran without end (a fuzzed run of roll 65 with
+// "/1 /b /r:83").
 constexpr long long one_roll_step_limit = 1000;
 
 // Where the bound is at most short_plan_rolls, the whole-parts dive gets whole_parts_percent of the

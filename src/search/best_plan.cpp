@@ -186,7 +186,11 @@ bool dive(search_state& s, const best_plan_settings& settings, bounded_pricing& 
         step taken;
         taken.excluded = std::move(excluded);
         excluded.clear();
-        const bool one_roll = rule == rounding::one_roll && one_roll_steps++ < one_roll_step_limit;
+        // With one width the dive's work budget bounds it and plans of more rolls than the limit
+        // need every step (Belov_gau3, 1,066 rolls, reaches its optimum only so); with several
+        // widths the cheap residual solves of huge demands never reach that budget.
+        const bool one_roll = rule == rounding::one_roll &&
+                              (s.types.size() == 1 || one_roll_steps++ < one_roll_step_limit);
         for (int j : order) {
             if (one_roll && !taken.fixes.empty()) break;
             // The whole part, or one roll where nothing has a whole part, but never more rolls than
