@@ -10,7 +10,6 @@
 #include "pricing/pricing.h"
 #include "report/report.h"
 #include "search/best_plan.h"
-#include "setups/setups.h"
 #include "problem/limits.h"
 
 namespace {
@@ -599,6 +598,14 @@ double material_cost_bound(const problem_data& problem, const std::vector<roll_t
     return bound;
 }
 
+std::vector<double> roll_labels_of(const problem_data& problem, const std::vector<roll_type>& types,
+                                   const colgen_options& options) {
+    std::vector<double> labels;
+    if (options.name_roll_widths)
+        for (const roll_type& type : types) labels.push_back(roll_type_label(problem, type));
+    return labels;
+}
+
 outcome column_generation(std::FILE* out, const problem_data& problem, const std::vector<roll_type>& types,
                           const pattern_set& start, lprec* lp, const colgen_options& options, plan& result) {
     result = plan{};
@@ -609,10 +616,8 @@ outcome column_generation(std::FILE* out, const problem_data& problem, const std
     if (!options.stop_after_one) set_break_at_value(lp, get_infinite(lp));
     route_solver_report(lp, out);
     master_model model{lp, nullptr, start.upper_bounds, get_break_at_value(lp)};
-    engine e{out, problem, types, options, {}, common_cost_unit(types)};
+    engine e{out, problem, types, options, roll_labels_of(problem, types, options), common_cost_unit(types)};
     result.cost_unit = e.unit;
-    if (options.name_roll_widths)
-        for (const roll_type& type : types) e.roll_labels.push_back(roll_type_label(problem, type));
 
     std::vector<double> first_fit;
     if (options.best_plan && !options.stop_after_one) {
@@ -624,22 +629,15 @@ outcome column_generation(std::FILE* out, const problem_data& problem, const std
     report_relaxation(out, result, options.stop_after_one);
     result.bound = plan_bound(e, result);
 
-    if (!options.best_plan) {
-        const outcome integer = integer_phase(e, model, result);
-        if (failed(integer)) return integer;
-    } else {
-        const outcome searched = search_over_patterns(e, model.lp, true, true, std::move(first_fit), result);
-        if (failed(searched)) return searched;
-        report_integer_time(out, time_elapsed(model.lp));
-        if (options.setups) {
-            top_up_plan(problem, types, result);
-            if (plan_fault(problem, types, result).empty()) {
-                const outcome fewer = fewer_setups(out, problem, types, e.roll_labels.empty() ? nullptr : &e.roll_labels,
-                                                   setup_settings_of(options), result);
-                if (failed(fewer)) return fewer;
-            }
-        }
-    }
+    if (!options.best_plan) return integer_phase(e, model, result);
+    const outcome searched = search_over_patterns(e, model.lp, true, true, std::move(first_fit), result);
+    if (failed(searched)) return searched;
+    report_integer_time(out, time_elapsed(model.lp));
+    return {};
+}
+
+outcome finish_plan(std::FILE* out, const problem_data& problem, const std::vector<roll_type>& types,
+                    const colgen_options& options, plan& result) {
     // lp_solve's tolerances are absolute: on instances at the edge of what it resolves its integer
     // answer can cut less than the demand. A few pieces short are made up with whole rolls; any other
     // unsound plan is an error, never a result.
@@ -649,7 +647,7 @@ outcome column_generation(std::FILE* out, const problem_data& problem, const std
     if (failed(checked)) return checked;
     // A bound above a sound plan's cost is no bound: the plan is the better one.
     result.bound = std::min(result.bound, result.total_cost);
-    report_plan(out, result, options.stop_after_one, e.roll_labels);
+    report_plan(out, result, options.stop_after_one, roll_labels_of(problem, types, options));
     return {};
 }
 

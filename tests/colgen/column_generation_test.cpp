@@ -19,6 +19,7 @@ colgen_run run_colgen(const problem_data& p, const pattern_set& start, lprec* lp
     captured_output out;
     colgen_run run;
     run.status = column_generation(out.file(), p, file_roll_only(p), start, lp, options, run.result);
+    if (!failed(run.status)) run.status = finish_plan(out.file(), p, file_roll_only(p), options, run.result);
     run.out = mask_timings(out.text());
     return run;
 }
