@@ -229,12 +229,13 @@ bool price_pass(const engine& e, roll_pricer& pricing, bounding_duals& center, c
     exact = true;
     priced.seconds = 0;
     if (e.options.best_plan && !center.duals.empty()) {
-        // Smoothed duals first: three quarters those of the best bound so far, one the master's.
+        // Smoothed duals first: a share (dual_smoothing) those of the best bound so far, the rest the
+        // master's.
         // Column generation's tail crawls because the master's duals jump from pass to pass; a
         // pattern priced nearer the best-bounding duals that still pays at the master's is a
         // column that moves the bound, and the pass needs no second pricing.
         smoothed.assign(duals.size(), 0.0);
-        for (std::size_t i = 1; i < duals.size(); ++i) smoothed[i] = 0.75 * center.duals[i] + 0.25 * duals[i];
+        for (std::size_t i = 1; i < duals.size(); ++i) smoothed[i] = dual_smoothing * center.duals[i] + (1 - dual_smoothing) * duals[i];
         price_types(e, pricing, smoothed.data(), smoothed, priced);
         if (failed(priced.failure)) return false;
         if (priced.exact) center.offer(e.problem, e.types, smoothed.data(), priced.rho());

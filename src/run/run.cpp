@@ -17,6 +17,7 @@
 #include "report/report.h"
 #include "colgen/stock.h"
 #include "heuristics/random_fill.h"
+#include "problem/limits.h"
 #include "problem/problem.h"
 #include "run/options.h"
 #include "run/output_file.h"
@@ -149,10 +150,6 @@ void print_command(std::FILE* out, command what) {
         std::fprintf(out, "\nSee keldrun(1) for the input format, every option and the exit statuses.\n");
 }
 
-// The random fill packs, tightens and merges every piece five times over, and its improvement
-// still pairs every emptier roll with most others where many exchanges pay, so past this many
-// pieces a run would take minutes.
-constexpr long long random_fill_piece_limit = 200000;
 
 long long total_pieces(const problem_data& problem) {
     long long pieces = 0;

@@ -234,7 +234,7 @@ outcome search_best_plan(std::FILE* out, const problem_data& problem, const std:
         std::min_element(types.begin(), types.end(), [](const roll_type& a, const roll_type& b) {
             return a.cost < b.cost;
         })->cost;
-    const int backtracks = settings.unit > 0 && settings.unit >= cheapest - 1e-9 ? settings.backtrack_limit : 0;
+    const int backtracks = settings.unit > 0 && settings.unit >= cheapest - noise_slack ? settings.backtrack_limit : 0;
 
     // The plan in hand, if any, is the one to beat; at the bound no dive is needed.
     std::vector<double> best = settings.incumbent;
@@ -246,7 +246,7 @@ outcome search_best_plan(std::FILE* out, const problem_data& problem, const std:
         // residual no packing completes, and the backtracks then spend the work at the bottom of
         // the dive. Where the plan is short enough for a one-roll dive, the whole-parts dive gets
         // only its share of the work.
-        const bool short_plan = settings.bound <= settings.short_plan_rolls * std::max(cheapest, 1e-9);
+        const bool short_plan = settings.bound <= settings.short_plan_rolls * std::max(cheapest, noise_slack);
         const long long cap = rule == rounding::whole_parts && short_plan
                                   ? settings.dive_work / 100 * settings.whole_parts_percent
                                   : settings.dive_work;

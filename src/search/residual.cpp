@@ -47,7 +47,7 @@ int column_count(const search_state& s) { return static_cast<int>(s.patterns.siz
 
 // Patterns one residual solve may price: enough for a residual of a few types to converge, few
 // enough that hundreds of types do not re-run the whole column generation in every dive step.
-int residual_column_limit(const search_state& s) { return residual_columns_base + s.problem.item_count / 10; }
+int residual_column_limit(const search_state& s) { return residual_columns_base + s.problem.item_count / residual_types_per_column; }
 
 // The roll type a single-type column of type i is cut from: the cheapest per width that holds it
 // and has rolls left, on unlimited stock where some holds it (limited stock may not reach); -1 for

@@ -116,7 +116,7 @@ long long rolls_allowed(const std::vector<roll_type>& types, const setup_goal& g
         cost += static_cast<double>(plan.rolls[j]) * types[plan.patterns[j].roll_type].cost;
         rolls += plan.rolls[j];
     }
-    long long most = types[k].cost > 0 ? static_cast<long long>(std::min(4e18, std::floor(cost / types[k].cost + 1e-9)))
+    long long most = types[k].cost > 0 ? static_cast<long long>(std::min(4e18, std::floor(cost / types[k].cost + noise_slack)))
                                        : rolls;
     if (limited(types[k])) {
         long long free = types[k].count;
@@ -186,7 +186,7 @@ bool merge_triple(const problem_data& problem, const std::vector<roll_type>& typ
         if (most < 2) continue;
         rest.roll_width = types[k].width;
         std::vector<pattern> firsts;
-        maximal_patterns(rest, types, static_cast<int>(k), 200, firsts);
+        maximal_patterns(rest, types, static_cast<int>(k), setup_triple_firsts, firsts);
         spent += static_cast<long long>(firsts.size() * left.size());
         for (const pattern& first : firsts) {
             // Past `useful` rolls the first pattern cuts nothing still open.
@@ -236,7 +236,7 @@ void drop_unneeded_rolls(const problem_data& problem, const std::vector<roll_typ
     for (std::size_t j : order) {
         double spare = static_cast<double>(plan.rolls[j]);
         for (const piece_count& c : plan.patterns[j].pieces)
-            spare = std::min(spare, std::floor((cover[c.type] - problem.demands[c.type]) / c.count + 1e-9));
+            spare = std::min(spare, std::floor((cover[c.type] - problem.demands[c.type]) / c.count + noise_slack));
         if (!(spare >= 1)) continue;
         const long long taken = static_cast<long long>(spare);
         plan.rolls[j] -= taken;

@@ -9,22 +9,21 @@
 
 #include "master/master.h"
 #include "plan/plan.h"
+#include "problem/limits.h"
 #include "problem/problem.h"
 
 struct setup_settings {
     double setup_cost = 0.0;  // COST per distinct pattern; 0: the fewest patterns at no more cost
     // Every maximal pattern joins the exact model's pool where a roll type has at most this many.
-    std::size_t enumeration_limit = 2000;
+    std::size_t enumeration_limit = setup_enumeration_limit;
     // The merge heuristic's work, in pattern entries visited: a count, so that a run is the same on
     // any machine.
-    long long merge_work = 10000000;
-    // The exact model's branch and bound: nodes times the model's rows and columns (what a node
-    // costs), at least a number of nodes, and simplex iterations over all of them. On the paper-mill
-    // example (216 patterns, 650 rows and columns) 10,000 nodes and 540,000 iterations reach 10
-    // patterns from the search's 13.
-    long long exact_work = 3300000;
-    long long exact_min_nodes = 500;
-    long long exact_iterations = 1000000;
+    long long merge_work = setup_merge_work;
+    // The exact model's branch and bound: its work (nodes times rows and columns), least nodes and
+    // simplex iterations.
+    long long exact_work = setup_exact_work;
+    long long exact_min_nodes = setup_exact_min_nodes;
+    long long exact_iterations = setup_exact_iterations;
     bool has_deadline = false;
     std::chrono::steady_clock::time_point deadline;
 };
