@@ -377,12 +377,9 @@ TEST(ColumnGeneration, KnapsackOutOfNodesStillGivesASoundPlan) {
         EXPECT_EQ(plan_fault(p, file_roll_only(p), run.result), "") << c.name;
         // Pricing that proved nothing proves no plan, unless the exact search of a small instance
         // does: then the plan is the exhaustive solver's optimum.
-        if (c.ended != pricing_end::converged && plan_proven_optimal(run.result)) {
-            EXPECT_TRUE(run.result.search_exhaustive) << c.name;
-            EXPECT_EQ(run.result.total_rolls, cheapest_plan(p, file_roll_only(p))) << c.name;
-        }
         if (plan_proven_optimal(run.result)) {
-            EXPECT_EQ(run.result.total_rolls, exhaustive_rolls(p)) << c.name;
+            EXPECT_TRUE(c.ended == pricing_end::converged || run.result.search_exhaustive) << c.name;
+            EXPECT_EQ(run.result.total_rolls, cheapest_plan(p, file_roll_only(p))) << c.name;
         }
     }
 }

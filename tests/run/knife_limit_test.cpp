@@ -79,7 +79,7 @@ TEST(KnifeLimit, TinyInstancesStayWithinTheLimitAtTheOptimum) {
         for (long long k : c.limits) {
             problem_data p = make_instance(c.roll, 0, c.widths, c.demands);
             p.max_pieces = k;
-            const long long optimum = exhaustive_rolls(p);
+            const long long optimum = std::llround(cheapest_plan(p, file_roll_only(p)));
             const std::string knives = "/k:" + std::to_string(k);
             const std::vector<std::vector<std::string>> option_sets = {
                 {"/b"}, {}, {"/f"}, {"/c"}, {"/p"}, {"/1"}, {"/b", "/s"}, {"/f", "/b"}};
