@@ -32,6 +32,15 @@ double rolls_covering(const plan& result, int type) {
     return cut;
 }
 
+// The plan cuts every demand and the report's verdict is the plan's own.
+void expect_covering_with_its_verdict(const problem_data& p, const colgen_run& run, const std::string& name) {
+    for (int i = 1; i <= p.item_count; ++i) EXPECT_GE(rolls_covering(run.result, i), p.demands[i]) << name;
+    EXPECT_NE(run.out.find(plan_proven_optimal(run.result) ? "This should be the most optimal solution\n"
+                                                           : "This may not be the most optimal solution\n"),
+              std::string::npos)
+        << name;
+}
+
 // A deadline already passed when the run starts ends its very first master solve: a best-plan run
 // then has no relaxation, reports the material in its place, and finishes a sound plan first fit,
 // unproven, with "/1" as without. Without "/b" the deadline changes nothing.
@@ -114,11 +123,7 @@ TEST(ColumnGeneration, PlansFromOneCutMasters) {
         double total = 0;
         for (double r : run.result.rolls) total += r;
         EXPECT_EQ(total, run.result.total_rolls) << c.name;
-        for (int i = 1; i <= p.item_count; ++i) EXPECT_GE(rolls_covering(run.result, i), p.demands[i]) << c.name;
-        EXPECT_NE(run.out.find(plan_proven_optimal(run.result) ? "This should be the most optimal solution\n"
-                                                                : "This may not be the most optimal solution\n"),
-                  std::string::npos)
-            << c.name;
+        expect_covering_with_its_verdict(p, run, c.name);
     }
 }
 
@@ -159,11 +164,7 @@ TEST(ColumnGeneration, BestPlanWithItsWorkSpentStillPlans) {
         EXPECT_GT(run.result.dual_bound, 0) << c.name;
         EXPECT_LE(run.result.dual_bound, c.optimum + 1e-9) << c.name;
         EXPECT_GE(run.result.total_rolls, c.optimum) << c.name;
-        for (int i = 1; i <= p.item_count; ++i) EXPECT_GE(rolls_covering(run.result, i), p.demands[i]) << c.name;
-        EXPECT_NE(run.out.find(plan_proven_optimal(run.result) ? "This should be the most optimal solution\n"
-                                                               : "This may not be the most optimal solution\n"),
-                  std::string::npos)
-            << c.name;
+        expect_covering_with_its_verdict(p, run, c.name);
     }
 }
 

@@ -24,6 +24,15 @@ double rolls_of(const std::string& out) {
 const char* const proven = "This should be the most optimal solution\n";
 const char* const unproven = "This may not be the most optimal solution\n";
 
+// A "/b" run of the file ends at the optimum, proven, with a plan the checker accepts.
+void expect_proven_optimum(const std::string& path, double optimum, const std::string& label) {
+    const binary_run best = run_binary({path, "/b"});
+    EXPECT_EQ(best.status, 0) << label;
+    EXPECT_EQ(rolls_of(best.out), optimum) << label;
+    EXPECT_NE(best.out.find(proven), std::string::npos) << label;
+    EXPECT_EQ(check_plan(path, best.out), "") << label;
+}
+
 TEST(BestPlan, ReachesTheOptimumWhereThePlainPhaseStopsAbove) {
     struct optimum_case {
         const char* file;
@@ -36,11 +45,7 @@ TEST(BestPlan, ReachesTheOptimumWhereThePlainPhaseStopsAbove) {
     for (const optimum_case& c : cases) {
         const binary_run plain = run_binary({fixture(c.file)});
         ASSERT_GT(rolls_of(plain.out), c.optimum) << c.file;
-        const binary_run best = run_binary({fixture(c.file), "/b"});
-        EXPECT_EQ(best.status, 0) << c.file;
-        EXPECT_EQ(rolls_of(best.out), c.optimum) << c.file;
-        EXPECT_NE(best.out.find(proven), std::string::npos) << c.file;
-        EXPECT_EQ(check_plan(fixture(c.file), best.out), "") << c.file;
+        expect_proven_optimum(fixture(c.file), c.optimum, c.file);
     }
 }
 
@@ -65,11 +70,7 @@ TEST(BestPlan, SameOptimumOnRollsAHundredThousandTimesWider) {
             scaled += (width_line ? std::to_string(std::stod(line) * 100000) : line) + "\n";
         }
         const std::string path = write_temp_file(scaled);
-        const binary_run best = run_binary({path, "/b"});
-        EXPECT_EQ(best.status, 0) << c.file;
-        EXPECT_EQ(rolls_of(best.out), c.optimum) << c.file;
-        EXPECT_NE(best.out.find(proven), std::string::npos) << c.file;
-        EXPECT_EQ(check_plan(path, best.out), "") << c.file;
+        expect_proven_optimum(path, c.optimum, c.file);
     }
 }
 
@@ -173,11 +174,7 @@ TEST(BestPlan, ReachesTheBoundOnNearPerfectPackings) {
     for (const packing_case& c : {packing_case{"Hard28_BPP742", 64}, packing_case{"Hard28_BPP645", 58}}) {
         const std::string path = std::string(KELDRUN_SHARED_INSTANCES) + "/" + c.name + ".txt";
         if (!std::ifstream(path)) GTEST_SKIP() << "the shared instance set is not beside the project";
-        const binary_run best = run_binary({path, "/b"});
-        EXPECT_EQ(best.status, 0) << c.name;
-        EXPECT_EQ(rolls_of(best.out), c.optimum) << c.name;
-        EXPECT_NE(best.out.find(proven), std::string::npos) << c.name;
-        EXPECT_EQ(check_plan(path, best.out), "") << c.name;
+        expect_proven_optimum(path, c.optimum, c.name);
     }
 }
 
