@@ -10,22 +10,24 @@
 #include "colgen/column_generation.h"
 #include "master/master.h"
 #include "plan/plan.h"
+#include "problem/limits.h"
 #include "problem/problem.h"
 
 struct setup_settings {
     double setup_cost = 0.0;  // COST per distinct pattern; 0: the fewest patterns at no more cost
-    // Every maximal pattern joins the exact model's pool where a roll type has at most this many.
-    std::size_t enumeration_limit = 2000;
-    // The merge heuristic's work, in pattern entries visited: a count, so that a run is the same on
-    // any machine.
-    long long merge_work = 10000000;
-    // The exact model's branch and bound: nodes times the model's rows and columns (what a node
-    // costs), at least a number of nodes, and simplex iterations over all of them. On the paper-mill
-    // example (216 patterns, 650 rows and columns) 10,000 nodes and 540,000 iterations reach 10
-    // patterns from the search's 13.
-    long long exact_work = 3300000;
-    long long exact_min_nodes = 500;
-    long long exact_iterations = 1000000;
+    // The budgets below default to problem/limits.h, where each is measured; tests lower them.
+    std::size_t enumeration_limit = setup_enumeration_limit;
+    long long merge_work = setup_merge_work;  // pattern entries visited
+    long long exact_work = setup_exact_work;
+    long long exact_min_nodes = setup_exact_min_nodes;
+    long long exact_iterations = setup_exact_iterations;
+    long long sequential_work = ::sequential_work;
+    long long sequential_knapsack_nodes = ::sequential_knapsack_nodes;
+    long long sequential_exact_states = ::sequential_exact_states;
+    long long sequential_exact_nodes = ::sequential_exact_nodes;
+    std::size_t group_size = setup_group_size;  // the most patterns a group merge recuts
+    long long group_work = setup_group_work;    // the sequential heuristic's work on one group
+    long long group_total_work = setup_group_total_work;  // over all groups of one merge run
     bool has_deadline = false;
     std::chrono::steady_clock::time_point deadline;
 };
@@ -64,6 +66,24 @@ void merge_patterns(const problem_data& problem, const std::vector<roll_type>& t
 // Takes rolls away, most expensive pattern first, while the rest still covers every demand; drops
 // patterns left without rolls.
 void drop_unneeded_rolls(const problem_data& problem, const std::vector<roll_type>& types, cut_plan& plan);
+
+// --- the sequential heuristic (sequential.cpp) ---
+
+// A plan of one roll type in at most `rolls` rolls, built pattern by pattern: each the widest the
+// open pieces allow at the highest frequency m (a distinct open demand, else 1) at which it cuts no
+// type beyond its demand and trims at most `aspiration` times the spare width a roll left has; once
+// the open pieces are few, the exact search cuts them. False, with nothing claimed, where a step
+// finds no pattern, the exact search needs more rolls, or the work (counted down) runs out. Only
+// with one roll type whose stock holds the rolls.
+bool sequential_plan(const problem_data& problem, const std::vector<roll_type>& types, const setup_settings& settings,
+                     long long rolls, double aspiration, cut_plan& result, long long& work);
+
+// No plan cuts the instance in fewer distinct patterns than this: a pattern cut m times holds c
+// pieces of a type the plan cuts D of only where m c <= D, so each roll carries at least
+// sum c w / (W D) of its pattern (W the widest roll type), which over every roll sums to
+// sum w / W whatever the rolls or over-production; and under a knife limit of K pieces likewise the
+// open types over K.
+long long pattern_lower_bound(const problem_data& problem, const std::vector<roll_type>& types);
 
 // --- the exact model (exact_model.cpp) ---
 
