@@ -175,14 +175,15 @@ constexpr long long setup_exact_work = 3300000;
 constexpr long long setup_exact_min_nodes = 500;
 constexpr long long setup_exact_iterations = 1000000;
 
-// The sequential heuristic: its work in knapsack nodes and pattern entries over all its tries, the
-// nodes of each knapsack (the widest pattern of the pieces a frequency allows, searched until it
-// fills the roll), and the exact search of the open pieces it ends with, where their states (the
-// product of open demands plus one) number at most sequential_exact_states.
+// The sequential heuristic: its work in knapsack and search nodes over all its tries, the nodes of
+// each knapsack (the widest pattern of the pieces a frequency allows, searched until it fills the
+// roll), and the depth-first search that packs the open pieces: each step is checked by it once the
+// open pieces number at most sequential_check_states states (the product of open demands plus one),
+// each search within sequential_tail_nodes.
 constexpr long long sequential_work = 20000000;
 constexpr long long sequential_knapsack_nodes = 20000;
-constexpr long long sequential_exact_states = 200000;
-constexpr long long sequential_exact_nodes = 5000000;
+constexpr long long sequential_check_states = 200000;
+constexpr long long sequential_tail_nodes = 200000;
 // The tries of the sequential heuristic: the share of each open roll's part of the spare width its
 // patterns may trim, one try each, while the set-ups are above their lower bound.
 constexpr double sequential_aspirations[] = {1.0, 0.5, 0.0};

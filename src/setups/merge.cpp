@@ -328,7 +328,7 @@ void merge_patterns(const problem_data& problem, const std::vector<roll_type>& t
     // it replaced did, and that can let a pair or triple refused before merge now. Pairs first,
     // being cheap; triples where no pair merges.
     long long group_work = settings.group_total_work;
-    for (bool merged = true; (merged && work > 0) && !setups_past_deadline(settings);) {
+    for (bool merged = true; merged && (work > 0 || group_work > 0) && !setups_past_deadline(settings);) {
         merged = false;
         const std::vector<double> cover = cover_of(problem, plan);
         const std::size_t count = plan.patterns.size();

@@ -1,11 +1,11 @@
 // The sequential heuristic of the set-up stage: patterns of high frequency over the open demand, each
 // taken only where the trim it leaves keeps the plan's roll count within reach, the last open pieces
-// cut by the exact search.
+// packed by a depth-first search.
 #include <algorithm>
 #include <cmath>
+#include <unordered_set>
 
 #include "pricing/knapsack_search.h"
-#include "search/exact_search.h"
 #include "setups/setups.h"
 #include "problem/limits.h"
 
@@ -26,39 +26,108 @@ long long wide_pieces(const problem_data& problem, const std::vector<long long>&
     return wide;
 }
 
-// The open demand cut by the exact search in at most `open.rolls` rolls, its patterns appended to
-// plan. False where it needs more, or where the search gives up within its limits.
-bool finish_exactly(const problem_data& problem, const roll_type& type, const setup_settings& settings,
-                    const open_demand& open, cut_plan& plan) {
-    problem_data rest;
-    rest.roll_width = type.width;
-    rest.kerf = problem.kerf;
-    rest.max_pieces = problem.max_pieces;
-    rest.widths.assign(1, 0.0);
-    rest.demands.assign(1, 0);
-    std::vector<int> original{0};
-    for (int i = 1; i <= problem.item_count; ++i)
-        if (open.left[i] > 0) {
-            rest.widths.push_back(problem.widths[i]);
-            rest.demands.push_back(static_cast<int>(open.left[i]));
-            original.push_back(i);
+// The open pieces cut roll by roll, depth first, in at most the rolls left: each roll holds the
+// widest open piece and, widest first, open pieces beside it until no other open piece fits (a plan
+// with a roll that could take a piece from another roll still cuts everything with it moved), its
+// trim within the spare width still left; states that failed once are not searched again.
+struct tail_search {
+    const problem_data& problem;
+    double width;
+    long long knives;
+    long long node_limit;
+    std::vector<int> order;        // open types, widest first
+    std::vector<long long> left;   // by position in order
+    std::vector<int> counts;       // the roll under construction, by position
+    std::vector<std::vector<int>> rolls;  // the rolls of the current path
+    struct state_hash {
+        std::size_t operator()(const std::vector<long long>& v) const {
+            std::size_t h = 1469598103934665603ULL;
+            for (long long x : v) h = (h ^ static_cast<std::size_t>(x)) * 1099511628211ULL;
+            return h;
         }
-    rest.item_count = static_cast<int>(original.size()) - 1;
-    if (rest.item_count == 0) return true;
-    roll_type unlimited = type;
-    unlimited.cost = 1.0;
-    unlimited.count = -1;
-    const exact_limits limits{settings.sequential_exact_states, settings.sequential_exact_nodes,
-                              settings.has_deadline ? &settings.deadline : nullptr};
-    std::vector<pattern_rolls> found;
-    double rolls = 0;
-    if (!exact_plan(rest, {unlimited}, limits, found, rolls) || !(rolls <= static_cast<double>(open.rolls) + 0.5))
+    };
+    std::unordered_set<std::vector<long long>, state_hash> failed;
+    long long nodes = 0;
+    bool out_of_nodes = false;
+
+    // Whether what is open fits in rolls_left rolls with spare width `spare` beside the pieces.
+    bool pack(long long rolls_left, double spare) {
+        std::size_t first = 0;
+        while (first < order.size() && left[first] == 0) ++first;
+        if (first == order.size()) return true;
+        if (rolls_left == 0 || spare < -fit_slack * width * static_cast<double>(rolls_left)) return false;
+        std::vector<long long> key = left;
+        key.push_back(rolls_left);
+        if (failed.count(key)) return false;
+        counts.assign(order.size(), 0);
+        counts[first] = 1;
+        left[first] -= 1;
+        const bool done = fill(first, first, problem.widths[order[first]], 1, rolls_left, spare);
+        left[first] += 1;
+        if (!done && !out_of_nodes) failed.insert(std::move(key));
+        return done;
+    }
+
+    // Adds pieces of positions from `at` on to the roll, most first; at the end, where the roll is
+    // maximal and its trim paid for, packs the rest.
+    bool fill(std::size_t first, std::size_t at, double used, long long pieces, long long rolls_left, double spare) {
+        if (++nodes > node_limit) {
+            out_of_nodes = true;
+            return false;
+        }
+        const bool full = knives > 0 && pieces >= knives;
+        if (at == order.size() || full) {
+            for (std::size_t t = 0; t < order.size() && !full; ++t)
+                if (left[t] > 0 && fits_width(used + problem.widths[order[t]], width)) return false;
+            const double trim = std::max(0.0, width - used);
+            if (trim > spare + fit_slack * width) return false;
+            rolls.push_back(counts);
+            const std::vector<int> roll = counts;
+            if (pack(rolls_left - 1, spare - trim)) return true;
+            counts = roll;
+            rolls.pop_back();
+            return false;
+        }
+        const double w = problem.widths[order[at]];
+        long long most = 0;  // beside the one piece of the first type the roll already holds
+        while (most < left[at] && fits_width(used + static_cast<double>(most + 1) * w, width) &&
+               (knives <= 0 || pieces + most < knives))
+            ++most;
+        const int base = at == first ? 1 : 0;
+        for (long long c = most; c >= 0; --c) {
+            counts[at] = base + static_cast<int>(c);
+            left[at] -= c;
+            const bool done = fill(first, at + 1, used + static_cast<double>(c) * w, pieces + c, rolls_left, spare);
+            left[at] += c;
+            counts[at] = base;
+            if (done || out_of_nodes) return done;
+        }
         return false;
-    for (pattern_rolls& r : found) {
-        for (piece_count& c : r.p.pieces) c.type = original[c.type];
-        r.p.roll_type = 0;
-        plan.patterns.push_back(std::move(r.p));
-        plan.rolls.push_back(r.rolls);
+    }
+};
+
+// The open pieces cut by the depth-first search in at most the rolls left, its rolls appended to
+// plan. False where no packing exists or the search runs out of its nodes (counted in work).
+bool finish_by_search(const problem_data& problem, const roll_type& type, const setup_settings& settings,
+                      const open_demand& open, cut_plan& plan, long long& work) {
+    tail_search s{problem, type.width, binding_knife_limit(problem), settings.tail_nodes, {}, {}, {}, {}, {}, 0, false};
+    for (int i = 1; i <= problem.item_count; ++i)
+        if (open.left[i] > 0) s.order.push_back(i);
+    std::stable_sort(s.order.begin(), s.order.end(),
+                     [&](int a, int b) { return problem.widths[a] > problem.widths[b]; });
+    for (int i : s.order) s.left.push_back(open.left[i]);
+    const double spare = static_cast<double>(open.rolls) * type.width - open.material;
+    const bool packed = s.pack(open.rolls, spare);
+    work -= s.nodes;
+    if (!packed) return false;
+    for (const std::vector<int>& roll : s.rolls) {
+        pattern p;
+        for (std::size_t t = 0; t < s.order.size(); ++t)
+            if (roll[t] > 0) p.pieces.push_back({s.order[t], roll[t]});
+        std::sort(p.pieces.begin(), p.pieces.end(),
+                  [](const piece_count& a, const piece_count& b) { return a.type < b.type; });
+        plan.patterns.push_back(std::move(p));
+        plan.rolls.push_back(1);
     }
     return true;
 }
@@ -97,7 +166,7 @@ bool take_pattern(const problem_data& problem, const roll_type& type, const setu
     return true;
 }
 
-// The product of the open demands plus one: the states of the exact search over them.
+// The product of the open demands plus one: how many states a search over them could meet.
 double open_states(const open_demand& open) {
     double states = 1;
     for (std::size_t i = 1; i < open.left.size(); ++i) states *= static_cast<double>(open.left[i] + 1);
@@ -146,8 +215,8 @@ bool sequential_plan(const problem_data& problem, const std::vector<roll_type>& 
         open.material += problem.widths[i] * problem.demands[i];
     }
     if (wide_pieces(problem, open.left, type.width) > open.rolls) return false;
-    // Once the open pieces are few enough for the exact search, a pattern is taken only where the
-    // exact search still cuts what it leaves in the rolls left; `tail` is its plan of the last check.
+    // Once the open pieces are few, a pattern is taken only where the depth-first search still packs
+    // what it leaves in the rolls left; `tail` is its packing of the last check.
     cut_plan tail;
     bool tail_known = false;
     while (work > 0 && !setups_past_deadline(settings)) {
@@ -155,7 +224,7 @@ bool sequential_plan(const problem_data& problem, const std::vector<roll_type>& 
             result = same_patterns_joined(result);
             return true;
         }
-        const bool few = open_states(open) <= static_cast<double>(settings.sequential_exact_states);
+        const bool few = open_states(open) <= static_cast<double>(settings.sequential_check_states);
         const double spare = static_cast<double>(open.rolls) * type.width - open.material;
         if (spare < -fit_slack * type.width * static_cast<double>(open.rolls)) return false;
         // Each roll's share of the spare width, scaled: below 1 the first patterns leave more of it to
@@ -164,13 +233,12 @@ bool sequential_plan(const problem_data& problem, const std::vector<roll_type>& 
                                fit_slack * type.width;
         bool took = false;
         for (long long m : frequencies(open)) {
-            if (few && m == 1) break;  // the exact search cuts the rest
+            if (few && m == 1) break;  // the search packs the rest
             const open_demand before = open;
             if (!take_pattern(problem, type, settings, m, allowed, open, result, work)) continue;
-            if (open_states(open) <= static_cast<double>(settings.sequential_exact_states)) {
+            if (open_states(open) <= static_cast<double>(settings.sequential_check_states)) {
                 cut_plan rest;
-                work -= static_cast<long long>(open_states(open));
-                if (!finish_exactly(problem, type, settings, open, rest)) {
+                if (!finish_by_search(problem, type, settings, open, rest, work)) {
                     open = before;
                     result.patterns.pop_back();
                     result.rolls.pop_back();
@@ -183,17 +251,19 @@ bool sequential_plan(const problem_data& problem, const std::vector<roll_type>& 
             break;
         }
         if (took) continue;
-        // No pattern within the aspiration: the widest roll of what is open, while the spare lasts,
-        // until the exact search can take over.
+        // No pattern within the aspiration: the depth-first search packs the rest where it can within
+        // its nodes, else the widest roll of what is open is cut, while the spare lasts, until the
+        // open pieces are few.
         if (!few) {
+            if (finish_by_search(problem, type, settings, open, result, work)) {
+                result = same_patterns_joined(result);
+                return true;
+            }
             if (take_pattern(problem, type, settings, 1, std::max(0.0, spare) + fit_slack * type.width, open, result, work))
                 continue;
             return false;
         }
-        if (!tail_known) {
-            work -= static_cast<long long>(open_states(open));
-            if (!finish_exactly(problem, type, settings, open, tail)) return false;
-        }
+        if (!tail_known && !finish_by_search(problem, type, settings, open, tail, work)) return false;
         for (std::size_t j = 0; j < tail.patterns.size(); ++j) {
             result.patterns.push_back(tail.patterns[j]);
             result.rolls.push_back(tail.rolls[j]);

@@ -81,7 +81,10 @@ outcome reduce_setups(const problem_data& problem, const std::vector<roll_type>&
         }
         if (improved) merge_patterns(problem, types, goal, small_merges, plan, work);
     }
-    if (!at_floor()) merge_patterns(problem, types, goal, settings, plan, work);
+    if (!at_floor()) {
+        long long group_work = settings.merge_work;
+        merge_patterns(problem, types, goal, settings, plan, group_work);
+    }
 
     if (!at_floor() && types.size() == 1 && types[0].cost > 0) {
         // From scratch at the plan's rolls: high-frequency patterns first, each try with less of the
