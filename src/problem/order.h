@@ -95,5 +95,9 @@ std::string order_problem(order_file& order, problem_data& problem);
 // bidirectional overrides and isolates, the line and paragraph separators) as \u{XXXX}.
 std::string printable_label(const std::string& label);
 
+// JSON text with every character printable_label escapes (each below U+10000) as a \uXXXX escape:
+// in JSON they can stand only inside strings, so the document reads the same and shows the same.
+std::string json_without_controls(const std::string& json_text);
+
 // How a message names item i of the order: "item 3" or "item 3 (\"4711\")".
 std::string order_item_name(const order_item& item);

@@ -136,7 +136,7 @@ std::string read_tolerance(const json_node& node, order_item& item) {
         if (share == under && value > 1) return field(prefix, name) + ": " + share->text + " is above 1, the whole demand";
         (share == under ? item.min : item.max) = share_bound(item.demand, value, share == under);
     }
-    if (item.min > item.max)
+    if (min && max && item.min > item.max)
         return "field \"tolerance\": min " + std::to_string(item.min) + " is above max " + std::to_string(item.max);
     if (item.min > item.demand)
         return field(prefix, "min") + ": " + std::to_string(item.min) + " is above the demand " + std::to_string(item.demand);

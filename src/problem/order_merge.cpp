@@ -68,6 +68,24 @@ std::string printable_label(const std::string& label) {
     return out + "\"";
 }
 
+std::string json_without_controls(const std::string& json_text) {
+    std::string out;
+    for (std::size_t at = 0; at < json_text.size();) {
+        unsigned code = 0;
+        std::size_t length = decode_utf8(json_text, at, code);
+        if (length == 0) length = 1;
+        if (length > 1 && is_control(code)) {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\u%04x", code);
+            out += escape;
+        } else {
+            out.append(json_text, at, length);
+        }
+        at += length;
+    }
+    return out;
+}
+
 std::string order_item_name(const order_item& item) {
     const std::string name = "item " + std::to_string(item.index);
     return item.has_label ? name + " (" + printable_label(item.label) + ")" : name;
