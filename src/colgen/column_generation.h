@@ -75,6 +75,8 @@ struct roll_pricer {
     std::vector<guided_workspace> guided;
     std::vector<table_workspace> table;
     std::vector<double> masked;              // duals with the items a roll cannot hold at 0
+    bool ranged = false;                     // the instance has maximums (an order's tolerances)
+    std::vector<int> at_maximum;             // of the last pricing: the types whose dual was below 0
 };
 
 // The pricing the options ask for, with a workspace for every roll type.
@@ -82,7 +84,8 @@ roll_pricer make_roll_pricer(const problem_data& problem, const std::vector<roll
                              const colgen_options& options);
 
 // The best pattern of roll type k for the duals (1..n; rows after them unread), as counts of that
-// roll's pieces; items it cannot hold are priced at 0 and cut by none.
+// roll's pieces; items it cannot hold, and with maximums the items whose dual is below 0, are priced
+// at 0 and cut by none.
 pricing_result price_roll(roll_pricer& pricer, int k, const double* duals, std::vector<int>& counts);
 
 // The integer phase's solve: "Solving for integer...", every column integer, then lp_solve's branch
@@ -107,11 +110,16 @@ outcome solve_integer_within_budget(std::FILE* out, lprec* lp, const colgen_opti
 outcome column_generation(std::FILE* out, const problem_data& problem, const std::vector<roll_type>& types,
                           const pattern_set& start, lprec* lp, const colgen_options& options, plan& result);
 
-// The plan of column_generation made whole: pieces a few short topped up with whole rolls, checked
+// The plan of column_generation made whole: settled (settle_plan), checked
 // (a plan that fails the check is the error returned), its bound held at no more than its cost, and
 // reported.
 outcome finish_plan(std::FILE* out, const problem_data& problem, const std::vector<roll_type>& types,
                     const colgen_options& options, plan& result);
+
+// Tops the plan up and trims it to the maximums (top_up_plan); a pattern the trim adds is listed as
+// the search lists its own, with the roll widths of roll_labels where given.
+void settle_plan(std::FILE* out, const problem_data& problem, const std::vector<roll_type>& types,
+                 const std::vector<double>& roll_labels, plan& result);
 
 // The roll widths pattern lines name, by roll type: empty where options do not name them.
 std::vector<double> roll_labels_of(const problem_data& problem, const std::vector<roll_type>& types,
