@@ -457,6 +457,10 @@ outcome search_over_patterns(const engine& e, lprec* lp, bool branch_and_bound, 
     settings.exact_states = options.exact_states;
     settings.exact_nodes = options.exact_nodes;
     settings.incumbent = std::move(incumbent);
+    // With several roll widths a plan's cost is rarely the bound's, so every dive runs to its end:
+    // starting each step from the last step's basis is what keeps those dives cheap. With one width
+    // the dives stop at the bound and start from the slacks, as they were measured.
+    settings.warm_start = e.types.size() > 1;
     const bool fast = settings.price && options.pricing == pricing_method::fast;
     return search_best_plan(e.out, e.problem, e.types, e.roll_labels, lp, fast, settings, result);
 }

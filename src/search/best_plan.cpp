@@ -150,6 +150,7 @@ bool dive(search_state& s, const best_plan_settings& settings, bounded_pricing& 
     std::fill(s.fixed.begin(), s.fixed.end(), 0);
     update_residual(s);
     std::vector<double> x;
+    residual_basis basis;  // the last residual solve's, where settings start each from it
     // One roll a step for so many steps, then whole parts: a plan of 10^8 rolls is not fixed one
     // roll at a time.
     long long one_roll_steps = 0;
@@ -158,7 +159,8 @@ bool dive(search_state& s, const best_plan_settings& settings, bounded_pricing& 
     while (residual_left(s) && !past_deadline(settings.deadline) && !dive_work_spent(s, settings) &&
            s.work < work_cap) {
         double value = 0;
-        const int status = solve_residual(s, settings, pricing, excluded, x, value);
+        const int status =
+            solve_residual(s, settings, pricing, excluded, settings.warm_start ? &basis : nullptr, x, value);
         if (failed(s.refused)) return false;
         // Without the patterns excluded here no plan may be left (the residual problem is then
         // infeasible): that step is undone as one whose bound is exceeded. Any other failure (the
@@ -241,6 +243,12 @@ outcome search_best_plan(std::FILE* out, const problem_data& problem, const std:
     double total = cost_of_rolls(s, best);
     for (rounding rule : {rounding::whole_parts, rounding::one_roll}) {
         if (!best.empty() && (at_bound(total, settings) || past_deadline(settings.deadline))) break;
+        // With several widths the one-roll dive turns to whole parts after one_roll_step_limit
+        // steps: where the plan needs more rolls than that of the cheapest, it would only repeat the
+        // first dive after its first rolls.
+        if (rule == rounding::one_roll && types.size() > 1 &&
+            settings.bound > static_cast<double>(one_roll_step_limit) * cheapest)
+            break;
         // A near-perfect packing (the waste the bound leaves is a few units over all its rolls) is
         // reached one roll at a time: fixing every whole part at once commits to rolls whose
         // residual no packing completes, and the backtracks then spend the work at the bottom of

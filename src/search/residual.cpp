@@ -120,7 +120,7 @@ void update_residual(search_state& s) {
 // A fresh model each time: bounding the master's other columns to zero instead leaves lp_solve's
 // dual simplex cycling on some instances.
 int solve_residual(search_state& s, const best_plan_settings& settings, bounded_pricing& pricing,
-                   const std::vector<int>& excluded, std::vector<double>& x, double& value) {
+                   const std::vector<int>& excluded, residual_basis* warm, std::vector<double>& x, double& value) {
     const int n = s.problem.item_count;
     const int types = static_cast<int>(s.types.size());
     std::vector<int> columns;  // master column index (0-based) of each residual column
@@ -175,9 +175,43 @@ int solve_residual(search_state& s, const best_plan_settings& settings, bounded_
         if (!add_model_column(model.get(), s, stock_rows, j)) return refuse(s, "add_columnex");
         columns.push_back(j);
     }
+    // The rows are the same from step to step of a dive (the open types and the limited roll
+    // types); the columns are not, so the basis is carried by master column.
+    if (warm && static_cast<int>(warm->size()) == rows) {
+        std::vector<int> position(column_count(s), -1);
+        for (std::size_t c = 0; c < columns.size(); ++c) position[columns[c]] = static_cast<int>(c);
+        std::vector<int> basis(rows + 1, 0);
+        std::vector<char> slack_basic(rows + 1, 0);
+        for (int v : *warm)
+            if (v > 0) slack_basic[v] = 1;
+        int next_slack = 1;
+        for (int r = 1; r <= rows; ++r) {
+            const int v = (*warm)[r - 1];
+            int variable = 0;
+            if (v > 0) variable = v;
+            else if (-1 - v < column_count(s) && position[-1 - v] >= 0) variable = rows + 1 + position[-1 - v];
+            if (variable == 0) {
+                // A column this model lacks: a slack not yet basic takes its place.
+                while (slack_basic[next_slack]) ++next_slack;
+                slack_basic[next_slack] = 1;
+                variable = next_slack;
+            }
+            basis[r] = -variable;
+        }
+        // The last step's optimal basis stays dual feasible (the costs are the same) where the
+        // fixed rolls leave it primal infeasible: the dual simplex takes it from there. A basis
+        // lp_solve refuses leaves the solve as it was, from the slacks.
+        if (set_basis(model.get(), basis.data(), FALSE)) set_simplextype(model.get(), SIMPLEX_DUAL_PRIMAL);
+    }
     std::vector<std::vector<int>> counts(types);
     std::vector<double> duals;
     int priced_here = 0;
+    // The residual relaxation only guides the dive: its pricing ends once the bound cannot pass the
+    // next multiple of the cost unit or, where that is finer than the cheapest roll's cost (several
+    // roll widths), of that cost. With one width both are one roll.
+    double cheapest = HUGE_VAL;
+    for (const roll_type& t : s.types) cheapest = std::min(cheapest, t.cost);
+    const double guide_unit = std::max(settings.unit, cheapest);
     for (;;) {
         const long long size = rows + get_Ncolumns(model.get());
         solve_stop stop = solve_stop::none;
@@ -223,7 +257,7 @@ int solve_residual(search_state& s, const best_plan_settings& settings, bounded_
             // is proven and further patterns only crawl along it. And a count bounds the patterns
             // one residual solve may price, so that a dive's cost does not grow with the tail.
             const double z = get_objective(model.get());
-            const bool proven = bound_proven_at(z, rho, settings.unit);
+            const bool proven = bound_proven_at(z, rho, guide_unit);
             for (int k = 0; k < types && !proven && priced_here < residual_column_limit(s); ++k) {
                 if (!(worth[k] >= pricing_threshold)) continue;
                 pattern p = pattern_of_counts(counts[k]);
@@ -244,6 +278,15 @@ int solve_residual(search_state& s, const best_plan_settings& settings, bounded_
         double* values = nullptr;
         if (!get_ptr_variables(model.get(), &values) || !values) return refuse(s, "get_ptr_variables");
         value = get_objective(model.get());
+        if (warm) {
+            std::vector<int> basis(rows + 1, 0);
+            warm->clear();
+            if (get_basis(model.get(), basis.data(), FALSE))
+                for (int r = 1; r <= rows; ++r) {
+                    const int v = std::abs(basis[r]);
+                    warm->push_back(v <= rows ? v : -1 - columns[v - rows - 1]);
+                }
+        }
         x.assign(column_count(s), 0.0);
         for (std::size_t c = 0; c < columns.size(); ++c) x[columns[c]] = values[c];
         return status;

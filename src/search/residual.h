@@ -56,11 +56,17 @@ int search_column(search_state& s, const pattern& p);
 // Recomputes the open demand and the stock left from the fixed rolls.
 void update_residual(search_state& s);
 
+// The basic variables of a residual solve, each a row's slack (its row, from 1) or a master column
+// (-1 - its index), so that the next residual model, whose columns differ, can start from it.
+using residual_basis = std::vector<int>;
+
 // Solves the residual problem in a model of its own: its rows the open demand and the stock left,
 // its columns the patterns that cut no more of any type than is open, on roll types with rolls left
 // (never those in excluded), with patterns priced and added until none pays. Fills x with the
 // relaxation's rolls per column and value with its objective; returns the status of its last solve.
-// Prices nothing once the dives' work is spent. Where lp_solve refuses a call, returns NOMEMORY with
-// the call in s.refused.
+// Where warm is given, the first solve starts from its basis where it holds one (its columns that
+// are in this model, slacks in place of the others, by the dual simplex) and warm is left the basis
+// of the last solve. Prices nothing once the dives' work is spent. Where lp_solve refuses a call,
+// returns NOMEMORY with the call in s.refused.
 int solve_residual(search_state& s, const best_plan_settings& settings, bounded_pricing& pricing,
-                   const std::vector<int>& excluded, std::vector<double>& x, double& value);
+                   const std::vector<int>& excluded, residual_basis* warm, std::vector<double>& x, double& value);

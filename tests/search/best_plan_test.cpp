@@ -2,6 +2,7 @@
 // verdict, the combinations with the other options, and the time limit.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <regex>
@@ -93,6 +94,78 @@ TEST(BestPlan, KeepsTheReportsShape) {
     EXPECT_TRUE(std::regex_search(best, shape)) << best;
 }
 
+// A dive step's residual solve may start from the last step's basis (several roll widths do): the
+// relaxation is then the one solved from the slacks, step after step as one roll after another is
+// fixed, on unlimited and on limited stock, its rolls covering the open demand.
+TEST(BestPlan, ResidualFromTheLastBasisIsTheResidualFromTheSlacks) {
+    struct warm_case {
+        const char* name;
+        std::vector<double> widths;
+        std::vector<int> demands;
+        std::vector<roll_type> types;
+    };
+    const warm_case cases[] = {
+        {"two unlimited widths", {45, 36, 27, 18}, {7, 5, 9, 4}, {{100, 1, -1}, {80, 0.85, -1}}},
+        {"a limited width", {45, 36, 27, 18}, {7, 5, 9, 4}, {{100, 1, -1}, {80, 0.7, 3}}},
+        {"three widths, two limited", {52, 41, 33, 24, 17}, {6, 8, 5, 9, 7}, {{100, 1, -1}, {120, 1.1, 4}, {70, 0.65, 5}}},
+    };
+    for (const warm_case& c : cases) {
+        const problem_data problem = make_instance(100, 0, c.widths, c.demands);
+        pattern_set start;
+        for (std::size_t k = 0; k < c.types.size(); ++k)
+            for (const std::vector<int>& counts : all_patterns(problem, c.types[k].width, problem.demands)) {
+                pattern p = pattern_of_counts(counts);
+                p.roll_type = static_cast<int>(k);
+                start.patterns.push_back(p);
+                start.upper_bounds.push_back(-1);
+            }
+        outcome unbuilt;
+        lp_handle master = build_master_model(problem, start, c.types, &unbuilt);
+        ASSERT_TRUE(master) << unbuilt.error;
+        std::vector<pattern> patterns = start.patterns;
+        captured_output out;
+        const std::vector<double> no_labels;
+        search_state s = make_search_state(out.file(), problem, c.types, no_labels, master.get(), patterns);
+        update_residual(s);
+        best_plan_settings settings;
+        settings.price = false;
+        settings.dive_work = 1000000000;
+        bounded_pricing pricing = make_bounded_pricing(problem, c.types, false);
+        residual_basis basis;
+        std::vector<double> warm_x, cold_x;
+        double warm = 0, cold = 0;
+        int steps = 0;
+        auto open = [&] { return std::any_of(s.residual.begin() + 1, s.residual.end(), [](long long r) { return r > 0; }); };
+        for (; open(); ++steps) {
+            const int warm_status = solve_residual(s, settings, pricing, {}, &basis, warm_x, warm);
+            const int cold_status = solve_residual(s, settings, pricing, {}, nullptr, cold_x, cold);
+            ASSERT_EQ(warm_status, OPTIMAL) << c.name << " step " << steps;
+            ASSERT_EQ(cold_status, OPTIMAL) << c.name << " step " << steps;
+            EXPECT_NEAR(warm, cold, 1e-9 * std::max(1.0, cold)) << c.name << " step " << steps;
+            for (int i = 1; i <= problem.item_count; ++i) {
+                double cut = 0;
+                for (std::size_t j = 0; j < warm_x.size(); ++j) {
+                    EXPECT_GE(warm_x[j], -1e-9) << c.name;
+                    for (const piece_count& p : s.patterns[j].pieces)
+                        if (p.type == i) cut += warm_x[j] * p.count;
+                }
+                EXPECT_GE(cut, s.residual[i] - 1e-6) << c.name << " step " << steps << " type " << i;
+            }
+            // One roll of the most used pattern that fits what is open, as the one-roll dive fixes.
+            int most = -1;
+            for (std::size_t j = 0; j < warm_x.size(); ++j) {
+                bool fits = s.remaining[s.patterns[j].roll_type] != 0;
+                for (const piece_count& p : s.patterns[j].pieces) fits = fits && p.count <= s.residual[p.type];
+                if (fits && warm_x[j] > 1e-6 && (most < 0 || warm_x[j] > warm_x[most])) most = static_cast<int>(j);
+            }
+            if (most < 0) break;
+            ++s.fixed[most];
+            update_residual(s);
+        }
+        EXPECT_GE(steps, 5) << c.name;
+    }
+}
+
 // A dive that undoes a step excludes its pattern from the residual problem. Where that pattern was
 // the only one holding a type, the residual problem gets a single-type column for it: without one
 // it was infeasible, and the dive ended there with nothing fixed, its plan all first fit. Where the
@@ -130,7 +203,7 @@ TEST(BestPlan, ResidualProblemWithoutItsExcludedPatterns) {
         bounded_pricing pricing = make_bounded_pricing(problem, types, false);
         std::vector<double> x;
         double value = 0;
-        const int status = solve_residual(s, settings, pricing, {0}, x, value);
+        const int status = solve_residual(s, settings, pricing, {0}, nullptr, x, value);
         const char* const label = c.name;
         if (!c.solvable) {
             EXPECT_EQ(status, INFEASIBLE) << label;
