@@ -188,15 +188,19 @@ TEST(ImprovePacking, AgreesWithThePlainLoopOnRandomPackings) {
         seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
         return static_cast<int>((seed >> 33) % static_cast<std::uint64_t>(bound));
     };
-    for (int round = 0; round < 120; ++round) {
+    // Every other round in tenths of a roll of 10, whose sums are inexact in binary: a roll's own
+    // exchanges and moves then change its fill in the last place, and so its class.
+    for (int round = 0; round < 240; ++round) {
+        const bool tenths = round % 2 == 1;
         const int types = 1 + next(12);
         std::vector<double> widths;
         std::vector<int> demands;
         for (int t = 0; t < types; ++t) {
-            widths.push_back(5 + next(60) + (next(3) == 0 ? 0.5 : 0.0));
+            widths.push_back(tenths ? 0.1 * (5 + next(60)) : 5 + next(60) + (next(3) == 0 ? 0.5 : 0.0));
             demands.push_back(next(25));
         }
-        problem_data p = make_instance(100 + next(50), next(3), widths, demands);
+        problem_data p = tenths ? make_instance(10 + 0.1 * next(50), 0, widths, demands)
+                                : make_instance(100 + next(50), next(3), widths, demands);
         sort_items_by_width(p, width_ascending);
         draw_state draws;
         draws.draw_step = next(43);
