@@ -233,8 +233,10 @@ public:
 
     // Whether giving roll j is known to have no partner but itself: a roll of its class had none
     // (record_partnerless), and no class a roll has entered since can change with it. Partners can
-    // only come from classes that rolls entered.
+    // only come from classes that rolls entered. Not for roll 0: it is nobody's partner, so a roll
+    // of its class that found none was not asked whether it changes with roll 0.
     bool partnerless(int j) {
+        if (j == 0) return false;
         const int c = class_of_[j];
         if (c >= static_cast<int>(clear_since_.size())) clear_since_.resize(classes_.count(), -1);
         long long& since = clear_since_[c];

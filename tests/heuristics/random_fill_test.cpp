@@ -215,7 +215,8 @@ TEST(ImprovePacking, AgreesWithThePlainLoopOnRandomPackings) {
 
 // Packings the fast improvement rules most partners out of, each against the plain loop: rolls all
 // alike (nothing can change: the pair loop over them was quadratic), alike but for the rolls a piece
-// fills exactly, slacks a hair from a piece, and widths whose sums are inexact in binary.
+// fills exactly, slacks a hair from a piece, widths whose sums are inexact in binary, and rolls of
+// one class where one of them had no partner.
 TEST(ImprovePacking, AgreesWithThePlainLoopOnAlikeRolls) {
     struct alike_case {
         const char* name;
@@ -230,6 +231,9 @@ TEST(ImprovePacking, AgreesWithThePlainLoopOnAlikeRolls) {
         {"a slack a hair below a piece", 100, {{60, 39.999999}, {40}}, 300},
         {"tenths", 1, {{0.3, 0.3, 0.3}, {0.1}, {0.7}, {0.2, 0.2}}, 400},
         {"a wide roll", 1e12, {{3e11, 3e11, 3e11}, {1e11 + 1}, {5e11}}, 300},
+        // Roll 0 turns alike to roll 1 by an exchange with roll 2; roll 1 then finds no partner
+        // (roll 0 is nobody's partner), and roll 0 must still find roll 1 in the next pass.
+        {"the first roll turned alike to a later one", 100, {{70}, {40}, {40, 10}}, 3},
     };
     for (const alike_case& c : cases) {
         rolls before;
