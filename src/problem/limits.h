@@ -121,6 +121,14 @@ constexpr long long best_plan_branch_work = 100000000;
 constexpr long long search_node_limit = 1000;
 constexpr long long branch_iterations_per_size = 100;
 
+// Nodes of the search tree after the dives (residual problems solved, each priced to its end).
+constexpr long long tree_node_limit = 2000;
+// The tree runs only where the bound is at most this many of the cheapest rolls: it fixes rolls a
+// branching at a time and closes a node only within a cost unit of the plan in hand, which plans of
+// hundreds of millions of rolls (demands in billions) never reach, while every node costs a
+// residual solve. The largest optimum of the shared benchmark sets is 2,142 rolls.
+constexpr double tree_roll_limit = 100000;
+
 // Undone dive steps in each dive (raised from 100 to 300 in the change that brought the first-fit
 // incumbent; no figure recorded).
 constexpr int backtrack_limit = 300;
