@@ -458,6 +458,7 @@ outcome search_over_patterns(const engine& e, lprec* lp, bool branch_and_bound, 
     settings.exact_nodes = options.exact_nodes;
     settings.tree = options.best_plan;
     settings.tree_nodes = options.tree_nodes;
+    settings.tree_exact_states = options.tree_exact_states;
     settings.incumbent = std::move(incumbent);
     const bool fast = settings.price && options.pricing == pricing_method::fast;
     return search_best_plan(e.out, e.problem, e.types, e.roll_labels, lp, fast, settings, result);

@@ -128,6 +128,11 @@ constexpr long long tree_node_limit = 2000;
 // hundreds of millions of rolls (demands in billions) never reach, while every node costs a
 // residual solve. The largest optimum of the shared benchmark sets is 2,142 rolls.
 constexpr double tree_roll_limit = 100000;
+// A node of the tree whose open demand makes at most this many states (the product of every open
+// demand plus one, and every count left plus one) is solved by the exact search, which tries at
+// most tree_exact_nodes patterns there.
+constexpr long long tree_exact_states = 100000;
+constexpr long long tree_exact_nodes = 1000000;
 
 // Undone dive steps in each dive (raised from 100 to 300 in the change that brought the first-fit
 // incumbent; no figure recorded).

@@ -29,6 +29,10 @@ struct best_plan_settings {
     bool tree = false;
     long long tree_nodes = tree_node_limit;
     double tree_rolls = tree_roll_limit;  // the tree runs where the bound is at most so many cheapest rolls
+    // A node whose open demand makes at most so many states is solved by the exact search, trying
+    // at most so many patterns.
+    long long tree_exact_states = ::tree_exact_states;
+    long long tree_exact_nodes = ::tree_exact_nodes;
     bool announce = true;         // print "Solving for integer..." after the dives
     // Small instances are solved exactly where the dives end above the bound: by the dynamic
     // program over the open demand and the stock left, where its states number at most

@@ -391,13 +391,22 @@ int solve_residual(search_state& s, const best_plan_settings& settings, bounded_
                 node->bound = std::max(node->bound, open / rho);
             }
             const bool proven = bound_proven_at(z, rho, settings.unit);
-            for (int k = 0; k < types && !proven && priced_here < residual_column_limit(s); ++k) {
+            // A tree's node is priced to its end (its bound is only as good as its pricing), the
+            // iterations of each solve and the tree's count of nodes bounding it; a pattern its model
+            // holds already ends that roll type's pricing there.
+            for (int k = 0; k < types && !proven && (node || priced_here < residual_column_limit(s)); ++k) {
                 if (!(worth[k] >= pricing_threshold)) continue;
                 pattern p = pattern_of_counts(counts[k]);
                 p.roll_type = k;
                 // An excluded pattern priced again ends its roll type's pricing: the relaxation is
                 // only a guide here.
                 if (held_back(p)) continue;
+                if (node) {
+                    const auto known = s.known.find(p);
+                    if (known != s.known.end() &&
+                        std::find(columns.begin(), columns.end(), known->second) != columns.end())
+                        continue;
+                }
                 const int j = search_column(s, p);
                 if (j < 0) return NOMEMORY;
                 if (!add_model_column(model.get(), s, stock_rows, j)) return refuse(s, "add_columnex");

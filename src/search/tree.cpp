@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "plan/plan.h"
+#include "search/exact_search.h"
 #include "problem/limits.h"
 
 namespace {
@@ -47,6 +48,44 @@ int branching_column(const std::vector<double>& x) {
     for (std::size_t j = 0; j < x.size(); ++j)
         if (x[j] > whole_slack && (chosen < 0 || x[j] > x[chosen])) chosen = static_cast<int>(j);
     return chosen;
+}
+
+// Where the open demand and the stock left make few enough states (settings.tree_exact_states),
+// the cheapest plan of the residual problem by the exact search, whatever the node excludes: no
+// plan below the node is cheaper, and the fixed rolls with it are a plan, offered as the one in
+// hand. False where the residual is too large or the search gave up (the node is then solved as
+// any other).
+bool solved_exactly(search_state& s, const best_plan_settings& settings, std::vector<double>& best, double& total) {
+    problem_data open = s.problem;
+    double states = 1;
+    long long pieces = 0;
+    for (int i = 1; i <= open.item_count; ++i) {
+        open.demands[i] = static_cast<int>(s.residual[i]);
+        states *= static_cast<double>(s.residual[i]) + 1;
+        pieces += s.residual[i];
+    }
+    std::vector<roll_type> left = s.types;
+    for (std::size_t k = 0; k < left.size(); ++k) {
+        left[k].count = s.remaining[k];
+        if (limited(left[k])) states *= static_cast<double>(std::min(left[k].count, pieces)) + 1;
+    }
+    if (!(states <= static_cast<double>(settings.tree_exact_states))) return false;
+    std::vector<pattern_rolls> plan;
+    double cost = 0;
+    if (!exact_plan(open, left, {settings.tree_exact_states, settings.tree_exact_nodes, settings.deadline}, plan, cost))
+        return false;
+    if (cost < HUGE_VAL && cost_of(s, s.fixed) + cost < total - slack(settings)) {
+        std::vector<double> rolls(s.fixed.begin(), s.fixed.end());
+        for (const pattern_rolls& r : plan) {
+            const int j = search_column(s, r.p);
+            if (j < 0) return true;  // the refused call ends the search
+            rolls.resize(s.patterns.size(), 0.0);
+            rolls[j] += static_cast<double>(r.rolls);
+        }
+        best = std::move(rolls);
+        total = cost_of_rolls(s, best);
+    }
+    return true;
 }
 
 }  // namespace
@@ -99,8 +138,10 @@ tree_result search_tree(search_state& s, const best_plan_settings& settings, bou
                 best.assign(s.fixed.begin(), s.fixed.end());
                 total = fixed_cost;
             }
+        } else if (++result.nodes, solved_exactly(s, settings, best, total)) {
+            // The open demand is small: its cheapest plan, whatever the node excludes, closes it.
+            if (failed(s.refused)) return result;
         } else {
-            ++result.nodes;
             node_solve node;
             double value = 0;
             upper.resize(s.patterns.size(), -1);

@@ -233,6 +233,7 @@ TEST(SearchTree, ProvesWhatNoBoundOfTheRelaxationDoes) {
             colgen_options options;
             options.best_plan = true;
             options.exact_states = 0;
+            options.tree_exact_states = 0;
             options.tree_nodes = nodes;
             const colgen_run run = run_colgen(p, start, lp.get(), options);
             ASSERT_FALSE(failed(run.status)) << run.status.error;

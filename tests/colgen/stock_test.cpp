@@ -223,6 +223,7 @@ TEST(MultiStock, SearchTreeProvesACostAboveTheBound) {
             colgen_options options;
             options.best_plan = true;
             options.exact_states = 0;
+            options.tree_exact_states = 0;
             options.tree_nodes = nodes;
             const stock_run run = run_stock(p, types, options);
             ASSERT_TRUE(succeeded(run)) << run.shortage << run.status.error;
