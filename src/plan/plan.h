@@ -76,9 +76,17 @@ std::string plan_fault(const problem_data& problem, const std::vector<roll_type>
 // count to the whole number it is within 1e-6 of and makes total_rolls and total_cost their sums;
 // then, for each type cut short, in order, adds the rolls needed of the pattern that holds the most
 // pieces of it (the first such) and fits its roll, where its stock allows them, counted in
-// added_rolls. Leaves a plan whose counts are not whole, or that uses a pattern wider than its roll,
-// as it is: that is a fault.
+// added_rolls; then trims it to the maximums (trim_to_maxima). Leaves a plan whose counts are not
+// whole, or that uses a pattern wider than its roll, as it is: that is a fault.
 void top_up_plan(const problem_data& problem, const std::vector<roll_type>& types, plan& p);
+
+// Where the instance has maximums and the plan cuts more of a type than its maximum, leaves the
+// pieces over it uncut, from the last used pattern that cuts the type backwards: all of them where
+// its rolls hold no more than the excess, else as few from each of its rolls as make it up (one
+// more from its first rolls than from the others). A pattern so trimmed is a pattern the plan holds
+// already or a new one after them all; a roll left empty is not cut. The rolls and cost fall or
+// stay; the excess pieces are trim of those rolls.
+void trim_to_maxima(const problem_data& problem, const std::vector<roll_type>& types, plan& p);
 
 // Whether the relaxation the plan was rounded from is proven optimal (or its bound proven).
 bool relaxation_proven(const plan& p);
