@@ -18,6 +18,15 @@
   bench.py types     peak memory and wall time against the number of item types (10^3, 10^4, 10^5 by
                      default): generated instances, roll 10^6, widths drawn from 1..999,999, demands
                      0-3, each run with /o, /f and /c under "/b /t:10"
+  bench.py setups    each instance under "/b" and "/b /s": rolls, patterns (used, and the set-ups
+                     of "/s"), the lower bound on patterns at any roll count, wall times; the medians
+                     of patterns and of time with "/s" over without
+  bench.py orders    demand tolerances: writes each instance as an order file with every demand
+                     +-5% and +-10% (minimum rounded up, maximum down) under --out, runs "/b" on the
+                     exact text and on each order, and a default run on each order for the ranged
+                     model's relaxation; rolls saved against the exact demands, every ranged "/b"
+                     plan against its relaxation rounded up plus one, every plan's orders checked
+                     against their ranges from its JSON
   bench.py profile   each chosen run once with its output timed line by line: how long the starting
                      model, the master solves, the pricing, the search's dives and its branch and
                      bound took (--from a run.tsv and --top N picks the N slowest runs of that table)
@@ -199,6 +208,70 @@ def command_compare(args):
     lines.append("finished by the binary only (reference hit the limit): %d" % len(only_binary))
     summary = "\n".join(lines) + "\n"
     with open(os.path.join(args.out, "compare-summary.txt"), "w") as f:
+        f.write(summary)
+    print("\n" + summary)
+
+
+SETUPS = re.compile(r"; (\d+) set-ups")
+
+
+def pattern_bound(roll, kerf, items):
+    """No plan cuts the instance in fewer distinct patterns than the widths of its types (kerf added)
+    over the roll's: a pattern cut m times holds c pieces of a type of which the plan cuts D only if
+    m c <= D, so each roll carries at least sum c w / (W D) of its pattern, and over every roll that
+    sums to sum w / W, whatever the rolls or the over-production."""
+    total = sum(w + kerf for w, d in items if d > 0)
+    return math.ceil(total / (roll + kerf) - 1e-9)
+
+
+def command_setups(args):
+    index = read_index(args.instances)
+    if args.only:
+        index = [r for r in index if re.search(args.only, r["name"])]
+    runs = [(r, name) for r in index for name in ("/b", "/b/s")]
+    tasks = [(run_one, args.binary, os.path.join(args.instances, r["name"] + ".txt"), OPTIONS[name], args.limit)
+             for r, name in runs]
+    results = {}
+    for i, (status, out, wall, peak) in parallel(args.jobs, tasks):
+        r, name = runs[i]
+        found = parse(out) if status == "0" else {}
+        setups = SETUPS.search(out) if status == "0" else None
+        results[(r["name"], name)] = {"status": status, "rolls": found.get("rolls", ""), "wall": wall,
+                                      "patterns": setups.group(1) if setups else found.get("used", "")}
+        print("%-40s %-6s %-8s rolls %-6s patterns %-5s %7.2f s" % (
+            r["name"], name, status, found.get("rolls", ""), results[(r["name"], name)]["patterns"], wall), flush=True)
+    rows = []
+    for r in index:
+        plain, fewer = results[(r["name"], "/b")], results[(r["name"], "/b/s")]
+        roll, kerf, items = read_instance(os.path.join(args.instances, r["name"] + ".txt"))
+        row = {"instance": r["name"], "bound": pattern_bound(roll, kerf, items), "status": plain["status"],
+               "status_s": fewer["status"], "rolls": plain["rolls"], "rolls_s": fewer["rolls"],
+               "patterns": plain["patterns"], "patterns_s": fewer["patterns"],
+               "wall_s": "%.2f" % plain["wall"], "wall_s_s": "%.2f" % fewer["wall"]}
+        rows.append(row)
+    header = ["instance", "status", "status_s", "rolls", "rolls_s", "patterns", "patterns_s", "bound", "wall_s",
+              "wall_s_s"]
+    os.makedirs(args.out, exist_ok=True)
+    write_table(os.path.join(args.out, "setups.tsv"), header, rows)
+    both = [r for r in rows if r["patterns"] and r["patterns_s"]]
+    lines = ["%-40s %6s %6s %5s %5s %5s %7s %7s" % ("instance", "rolls", "rolls/s", "pat", "pat/s", "bound", "s",
+                                                     "s /s")]
+    for r in rows:
+        lines.append("%-40s %6s %6s %5s %5s %5s %7s %7s" % (r["instance"], r["rolls"], r["rolls_s"], r["patterns"],
+                                                             r["patterns_s"], r["bound"], r["wall_s"], r["wall_s_s"]))
+    more = sum(1 for r in both if float(r["rolls_s"]) > float(r["rolls"]) + 1e-9)
+    ratio = [int(r["patterns_s"]) / int(r["patterns"]) for r in both]
+    floor = [r["bound"] / int(r["patterns"]) for r in both]
+    times = [float(r["wall_s_s"]) / max(float(r["wall_s"]), 1e-3) for r in both]
+    lines.append("instances %d, finished under both %d; more rolls with /s: %d" % (len(rows), len(both), more))
+    if both:
+        lines.append("median patterns /s over /b %.3f (the bound over /b: %.3f); median time /b /s over /b %.2f" % (
+            statistics.median(ratio), statistics.median(floor), statistics.median(times)))
+        lines.append("patterns in all %d -> %d (bound %d); instances at 0.7 or below %d (bound at 0.7 or below %d)" % (
+            sum(int(r["patterns"]) for r in both), sum(int(r["patterns_s"]) for r in both),
+            sum(r["bound"] for r in both), sum(1 for x in ratio if x <= 0.7), sum(1 for x in floor if x <= 0.7)))
+    summary = "\n".join(lines) + "\n"
+    with open(os.path.join(args.out, "setups-summary.txt"), "w") as f:
         f.write(summary)
     print("\n" + summary)
 
@@ -477,6 +550,96 @@ def timed_lines(command, limit):
     return time.monotonic() - start, lines
 
 
+def read_instance_items(path):
+    """The roll, the kerf and the (width, demand) items of a text instance, as written."""
+    with open(path) as f:
+        lines = [line.split()[0] for line in f if line.strip()]
+    return lines[0], lines[1], [(lines[k], lines[k + 1]) for k in range(2, len(lines) - 1, 2)]
+
+
+def order_json(roll, kerf, items, share):
+    """The order file of an instance with a tolerance of the share over and under on every demand."""
+    entries = ",\n".join('    {"width": %s, "demand": %s, "tolerance": {"under": %s, "over": %s}}' % (w, d, share, share)
+                          for w, d in items)
+    return '{\n  "roll_width": %s,\n  "kerf": %s,\n  "items": [\n%s\n  ]\n}\n' % (roll, kerf, entries)
+
+
+def orders_within_ranges(plan_path):
+    """"" when every order of the JSON plan got a count within its range and every pattern fits."""
+    import json
+    try:
+        with open(plan_path) as f:
+            plan = json.load(f)
+    except (OSError, ValueError) as e:
+        return "no plan: %s" % e
+    for o in plan["totals"]["orders"]:
+        if not (o["min"] <= o["cut"] <= o["max"]):
+            return "item %d cut %d outside %d..%d" % (o["item"], o["cut"], o["min"], o["max"])
+    for p in plan["patterns"]:
+        if p["width_used"] > p["roll_width"] * (1 + 1e-9):
+            return "pattern %d wider than its roll" % p["pattern"]
+    return ""
+
+
+def command_orders(args):
+    index = read_index(args.instances)
+    if args.only:
+        index = [r for r in index if re.search(args.only, r["name"])]
+    shares = [float(x) for x in args.shares.split(",")]
+    runs = []
+    for r in index:
+        path = os.path.join(args.instances, r["name"] + ".txt")
+        runs.append((r, "exact", path, ["/b"], None))
+        roll, kerf, items = read_instance_items(path)
+        for share in shares:
+            folder = os.path.join(args.out, "orders-%g" % (100 * share))
+            os.makedirs(folder, exist_ok=True)
+            order = os.path.join(folder, r["name"] + ".json")
+            with open(order, "w") as f:
+                f.write(order_json(roll, kerf, items, share))
+            plan = os.path.join(folder, r["name"] + ".plan.json")
+            runs.append((r, "%g%%" % (100 * share), order, ["/b", "/j:" + plan], plan))
+            runs.append((r, "%g%% relaxation" % (100 * share), order, [], None))
+    tasks = [(run_one, args.binary, path, opts, args.limit) for _, _, path, opts, _ in runs]
+    results = {}
+    for i, (status, out, wall, peak) in parallel(args.jobs, tasks):
+        r, variant, path, opts, plan = runs[i]
+        found = parse(out)
+        relaxed = re.search(r"optimal relaxed solution = (\S+)\.", out)
+        results[(r["name"], variant)] = {"status": status, "rolls": found["rolls"], "wall_s": "%.2f" % wall,
+                                         "relaxation": relaxed.group(1) if relaxed else "",
+                                         "check": orders_within_ranges(plan) if plan and status == "0" else ""}
+    header = ["instance", "optimum", "exact_b", "variant", "status", "rolls_b", "saved", "relaxation",
+              "bound_plus_one", "within", "plan_check", "wall_s"]
+    rows = []
+    for r in index:
+        exact = results[(r["name"], "exact")]
+        for share in shares:
+            v = "%g%%" % (100 * share)
+            ranged, relax = results[(r["name"], v)], results[(r["name"], v + " relaxation")]
+            row = {"instance": r["name"], "optimum": r["known_optimum_rolls"], "exact_b": exact["rolls"],
+                   "variant": v, "status": ranged["status"], "rolls_b": ranged["rolls"], "wall_s": ranged["wall_s"],
+                   "relaxation": relax["relaxation"], "plan_check": ranged["check"] or ("ok" if ranged["status"] == "0" else "")}
+            if ranged["rolls"] and exact["rolls"]:
+                row["saved"] = int(float(exact["rolls"])) - int(float(ranged["rolls"]))
+            if relax["relaxation"] and ranged["rolls"]:
+                row["bound_plus_one"] = math.ceil(float(relax["relaxation"]) - 1e-6) + 1
+                row["within"] = "yes" if float(ranged["rolls"]) <= row["bound_plus_one"] else "NO"
+            rows.append(row)
+    os.makedirs(args.out, exist_ok=True)
+    write_table(os.path.join(args.out, "orders.tsv"), header, rows)
+    for share in shares:
+        v = "%g%%" % (100 * share)
+        mine = [row for row in rows if row["variant"] == v]
+        saved = [row["saved"] for row in mine if "saved" in row]
+        print("%s: %d instances, %d with a plan, %d within the relaxation rounded up plus one (%d not), "
+              "%d plans outside their ranges; rolls saved against exact demands: total %d, on %d instances, most %d"
+              % (v, len(mine), sum(1 for row in mine if row["rolls_b"]), sum(1 for row in mine if row.get("within") == "yes"),
+                 sum(1 for row in mine if row.get("within") == "NO"),
+                 sum(1 for row in mine if row["plan_check"] not in ("", "ok")),
+                 sum(saved), sum(1 for x in saved if x > 0), max(saved) if saved else 0))
+
+
 def phases(lines, wall):
     """Seconds per phase, from when the lines that open and close it were printed."""
     status = re.compile(r"^(sub)?optimal solution: ")
@@ -527,7 +690,7 @@ def command_profile(args):
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     sub = parser.add_subparsers(dest="command", required=True)
-    for name in ("run", "compare", "scaling", "stock", "profile", "edges", "types"):
+    for name in ("run", "compare", "scaling", "stock", "profile", "edges", "types", "orders", "setups"):
         p = sub.add_parser(name)
         p.add_argument("--binary", default=os.path.join(ROOT, "build", "keldrun"))
         p.add_argument("--limit", type=int, default=120, help="seconds per run")
@@ -541,6 +704,7 @@ def main():
     sub.choices["compare"].add_argument("--reference", default=os.path.join(ROOT, "build", "keldrun-plain"))
     sub.choices["compare"].add_argument("--keep", help="a folder for both outputs of every run that differs")
     sub.choices["stock"].set_defaults(options="/b")
+    sub.choices["orders"].add_argument("--shares", default="0.05,0.1", help="tolerances over and under, as shares")
     sub.choices["profile"].add_argument("--from", dest="source", help="a run.tsv whose slowest runs to profile")
     sub.choices["profile"].add_argument("--top", type=int, default=3)
     sub.choices["edges"].add_argument("--count", type=int, default=120)
@@ -558,7 +722,7 @@ def main():
         args.instances = SETS[args.set]
     {"run": command_run, "compare": command_compare, "scaling": command_scaling,
      "stock": command_stock, "profile": command_profile, "edges": command_edges,
-     "types": command_types}[args.command](args)
+     "types": command_types, "orders": command_orders, "setups": command_setups}[args.command](args)
 
 
 if __name__ == "__main__":

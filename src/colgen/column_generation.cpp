@@ -456,6 +456,9 @@ outcome search_over_patterns(const engine& e, lprec* lp, bool branch_and_bound, 
     settings.branch_work = options.best_plan_branch_work;
     settings.exact_states = options.exact_states;
     settings.exact_nodes = options.exact_nodes;
+    settings.tree = options.best_plan;
+    settings.tree_nodes = options.tree_nodes;
+    settings.tree_exact_states = options.tree_exact_states;
     settings.incumbent = std::move(incumbent);
     const bool fast = settings.price && options.pricing == pricing_method::fast;
     return search_best_plan(e.out, e.problem, e.types, e.roll_labels, lp, fast, settings, result);
@@ -503,6 +506,10 @@ outcome seed_first_fit(const engine& e, master_model& model, plan& result, std::
 outcome integer_phase(const engine& e, master_model& model, plan& result) {
     lprec* lp = model.lp;
     const int ncol = get_Ncolumns(lp);
+    if (has_demand_ranges(e.problem)) {
+        const outcome relaxed = relax_demand_maxima(e.problem, lp);
+        if (failed(relaxed)) return relaxed;
+    }
     int status = NOTRUN;
     bool cut_short = false;
     const outcome refused = solve_integer_within_budget(e.out, lp, e.options, status, cut_short);
@@ -536,7 +543,8 @@ outcome integer_phase(const engine& e, master_model& model, plan& result) {
 
 roll_pricer make_roll_pricer(const problem_data& problem, const std::vector<roll_type>& types,
                              const colgen_options& options) {
-    roll_pricer p{options.pricing, options.best_plan, options.knapsack_nodes, run_deadline(options), {}, {}, {}, {}, {}};
+    roll_pricer p{options.pricing, options.best_plan, options.knapsack_nodes, run_deadline(options), {}, {}, {}, {}, {},
+                  has_demand_ranges(problem), {}};
     for (const roll_type& type : types) {
         p.too_wide.emplace_back();
         p.rolls.push_back(problem_on_roll(problem, type, &p.too_wide.back()));
@@ -556,9 +564,16 @@ roll_pricer make_roll_pricer(const problem_data& problem, const std::vector<roll
 
 pricing_result price_roll(roll_pricer& pricer, int k, const double* duals, std::vector<int>& counts) {
     const problem_data& on = pricer.rolls[k];
-    if (!pricer.too_wide[k].empty()) {
+    // A type at its maximum has a dual below 0: a pattern that cuts it is worth less than the one
+    // without it, so it is priced at 0 and cut by none, as an item the roll cannot hold.
+    pricer.at_maximum.clear();
+    if (pricer.ranged)
+        for (int i = 1; i <= on.item_count; ++i)
+            if (duals[i] < 0) pricer.at_maximum.push_back(i);
+    if (!pricer.too_wide[k].empty() || !pricer.at_maximum.empty()) {
         pricer.masked.assign(duals, duals + on.item_count + 1);
         for (int i : pricer.too_wide[k]) pricer.masked[i] = 0.0;
+        for (int i : pricer.at_maximum) pricer.masked[i] = 0.0;
         duals = pricer.masked.data();
     }
     pricing_result priced;
@@ -570,6 +585,7 @@ pricing_result price_roll(roll_pricer& pricer, int k, const double* duals, std::
         priced = price_pattern_fast(on, duals, counts, pricer.guided[k], pricer.knapsack_nodes);
     // An item worth nothing may come with a knapsack's answer; one the roll cannot hold must not.
     for (int i : pricer.too_wide[k]) counts[i - 1] = 0;
+    for (int i : pricer.at_maximum) counts[i - 1] = 0;
     return priced;
 }
 
@@ -599,6 +615,15 @@ double material_cost_bound(const problem_data& problem, const std::vector<roll_t
     return bound;
 }
 
+// Tops the plan up and trims it to the maximums (top_up_plan); a pattern the trim adds is listed as
+// the search lists its own.
+static void settle_plan(const engine& e, plan& result) {
+    const std::size_t known = result.patterns.size();
+    top_up_plan(e.problem, e.types, result);
+    for (std::size_t j = known; j < result.patterns.size(); ++j)
+        report_search_pattern(e.out, e.problem, static_cast<int>(j) + 1, result.patterns[j], e.roll_labels);
+}
+
 outcome column_generation(std::FILE* out, const problem_data& problem, const std::vector<roll_type>& types,
                           const pattern_set& start, lprec* lp, const colgen_options& options, plan& result) {
     result = plan{};
@@ -611,6 +636,7 @@ outcome column_generation(std::FILE* out, const problem_data& problem, const std
     master_model model{lp, nullptr, start.upper_bounds, get_break_at_value(lp)};
     engine e{out, problem, types, options, {}, common_cost_unit(types)};
     result.cost_unit = e.unit;
+    result.names_proof = options.best_plan;
     if (options.name_roll_widths)
         for (const roll_type& type : types) e.roll_labels.push_back(roll_type_label(problem, type));
 
@@ -632,7 +658,7 @@ outcome column_generation(std::FILE* out, const problem_data& problem, const std
         if (failed(searched)) return searched;
         report_integer_time(out, time_elapsed(model.lp));
         if (options.setups) {
-            top_up_plan(problem, types, result);
+            settle_plan(e, result);
             if (plan_fault(problem, types, result).empty()) {
                 const outcome fewer = fewer_setups(out, problem, types, e.roll_labels.empty() ? nullptr : &e.roll_labels,
                                                    setup_settings_of(options), result);
@@ -643,7 +669,7 @@ outcome column_generation(std::FILE* out, const problem_data& problem, const std
     // lp_solve's tolerances are absolute: on instances at the edge of what it resolves its integer
     // answer can cut less than the demand. A few pieces short are made up with whole rolls; any other
     // unsound plan is an error, never a result.
-    top_up_plan(problem, types, result);
+    settle_plan(e, result);
     outcome checked;
     checked.error = plan_fault(problem, types, result);
     if (failed(checked)) return checked;

@@ -48,6 +48,10 @@ struct colgen_options {
     // it may try.
     long long exact_states = ::exact_states;
     long long exact_nodes = ::exact_nodes;
+    // The nodes of a best-plan run's search tree, and the states below which a node is solved
+    // exactly.
+    long long tree_nodes = tree_node_limit;
+    long long tree_exact_states = ::tree_exact_states;
     // "/s[:COST]": after the best-plan search, the set-up stage; its cost per distinct pattern (0: the
     // fewest patterns at no more rolls).
     bool setups = false;
@@ -79,6 +83,8 @@ struct roll_pricer {
     std::vector<guided_workspace> guided;
     std::vector<table_workspace> table;
     std::vector<double> masked;              // duals with the items a roll cannot hold at 0
+    bool ranged = false;                     // the instance has maximums (an order's tolerances)
+    std::vector<int> at_maximum;             // of the last pricing: the types whose dual was below 0
 };
 
 // The pricing the options ask for, with a workspace for every roll type.
@@ -86,7 +92,8 @@ roll_pricer make_roll_pricer(const problem_data& problem, const std::vector<roll
                              const colgen_options& options);
 
 // The best pattern of roll type k for the duals (1..n; rows after them unread), as counts of that
-// roll's pieces; items it cannot hold are priced at 0 and cut by none.
+// roll's pieces; items it cannot hold, and with maximums the items whose dual is below 0, are priced
+// at 0 and cut by none.
 pricing_result price_roll(roll_pricer& pricer, int k, const double* duals, std::vector<int>& counts);
 
 // The integer phase's solve: "Solving for integer...", every column integer, then lp_solve's branch

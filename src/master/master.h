@@ -94,13 +94,20 @@ bool counts_fit(const problem_data& problem, const std::vector<int>& counts);
 // is lowest (the later type on a tie). Returns whether anything was taken away.
 bool fit_counts_to_roll(const problem_data& problem, const double* duals, std::vector<int>& counts);
 
-// Creates the master model: rows 1..n are demand rows (>= demands[i]) in the instance's current
+// Creates the master model: rows 1..n are demand rows (>= demands[i], and at most max_demands[i]
+// where the instance has a maximum, a range of lp_solve's set_rh_range) in the instance's current
 // order, then one row (<= count) per limited roll type in type order (stock_row); columns are the
 // patterns in order, each its roll type's cost, named pat_1, pat_2, ... Without types, the file's
 // roll alone. Empty when lp_solve cannot, and then, where refused is given, the call it refused is
 // left there.
 lp_handle build_master_model(const problem_data& problem, const pattern_set& patterns,
                              const std::vector<roll_type>& types = {}, outcome* refused = nullptr);
+
+// The model's demand rows with their minimums alone: a plan over the model's columns that cuts more
+// than a maximum becomes one within it by leaving pieces uncut (trim_to_maxima), at no more rolls,
+// whereas the integer phase over hard maximums can find no whole-roll plan among columns that each
+// cut many pieces of a type. A failure names the call lp_solve refused.
+outcome relax_demand_maxima(const problem_data& problem, lprec* lp);
 
 // The master's row of roll type k's stock, or 0 where it is unlimited.
 int stock_row(const std::vector<roll_type>& types, int n, int k);

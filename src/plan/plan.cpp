@@ -50,14 +50,18 @@ bool relaxation_proven(const plan& p) {
     return p.ended == pricing_end::converged || p.ended == pricing_end::bound_proven;
 }
 
-bool plan_proven_optimal(const plan& p) {
-    if (!p.search_complete || p.ended == pricing_end::stopped_after_one) return false;
-    if (p.search_exhaustive) return true;
+proof_kind plan_proof(const plan& p) {
+    if (!p.search_complete || p.ended == pricing_end::stopped_after_one) return proof_kind::none;
     // Every plan's cost is a multiple of the unit, where there is one: half of it tells them apart
     // at any size, where a relative tolerance would take 2·10^9 + 1 rolls for 2·10^9.
     const double tolerance = p.cost_unit > 0 ? p.cost_unit / 2 : cost_tolerance(p.bound);
-    return relaxation_proven(p) && !(p.total_cost - p.bound > tolerance);
+    if (relaxation_proven(p) && !(p.total_cost - p.bound > tolerance)) return proof_kind::bound;
+    if (p.search_exhaustive) return proof_kind::exact_search;
+    if (p.tree_exhausted) return proof_kind::tree;
+    return proof_kind::none;
 }
+
+bool plan_proven_optimal(const plan& p) { return plan_proof(p) != proof_kind::none; }
 
 void top_up_plan(const problem_data& problem, const std::vector<roll_type>& types, plan& p) {
     std::vector<double> cut(problem.item_count + 1, 0.0), used(types.size(), 0.0);
@@ -101,6 +105,79 @@ void top_up_plan(const problem_data& problem, const std::vector<roll_type>& type
         used[k] += rolls;
         for (const piece_count& c : p.patterns[best].pieces) cut[c.type] += rolls * c.count;
     }
+    trim_to_maxima(problem, types, p);
+}
+
+namespace {
+
+// Moves `rolls` rolls of pattern j to the pattern q (one the plan holds, or a new one at the end);
+// an empty q is not cut at all.
+void move_rolls(plan& p, pattern_index& index, std::size_t j, double rolls, const pattern& q) {
+    p.rolls[j] -= rolls;
+    if (q.pieces.empty()) return;
+    const auto found = index.find(q);
+    if (found != index.end()) {
+        p.rolls[found->second] += rolls;
+        return;
+    }
+    index.emplace(q, static_cast<int>(p.patterns.size()));
+    p.patterns.push_back(q);
+    p.rolls.push_back(rolls);
+}
+
+// The pattern with `count` pieces of type i in place of what it had.
+pattern with_count(pattern q, int i, int count) {
+    for (std::size_t k = 0; k < q.pieces.size(); ++k)
+        if (q.pieces[k].type == i) {
+            if (count > 0) q.pieces[k].count = count;
+            else q.pieces.erase(q.pieces.begin() + static_cast<std::ptrdiff_t>(k));
+            break;
+        }
+    return q;
+}
+
+}  // namespace
+
+void trim_to_maxima(const problem_data& problem, const std::vector<roll_type>& types, plan& p) {
+    if (!has_demand_ranges(problem)) return;
+    p.rolls.resize(p.patterns.size(), 0.0);
+    std::vector<double> cut(problem.item_count + 1, 0.0);
+    for (std::size_t j = 0; j < p.patterns.size(); ++j)
+        for (const piece_count& c : p.patterns[j].pieces) cut[c.type] += p.rolls[j] * c.count;
+    pattern_index index;
+    bool indexed = false;
+    for (int i = 1; i <= problem.item_count; ++i) {
+        double excess = cut[i] - demand_max(problem, i);
+        if (!(excess > 0)) continue;
+        if (!indexed) {
+            index = index_patterns(p.patterns);
+            indexed = true;
+        }
+        for (std::size_t j = p.patterns.size(); j-- > 0 && excess > 0;) {
+            const double rolls = p.rolls[j];
+            int count = 0;
+            for (const piece_count& c : p.patterns[j].pieces)
+                if (c.type == i) count = c.count;
+            if (!(rolls > 0) || count == 0) continue;
+            const pattern q = p.patterns[j];
+            if (excess >= rolls * count) {
+                move_rolls(p, index, j, rolls, with_count(q, i, 0));
+                excess -= rolls * count;
+                continue;
+            }
+            const double each = std::floor(excess / rolls);          // off every roll
+            const double more = excess - each * rolls;               // rolls that lose one more
+            if (more > 0) move_rolls(p, index, j, more, with_count(q, i, count - static_cast<int>(each) - 1));
+            if (each > 0) move_rolls(p, index, j, rolls - more, with_count(q, i, count - static_cast<int>(each)));
+            excess = 0;
+        }
+    }
+    p.total_rolls = 0;
+    p.total_cost = 0;
+    for (std::size_t j = 0; j < p.patterns.size(); ++j) {
+        p.total_rolls += p.rolls[j];
+        p.total_cost += p.rolls[j] * types[p.patterns[j].roll_type].cost;
+    }
 }
 
 std::string plan_fault(const problem_data& problem, const std::vector<roll_type>& types, const plan& p) {
@@ -129,6 +206,10 @@ std::string plan_fault(const problem_data& problem, const std::vector<roll_type>
                std::to_string(types[k].count);
     }
     for (int i = 1; i <= problem.item_count; ++i) {
+        if (cut[i] > demand_max(problem, i))
+            return "the integer solution cuts " + count_noun(cut[i], "piece", "pieces") + " of width " +
+                   width_text(problem.widths[i] - problem.kerf) + ", more than the most of " +
+                   std::to_string(demand_max(problem, i)) + " the order allows";
         if (cut[i] >= problem.demands[i]) continue;
         return "the integer solution cuts " + count_text(cut[i]) + " of the " +
                count_noun(problem.demands[i], "piece", "pieces") + " of width " +

@@ -33,6 +33,9 @@ struct plan {
     double dual_bound = 0.0;        // a best-plan run's best bound from priced duals, proven or not
     bool search_complete = true;    // the integer phase was not cut short by a budget or a deadline
     bool search_exhaustive = false; // a branch and bound over every maximal pattern ended by itself
+    long long tree_nodes = 0;       // nodes of the best-plan search's tree; 0 where it did not run
+    bool tree_exhausted = false;    // that tree closed every node: no plan costs less
+    bool names_proof = false;       // a "/b" run: the report and the JSON say what proves the plan
     int passes = 0;                 // priced columns added by column generation
     double added_rolls = 0.0;       // rolls added where the solver's answer cut less than a demand
     int stalled_solves = 0;         // master solves that ran out of their iterations
@@ -73,14 +76,32 @@ std::string plan_fault(const problem_data& problem, const std::vector<roll_type>
 // count to the whole number it is within 1e-6 of and makes total_rolls and total_cost their sums;
 // then, for each type cut short, in order, adds the rolls needed of the pattern that holds the most
 // pieces of it (the first such) and fits its roll, where its stock allows them, counted in
-// added_rolls. Leaves a plan whose counts are not whole, or that uses a pattern wider than its roll,
-// as it is: that is a fault.
+// added_rolls; then trims it to the maximums (trim_to_maxima). Leaves a plan whose counts are not
+// whole, or that uses a pattern wider than its roll, as it is: that is a fault.
 void top_up_plan(const problem_data& problem, const std::vector<roll_type>& types, plan& p);
+
+// Where the instance has maximums and the plan cuts more of a type than its maximum, leaves the
+// pieces over it uncut, from the last used pattern that cuts the type backwards: all of them where
+// its rolls hold no more than the excess, else as few from each of its rolls as make it up (one
+// more from its first rolls than from the others). A pattern so trimmed is a pattern the plan holds
+// already or a new one after them all; a roll left empty is not cut. The rolls and cost fall or
+// stay; the excess pieces are trim of those rolls.
+void trim_to_maxima(const problem_data& problem, const std::vector<roll_type>& types, plan& p);
 
 // Whether the relaxation the plan was rounded from is proven optimal (or its bound proven).
 bool relaxation_proven(const plan& p);
 
+// What proves a plan optimal, where something does.
+enum class proof_kind {
+    none,
+    bound,         // its cost meets the relaxation's bound, rounded up to the cost unit
+    exact_search,  // the exact search over every maximal pattern ended by itself
+    tree,          // the search tree closed every node
+};
+proof_kind plan_proof(const plan& p);
+
 // The report's verdict: true for "This should be the most optimal solution", printed only when the
-// plan's cost is proven minimal: the relaxation proven and the cost at its bound, or a branch and
-// bound over every maximal pattern that ended by itself; never after "/1" or a search cut short.
+// plan's cost is proven minimal (plan_proof): the relaxation proven and the cost at its bound, a
+// branch and bound over every maximal pattern that ended by itself, or a search tree exhausted;
+// never after "/1" or an integer phase cut short.
 bool plan_proven_optimal(const plan& p);

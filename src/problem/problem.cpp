@@ -118,7 +118,8 @@ std::string quoted(const std::string& text) {
     return q + "\"";
 }
 
-std::string at_line(int line) { return "line " + std::to_string(line) + ": "; }
+// A text without a line (an order file's) is named by its item and field alone.
+std::string at_line(int line) { return line > 0 ? "line " + std::to_string(line) + ": " : ""; }
 
 written_number written(int line, const std::string& text) {
     std::size_t length = text.size();
@@ -227,7 +228,8 @@ std::string validate_problem(const problem_data& p, const problem_texts& texts) 
     for (int i = 1; i <= p.item_count; ++i) {
         const written_number& width_text = text_of(texts.widths, i);
         const written_number& demand_text = text_of(texts.demands, i);
-        const std::string item = "item " + std::to_string(i) + ": ";
+        const std::string item = (static_cast<std::size_t>(i) < texts.item_names.size() ? texts.item_names[i]
+                                                                                  : "item " + std::to_string(i)) + ": ";
         const std::string width_item = at_line(width_text.line) + item + "width " + quoted(width_text.text);
         const double width = p.widths[i] + p.kerf;
         if (!(p.widths[i] > 0)) return width_item + " is not above 0";
@@ -274,17 +276,25 @@ std::vector<int> items_as_given(int item_count) {
 void reorder_items(problem_data& p, const std::vector<int>& order) {
     const int n = p.item_count;
     std::vector<double> widths(n + 1, 0.0);
-    std::vector<int> demands(n + 1, 0);
+    std::vector<int> demands(n + 1, 0), maxima(p.max_demands.empty() ? 0 : n + 1, 0);
     for (int i = 1; i <= n; ++i) {
         widths[i] = p.widths[order[i]];
         demands[i] = p.demands[order[i]];
+        if (!maxima.empty()) maxima[i] = p.max_demands[order[i]];
     }
     p.widths = std::move(widths);
     p.demands = std::move(demands);
+    p.max_demands = std::move(maxima);
 }
 
 void sort_items_by_width(problem_data& p, bool (*comparator)(double, double)) {
     reorder_items(p, items_by_width(p, comparator));
+}
+
+bool has_demand_ranges(const problem_data& problem) { return !problem.max_demands.empty(); }
+
+int demand_max(const problem_data& problem, int i) {
+    return problem.max_demands.empty() ? unbounded_demand : problem.max_demands[i];
 }
 
 long long binding_knife_limit(const problem_data& problem) {

@@ -1,6 +1,7 @@
 // The cutting-stock instance of one run: reading it, checking it, and the two changes made to it.
 #pragma once
 
+#include <climits>
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -30,9 +31,21 @@ struct problem_data {
     double kerf = 0.0;
     int item_count = 0;
     std::vector<double> widths;  // include the kerf once apply_kerf has run
-    std::vector<int> demands;
+    std::vector<int> demands;    // the fewest pieces of each type the plan must cut
+    // The most pieces of each type the plan may cut, where an order file gives ranges (1..n, as
+    // demands; unbounded_demand where none): empty for every exact demand, which may be exceeded.
+    std::vector<int> max_demands;
     long long max_pieces = 0;  // "/k:": the most pieces one pattern may hold (the slitter's knives); 0 for none
 };
+
+// No maximum on a type's pieces: an entry of max_demands.
+constexpr int unbounded_demand = INT_MAX;
+
+// Whether the instance has a maximum on any type's pieces.
+bool has_demand_ranges(const problem_data& problem);
+
+// The most pieces of type i the plan may cut: its maximum, or unbounded_demand.
+int demand_max(const problem_data& problem, int i);
 
 // The knife limit where it can bind: max_pieces, or 0 where it is not set or where no roll holds
 // that many pieces anyway, so that such a run is the run without the limit.
@@ -52,6 +65,8 @@ struct problem_texts {
     written_number kerf;
     std::vector<written_number> widths;
     std::vector<written_number> demands;
+    // How messages name each item (1..n), where not "item i": an order file's index and label.
+    std::vector<std::string> item_names;
 };
 
 // Reads the instance from path: line 1 the roll width, line 2 the kerf, then width and demand lines.
@@ -66,7 +81,8 @@ bool read_problem(const char* path, problem_data& problem, problem_texts& texts,
 // Checks what the reader accepts but the solver cannot work with: a roll or width not above 0, a
 // negative kerf, an item wider than the roll, a negative demand, and anything outside the limits
 // above. Call before apply_kerf, with the texts of the same read. Returns an empty string when the
-// instance is sound, else one line naming the line, the item and the value as written.
+// instance is sound, else one line naming the line (where its text has one), the item and the value
+// as written.
 std::string validate_problem(const problem_data& problem, const problem_texts& texts);
 
 // Adds the kerf to the roll width and to every item width; call once, after a successful read.
@@ -83,7 +99,7 @@ std::vector<int> items_by_width(const problem_data& problem, bool (*comparator)(
 // The types 1..n in their own order, as items_by_width numbers them.
 std::vector<int> items_as_given(int item_count);
 
-// Reorders the item types, each demand with its width: type i becomes what type order[i] was.
+// Reorders the item types, each demand (and maximum) with its width: type i becomes what type order[i] was.
 void reorder_items(problem_data& problem, const std::vector<int>& order);
 
 // Reorders the item types by width, keeping each demand with its width.

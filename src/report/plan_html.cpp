@@ -279,6 +279,31 @@ void write_items(std::FILE* out, const plan_summary& summary, const palette& col
     std::fputs("</table>\n</section>\n", out);
 }
 
+// An order file's items: what each got, and from which patterns.
+void write_orders(std::FILE* out, const plan_summary& summary, const palette& colours) {
+    std::fputs("<section>\n<h2>Orders</h2>\n<table>\n"
+               "<tr><th>item</th><th>label</th><th>width</th><th>demanded</th><th>cut</th><th>from patterns</th></tr>\n",
+               out);
+    for (const order_total& total : summary.orders) {
+        const order_item& item = *total.item;
+        std::string range = std::to_string(item.demand);
+        if (item.has_tolerance) range += " (" + std::to_string(item.min) + " to " + std::to_string(item.max) + ")";
+        std::string parts;
+        for (const auto& part : total.patterns)
+            parts += (parts.empty() ? "" : ", ") + ("pat_" + std::to_string(part.first) + " " + count_text(part.second));
+        std::fprintf(out,
+                     "<tr><td>%d</td><td class=\"label\">%s</td><td><span class=\"swatch\" style=\"background: %s\">"
+                     "</span>%s</td><td>%s</td><td>%s</td><td>%s</td></tr>\n",
+                     item.index, item.has_label ? escaped(printable_label(item.label)).c_str() : "",
+                     colours.colour(item.width).c_str(), escaped(width_text(item.width)).c_str(), range.c_str(),
+                     count_text(total.cut).c_str(), parts.c_str());
+    }
+    std::fputs("</table>\n", out);
+    if (summary.surplus > 0)
+        std::fprintf(out, "<p>%s beyond every order's maximum.</p>\n", count_noun(summary.surplus, "piece", "pieces").c_str());
+    std::fputs("</section>\n", out);
+}
+
 }  // namespace
 
 void write_plan_html(std::FILE* out, const problem_data& problem, const plan& p, const export_context& context) {
@@ -289,5 +314,6 @@ void write_plan_html(std::FILE* out, const problem_data& problem, const plan& p,
     write_header(out, p, summary, context);
     write_patterns(out, summary, colours, context.input.kerf);
     write_items(out, summary, colours);
+    if (!summary.orders.empty()) write_orders(out, summary, colours);
     std::fputs("</body>\n</html>\n", out);
 }

@@ -52,7 +52,37 @@ const char* pricing_end_name(pricing_end ended) {
     return "unknown";
 }
 
+// An order file's instance is the order as read, so that it can be sent again as one: its roll as
+// it was given, each item with its label and its range.
+json order_instance_json(const export_context& context) {
+    const instance_as_read& input = context.input;
+    json doc = {{"file", context.input_path}};
+    if (input.roll_width_given) {
+        doc["roll_width"] = measure(input.roll_width);
+    } else {
+        json rolls = json::array();
+        for (const order_roll& roll : input.order_rolls) {
+            json r = {{"width", measure(roll.width)}};
+            if (roll.has_cost) r["cost"] = measure(roll.cost);
+            if (roll.count >= 0) r["count"] = roll.count;
+            rolls.push_back(std::move(r));
+        }
+        doc["roll_types"] = std::move(rolls);
+    }
+    doc["kerf"] = measure(input.kerf);
+    json items = json::array();
+    for (const order_item& item : input.orders) {
+        json i = {{"item", item.index}, {"width", measure(item.width)}, {"demand", item.demand}};
+        if (item.has_label) i["label"] = item.label;
+        if (item.has_tolerance) i["tolerance"] = {{"min", item.min}, {"max", item.max}};
+        items.push_back(std::move(i));
+    }
+    doc["items"] = std::move(items);
+    return doc;
+}
+
 json instance_json(const export_context& context) {
+    if (!context.input.orders.empty()) return order_instance_json(context);
     json items = json::array();
     for (std::size_t k = 0; k < context.input.widths.size(); ++k)
         items.push_back({{"item", k + 1},
@@ -83,12 +113,24 @@ json options_json(const export_context& context) {
             {"time_limit", context.time_limit > 0 ? json(context.time_limit) : json(nullptr)}};
 }
 
-json patterns_json(const plan_summary& summary) {
+json patterns_json(const plan_summary& summary, const instance_as_read& input) {
     json patterns = json::array();
+    const bool orders = !input.orders.empty();
     for (const used_pattern& used : summary.patterns) {
         json pieces = json::array();
-        for (const piece_line& piece : used.pieces)
-            pieces.push_back({{"item", piece.item}, {"width", measure(piece.width)}, {"count", piece.count}});
+        for (const piece_line& piece : used.pieces) {
+            json line = {{"item", first_item_of_type(input, piece.item)},
+                         {"width", measure(piece.width)},
+                         {"count", piece.count}};
+            if (orders) {
+                json shares = json::array();
+                for (const order_share& share : piece.orders)
+                    shares.push_back({{"item", share.item}, {"pieces", number(share.pieces)}});
+                line["orders"] = std::move(shares);
+                line["surplus"] = number(piece.surplus);
+            }
+            pieces.push_back(std::move(line));
+        }
         patterns.push_back({{"pattern", used.number},
                             {"roll_type", used.roll_type + 1},
                             {"roll_width", measure(used.roll_width)},
@@ -100,10 +142,10 @@ json patterns_json(const plan_summary& summary) {
     return patterns;
 }
 
-json totals_json(const plan_summary& summary) {
+json totals_json(const plan_summary& summary, const instance_as_read& input) {
     json items = json::array();
     for (const item_total& t : summary.items)
-        items.push_back({{"item", t.item},
+        items.push_back({{"item", first_item_of_type(input, t.item)},
                          {"width", measure(t.width)},
                          {"demand", t.demand},
                          {"cut", number(t.cut)},
@@ -115,6 +157,22 @@ json totals_json(const plan_summary& summary) {
             {"trim_share", summary.trim_share},
             {"pieces_over", number(summary.pieces_over)},
             {"items", std::move(items)}};
+}
+
+// What each item of an order file got.
+json orders_json(const plan_summary& summary) {
+    json orders = json::array();
+    for (const order_total& total : summary.orders) {
+        json o = {{"item", total.item->index}};
+        if (total.item->has_label) o["label"] = total.item->label;
+        o["width"] = measure(total.item->width);
+        o["demand"] = total.item->demand;
+        o["min"] = total.item->min;
+        o["max"] = total.item->max;
+        o["cut"] = number(total.cut);
+        orders.push_back(std::move(o));
+    }
+    return orders;
 }
 
 }  // namespace
@@ -134,8 +192,12 @@ void write_plan_json(std::FILE* out, const problem_data& problem, const plan& p,
         doc["options"]["fewest_setups"] = true;
         doc["options"]["setup_cost"] = p.setup_cost > 0 ? json(p.setup_cost) : json(nullptr);
     }
-    doc["patterns"] = patterns_json(summary);
-    doc["totals"] = totals_json(summary);
+    doc["patterns"] = patterns_json(summary, context.input);
+    doc["totals"] = totals_json(summary, context.input);
+    if (!context.input.orders.empty()) {
+        doc["totals"]["orders"] = orders_json(summary);
+        doc["totals"]["surplus"] = number(summary.surplus);
+    }
     if (p.setups) doc["totals"]["patterns"] = summary.patterns.size();
     doc["patterns_generated"] = p.patterns.size();
     doc["relaxation"] = {{"value", p.relaxation},
@@ -145,8 +207,19 @@ void write_plan_json(std::FILE* out, const problem_data& problem, const plan& p,
     doc["bound"] = {{"value", stock_of(context) ? derived(summary.bound) : number(summary.bound)},
                     {"from", summary.bound_from_relaxation ? "relaxation" : "material"}};
     doc["proven_optimal"] = export_proven_optimal(p, context);
+    // Only a "/b" run says what proves its plan and how large its search tree grew.
+    if (p.names_proof) {
+        const proof_kind proof = export_proven_optimal(p, context) ? plan_proof(p) : proof_kind::none;
+        doc["proof"] = proof == proof_kind::bound          ? json("bound")
+                       : proof == proof_kind::exact_search ? json("exact_search")
+                       : proof == proof_kind::tree         ? json("search_tree")
+                                                           : json(nullptr);
+        doc["search_tree"] = {{"nodes", p.tree_nodes}, {"exhausted", p.tree_exhausted}};
+    }
     doc["passes"] = p.passes;
     doc["seconds"] = context.seconds;
     // A file name need not be UTF-8: its stray bytes become U+FFFD rather than an exception.
-    std::fprintf(out, "%s\n", doc.dump(2, ' ', false, json::error_handler_t::replace).c_str());
+    const std::string text = doc.dump(2, ' ', false, json::error_handler_t::replace);
+    // An order's labels may hold what a terminal acts on; the JSON escapes of C0 are the library's.
+    std::fprintf(out, "%s\n", context.input.orders.empty() ? text.c_str() : json_without_controls(text).c_str());
 }

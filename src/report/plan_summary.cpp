@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "problem/limits.h"
+#include "report/allocation.h"
 
 namespace {
 
@@ -15,7 +16,46 @@ double material_bound(const instance_as_read& input) {
     return std::ceil(material / (input.roll_width + input.kerf) - whole_slack);
 }
 
+// Gives every piece of an order file's plan to an order (allocation.h), type by type.
+void allocate_orders(const instance_as_read& input, plan_summary& summary) {
+    const std::size_t n = input.widths.size();
+    std::vector<std::vector<std::size_t>> orders_of(n + 1);
+    for (std::size_t o = 0; o < input.orders.size(); ++o) {
+        summary.orders.push_back({&input.orders[o], 0.0, {}});
+        orders_of[input.orders[o].type].push_back(o);
+    }
+    // The pieces of each type, pattern by pattern in the report's order.
+    std::vector<std::vector<std::pair<used_pattern*, piece_line*>>> lines(n + 1);
+    for (used_pattern& used : summary.patterns)
+        for (piece_line& piece : used.pieces) lines[piece.item].push_back({&used, &piece});
+    for (std::size_t k = 1; k <= n; ++k) {
+        std::vector<order_range> ranges;
+        for (std::size_t o : orders_of[k]) ranges.push_back({input.orders[o].min, input.orders[o].max});
+        std::vector<double> cut;
+        for (const auto& line : lines[k]) cut.push_back(line.second->count * line.first->rolls);
+        const type_allocation a = allocate_pieces(ranges, cut);
+        for (std::size_t j = 0; j < lines[k].size(); ++j) {
+            piece_line& piece = *lines[k][j].second;
+            for (std::size_t o = 0; o < orders_of[k].size(); ++o) {
+                if (!(a.shares[j][o] > 0)) continue;
+                order_total& total = summary.orders[orders_of[k][o]];
+                piece.orders.push_back({total.item->index, a.shares[j][o]});
+                total.cut += a.shares[j][o];
+                total.patterns.push_back({lines[k][j].first->number, a.shares[j][o]});
+            }
+            piece.surplus = a.surplus[j];
+            summary.surplus += a.surplus[j];
+        }
+    }
+}
+
 }  // namespace
+
+int first_item_of_type(const instance_as_read& input, int type) {
+    for (const order_item& item : input.orders)
+        if (item.type == type) return item.index;
+    return type;
+}
 
 instance_as_read copy_as_read(const problem_data& problem) {
     instance_as_read input;
@@ -75,6 +115,7 @@ plan_summary summarize_plan(const problem_data& problem, const instance_as_read&
         t.over = t.cut - t.demand;
         if (t.over > 0) summary.pieces_over += t.over;
     }
+    if (!input.orders.empty()) allocate_orders(input, summary);
     summary.trim_share = summary.stock_width > 0 ? summary.trim / summary.stock_width : 0.0;
 
     summary.bound_from_relaxation = relaxation_proven(p);

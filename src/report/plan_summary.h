@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "plan/plan.h"
+#include "problem/order.h"
 #include "problem/problem.h"
 
 // The instance as the file gave it: numbers before the kerf is added, items in the file's order.
@@ -16,6 +17,11 @@ struct instance_as_read {
     // Entry i (1..n): the file's item that is type i of the instance as solved, which the starting
     // model put in its own order; empty while that is the file's order.
     std::vector<int> order{};
+    // An order file's items and roll types as read (empty for the text format): then the widths and
+    // demands above are its item types, one per width, each item's type its 1-based entry.
+    std::vector<order_item> orders{};
+    std::vector<order_roll> order_rolls{};
+    bool roll_width_given = false;
 };
 
 // A stock the plan can cut from; available below 0 means unlimited.
@@ -41,10 +47,25 @@ struct export_context {
 };
 
 
+// Pieces of one order in a pattern, over all the pattern's rolls.
+struct order_share {
+    int item = 0;  // the order's item, 1-based in the order file
+    double pieces = 0.0;
+};
+
 struct piece_line {
-    int item = 0;  // 1-based, in the file's order
+    int item = 0;  // 1-based, in the file's order (an order file's item type)
     double width = 0.0;
     int count = 0;
+    std::vector<order_share> orders{};  // an order file's: which orders get these pieces
+    double surplus = 0.0;              // of these pieces, those beyond every order's maximum
+};
+
+// What one item of an order file got.
+struct order_total {
+    const order_item* item = nullptr;  // the context's
+    double cut = 0.0;
+    std::vector<std::pair<int, double>> patterns{};  // N of pat_N and the pieces of it, in the report's order
 };
 
 struct used_pattern {
@@ -69,6 +90,8 @@ struct plan_summary {
     std::vector<roll_type_info> roll_types;
     std::vector<used_pattern> patterns;  // the used ones, in the report's order
     std::vector<item_total> items;       // in the file's order
+    std::vector<order_total> orders;     // an order file's items, in its order; empty for the text format
+    double surplus = 0.0;                // an order file's pieces beyond every order's maximum
     double rolls = 0.0;
     double cost = 0.0;
     double stock_width = 0.0;  // the width of all rolls cut
@@ -91,6 +114,10 @@ double width_used(const std::vector<piece_line>& pieces, double kerf);
 // bound is the plan's own, on the cost.
 plan_summary summarize_plan(const problem_data& problem, const instance_as_read& input, const plan& p,
                             const std::vector<roll_type_info>* stock = nullptr);
+
+// The item of the instance an order file's item type is first written as (1-based), which the
+// exports name it by; the type itself for the text format.
+int first_item_of_type(const instance_as_read& input, int type);
 
 // The exports' verdict: the report's, with several roll types the one on the cost.
 bool export_proven_optimal(const plan& p, const export_context& context);

@@ -117,6 +117,19 @@ void report_verdict_and_rolls(std::FILE* out, const plan& p, bool proven) {
         std::fprintf(out, "This should be the most optimal solution\n");
     else
         std::fprintf(out, "This may not be the most optimal solution\n");
+    // A "/b" run says what proves its plan, or how far its tree got.
+    if (p.names_proof) {
+        switch (proven ? plan_proof(p) : proof_kind::none) {
+            case proof_kind::bound: std::fprintf(out, "Proof: the relaxation's bound, rounded up\n"); break;
+            case proof_kind::exact_search: std::fprintf(out, "Proof: the exact search over every pattern\n"); break;
+            case proof_kind::tree:
+                std::fprintf(out, "Proof: the search tree, every node closed (%lld nodes)\n", p.tree_nodes);
+                break;
+            case proof_kind::none:
+                if (p.tree_nodes > 0) std::fprintf(out, "Search tree: %lld nodes, not exhausted\n", p.tree_nodes);
+                break;
+        }
+    }
     std::fprintf(out, "Rolls per used pattern:\n");
     for (std::size_t j = 0; j < p.rolls.size(); ++j)
         if (p.rolls[j] != 0) std::fprintf(out, "pat_%zu: %s\n", j + 1, count_text(p.rolls[j]).c_str());
@@ -160,4 +173,41 @@ void report_stock_columns(std::FILE* out, const problem_data& problem, const std
     for (std::size_t j = 0; j < patterns.size(); ++j)
         report_search_pattern(out, problem, first_number + static_cast<int>(j), patterns[j], roll_labels);
     std::fprintf(out, "\n");
+}
+
+namespace {
+
+// " pat_N PIECES" for each part, comma-separated.
+void print_parts(std::FILE* out, const std::vector<std::pair<int, double>>& parts) {
+    for (std::size_t k = 0; k < parts.size(); ++k)
+        std::fprintf(out, "%s pat_%d %s", k == 0 ? "" : ",", parts[k].first, count_text(parts[k].second).c_str());
+}
+
+}  // namespace
+
+void report_orders(std::FILE* out, const plan_summary& summary) {
+    std::fprintf(out, "Pieces per order:\n");
+    for (const order_total& total : summary.orders) {
+        const order_item& item = *total.item;
+        std::fprintf(out, "%s: %s of width %s", order_item_name(item).c_str(), count_text(total.cut).c_str(),
+                     width_text(item.width).c_str());
+        if (item.has_tolerance) std::fprintf(out, " (%lld to %lld)", item.min, item.max);
+        std::fprintf(out, ":");
+        print_parts(out, total.patterns);
+        std::fprintf(out, "\n");
+    }
+    for (const item_total& type : summary.items) {
+        std::vector<std::pair<int, double>> parts;
+        double surplus = 0;
+        for (const used_pattern& used : summary.patterns)
+            for (const piece_line& piece : used.pieces)
+                if (piece.item == type.item && piece.surplus > 0) {
+                    parts.push_back({used.number, piece.surplus});
+                    surplus += piece.surplus;
+                }
+        if (parts.empty()) continue;
+        std::fprintf(out, "beyond every order: %s of width %s:", count_text(surplus).c_str(), width_text(type.width).c_str());
+        print_parts(out, parts);
+        std::fprintf(out, "\n");
+    }
 }

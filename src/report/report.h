@@ -10,7 +10,7 @@
 #include "master/master.h"
 #include "problem/number.h"
 #include "problem/problem.h"
-
+#include "report/plan_summary.h"
 
 // A starting model's header line, e.g. "chvatal starting model".
 void report_model_header(std::FILE* out, const char* name);
@@ -71,3 +71,11 @@ void report_stock_starting_model(std::FILE* out, const problem_data& problem, co
 // nothing where there are none.
 void report_stock_columns(std::FILE* out, const problem_data& problem, const std::vector<pattern>& patterns,
                           int first_number, const std::vector<double>& roll_labels);
+
+// --- order files ---
+
+// After the plan of an order file: "Pieces per order:", then a line per item of the order (its
+// name and label, as printable_label shows it, the pieces it gets, its range where it has a
+// tolerance, and the pattern each part comes from), then a line per width whose pieces pass every
+// order's maximum.
+void report_orders(std::FILE* out, const plan_summary& summary);

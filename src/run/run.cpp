@@ -17,6 +17,7 @@
 #include "report/report.h"
 #include "colgen/stock.h"
 #include "heuristics/random_fill.h"
+#include "problem/order.h"
 #include "problem/problem.h"
 #include "run/options.h"
 #include "run/output_file.h"
@@ -193,6 +194,46 @@ void follow_reorder(const std::vector<int>& order, stock_run& stock) {
     }
 }
 
+// An order file's roll types as "/r:" would give them, before the command line's: the first is the
+// file's roll, an option only where it has a cost or a count; a later "/r:" of the same width sets
+// that roll type anew, as a second "/r:" of one width does.
+std::vector<roll_option> order_roll_options(const order_file& order) {
+    std::vector<roll_option> options;
+    for (std::size_t k = 0; k < order.rolls.size(); ++k) {
+        const order_roll& roll = order.rolls[k];
+        if (k == 0 && !roll.has_cost && roll.count < 0) continue;
+        roll_option option;
+        option.text = "roll type " + std::to_string(k + 1);
+        option.width_text = roll.width_text;
+        option.width = roll.width;
+        option.has_cost = roll.has_cost;
+        option.cost = roll.cost;
+        option.count = roll.count;
+        options.push_back(option);
+    }
+    return options;
+}
+
+// Reads the input, either format, and checks it: "" or the message for standard error (without
+// "keldrun: ", naming the path). An order file is validated item by item, then merged into one type per width.
+std::string read_input(const char* path, problem_data& problem, order_file& order, bool& is_order, stock_run& stock) {
+    std::string error;
+    problem_texts texts;  // the numbers as written, for validation's message only
+    is_order = is_order_file(path);
+    if (is_order) {
+        if (!read_order(path, order, error)) return error;
+        unmerged_problem(order, problem, texts);
+        std::vector<roll_option> options = order_roll_options(order);
+        options.insert(options.end(), stock.options.begin(), stock.options.end());
+        stock.options = std::move(options);
+    } else if (!read_problem(path, problem, texts, error)) {
+        return error;
+    }
+    error = validate_with_stock(problem, texts, stock);
+    if (error.empty() && is_order) error = order_problem(order, problem);
+    return error.empty() ? "" : std::string(path) + ": " + error;
+}
+
 }  // namespace
 
 int run_keldrun(int argc, const char* const* argv, std::FILE* out, std::FILE* err, pricing_method pricing) {
@@ -232,18 +273,19 @@ int run_keldrun(int argc, const char* const* argv, std::FILE* out, std::FILE* er
     stock_run stock;
     stock.options = given.rolls;
 
-    std::string error;
-    problem_texts texts;  // the numbers as written, for validation's message only
-    if (!read_problem(path, run.problem, texts, error)) {
+    order_file order;
+    bool is_order = false;
+    std::string error = read_input(path, run.problem, order, is_order, stock);
+    if (!error.empty()) {
         std::fprintf(err, "keldrun: %s\n", error.c_str());
         return run_bad_input;
     }
-    error = validate_with_stock(run.problem, texts, stock);
-    if (!error.empty()) {
-        std::fprintf(err, "keldrun: %s: %s\n", path, error.c_str());
-        return run_bad_input;
-    }
     context.input = copy_as_read(run.problem);
+    if (is_order) {
+        context.input.orders = order.items;
+        context.input.order_rolls = order.rolls;
+        context.input.roll_width_given = order.roll_width_given;
+    }
     apply_kerf(run.problem);
     run.problem.max_pieces = given.knife_limit;
 
@@ -340,6 +382,8 @@ int run_keldrun(int argc, const char* const* argv, std::FILE* out, std::FILE* er
         context.cost_proven = plan_proven_optimal(result_plan);
     }
     const plan& exported = result_plan;
+    if (is_order)
+        report_orders(run.out, summarize_plan(run.problem, context.input, exported, stock_of(context)));
     // Both are tried, so that one file that cannot be written does not cost the other.
     const bool json_written = write_export(json, write_plan_json, out, run.problem, exported, context, error);
     if (!json_written) std::fprintf(err, "keldrun: %s\n", error.c_str());

@@ -192,6 +192,53 @@ TEST(Export, EveryPlanWrittenMatchesTheSchema) {
     }
 }
 
+// An order's plan matches the plan's schema, its instance the order's schema, and sent again as an
+// order that instance gives the same plan; the example order and a ranged order with roll types
+// match the order's schema too.
+TEST(Export, OrderPlansMatchBothSchemasAndTheirInstanceIsAnOrder) {
+    const std::string order_schema = std::string(KELDRUN_SOURCE_DIR) + "/doc/order.schema.json";
+    const std::string stocked = write_temp_file(
+        R"({"kerf": 1, "roll_types": [{"width": 100, "count": 9}, {"width": 80, "cost": 0.7}], "items": [
+            {"width": 30, "demand": 5, "label": "a\u001b\u202e", "tolerance": {"under": 0.2}},
+            {"width": 30, "demand": 2}, {"width": 45, "demand": 3, "tolerance": {"min": 2, "max": 4}}]})");
+    for (const std::string& order : {std::string(KELDRUN_EXAMPLES) + "/steel_orders.json", stocked}) {
+        const std::string folder = make_scratch_folder();
+        const std::string plan_path = folder + "/plan.json", instance_path = folder + "/instance.json";
+        ASSERT_EQ(run_binary({order, "/b", "/j:" + plan_path}).status, 0);
+        const std::string text = read_file(plan_path);
+        for (unsigned char c : text) EXPECT_TRUE(c >= 0x20 || c == '\n') << "a control byte in the plan";
+        EXPECT_EQ(text.find("\xE2\x80\xAE"), std::string::npos);
+        const json plan = json::parse(text);
+        std::FILE* file = std::fopen(instance_path.c_str(), "w");
+        std::fputs(plan["instance"].dump(2).c_str(), file);
+        std::fclose(file);
+        const tool_result plan_check = validate_plan_schema(plan_path);
+        const tool_result order_check = validate_schema(order_schema, order);
+        const tool_result instance_check = validate_schema(order_schema, instance_path);
+        if (!plan_check.available) {
+            ASSERT_FALSE(outside_tools_required()) << plan_check.why;
+            GTEST_SKIP() << plan_check.why;
+        }
+        EXPECT_TRUE(plan_check.passed) << order << "\n" << plan_check.output;
+        EXPECT_TRUE(order_check.passed) << order << "\n" << order_check.output;
+        EXPECT_TRUE(instance_check.passed) << order << "\n" << instance_check.output;
+        const std::string again_path = folder + "/again.json";
+        ASSERT_EQ(run_binary({instance_path, "/b", "/j:" + again_path}).status, 0);
+        const json again = json::parse(read_file(again_path));
+        EXPECT_EQ(again["patterns"], plan["patterns"]) << order;
+        EXPECT_EQ(again["totals"], plan["totals"]) << order;
+    }
+    // The schema refuses what the reader refuses.
+    for (const char* broken : {R"({"roll_width": 100, "items": [{"width": 30, "demand": 1}], "roll_types": [{"width": 90}]})",
+                               R"({"roll_width": 100, "items": [{"width": 30, "demand": 1, "tolerance": {"min": 1, "under": 0.1}}]})",
+                               R"({"roll_width": 100, "items": [{"width": 30, "demand": 1.5}]})",
+                               R"({"roll_width": 100, "items": []})"}) {
+        const tool_result check = validate_schema(order_schema, write_temp_file(broken));
+        EXPECT_FALSE(check.passed) << broken;
+        EXPECT_EQ(run_binary({write_temp_file(broken)}).status, 2) << broken;
+    }
+}
+
 json without_seconds(json j) {
     j.erase("seconds");
     return j;

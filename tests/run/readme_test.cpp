@@ -95,6 +95,24 @@ std::string stub_path(const std::vector<std::string>& stubs, const std::string& 
 
 // A user who is not root, every package missing: without sudo one line says what to do, and nothing
 // is installed or built; with sudo, the install goes through it.
+TEST(Readme, OrderExampleIsWhatItsRunPrints) {
+    const std::string readme = read_file(source + "/README.md");
+    std::smatch command;
+    ASSERT_TRUE(std::regex_search(readme, command, std::regex("`\\./build/keldrun (examples/[^ `]+\\.json)( [^`]+)?` ends with")));
+    std::vector<std::string> args{source + "/" + command[1].str()};
+    std::istringstream words(command[2].str());
+    for (std::string word; words >> word;) args.push_back(word);
+    const binary_run run = run_binary(args);
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string shown = as_shown(run.out);
+    const std::size_t tail = shown.rfind("\noptimal solution: ");
+    ASSERT_NE(tail, std::string::npos) << shown;
+    std::string expected;
+    std::istringstream block(between(readme, "<!-- order example output", "<!-- end of order example output -->"));
+    for (std::string line; std::getline(block, line);) expected += (line.size() >= 4 ? line.substr(4) : line) + "\n";
+    EXPECT_EQ(shown.substr(tail + 1), expected);
+}
+
 TEST(Readme, BootstrapWithoutRootOrSudoSaysSoFirst) {
     const std::string log = make_scratch_folder() + "/ran.log";
     for (const char* command : {"example", "test"}) {

@@ -36,14 +36,16 @@ bool outside_tools_required() {
     return required && std::strcmp(required, "") != 0 && std::strcmp(required, "0") != 0;
 }
 
-tool_result validate_plan_schema(const std::string& json_path) {
+tool_result validate_plan_schema(const std::string& json_path) { return validate_schema(KELDRUN_PLAN_SCHEMA, json_path); }
+
+tool_result validate_schema(const std::string& schema_path, const std::string& json_path) {
     tool_result result;
     const std::string python = find_program("python3");
     if (python.empty()) {
         result.why = "python3 is not installed (scripts/bootstrap test installs it with python3-jsonschema)";
         return result;
     }
-    const binary_run run = run_binary({"-c", validator, KELDRUN_PLAN_SCHEMA, json_path}, python);
+    const binary_run run = run_binary({"-c", validator, schema_path, json_path}, python);
     if (run.status == 77) {
         result.why = "Python's jsonschema is not installed (Debian package python3-jsonschema)";
         return result;

@@ -19,6 +19,9 @@ bool outside_tools_required();
 // Python's jsonschema; output lists the errors, one a line.
 tool_result validate_plan_schema(const std::string& json_path);
 
+// The same against any schema file.
+tool_result validate_schema(const std::string& schema_path, const std::string& json_path);
+
 // Loads the page in headless Chromium, with a fresh profile and nothing fetched in the background,
 // and returns the DOM as it stands after loading. A browser that has not given the page within a
 // minute is killed with its helpers and counts as one that cannot run here.
