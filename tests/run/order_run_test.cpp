@@ -28,6 +28,9 @@ TEST(OrderBinary, MalformedOrderFilesAreRefused) {
                               "input; expected ']'"},
         {"label_not_utf8.json", "not valid JSON at line 2, column 68: syntax error while parsing value - invalid string: "
                                 "ill-formed UTF-8 byte"},
+        // The text the parser last read ("label; expected " and DEL) is left out of its message.
+        {"error_text_with_controls.json", "not valid JSON at line 1, column 20: syntax error while parsing object key - "
+                                          "invalid string: ill-formed UTF-8 byte; expected string literal"},
         {"key_twice.json", "the field \"roll_width\" is given twice in one object"},
         {"nested_deep.json", "objects and arrays nest deeper than 16 levels"},
         {"unknown_top_field.json", "unknown field \"extra\""},

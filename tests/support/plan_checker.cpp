@@ -238,7 +238,9 @@ void order_range(const nlohmann::json& item, long long& min, long long& max) {
     min = max = demand;
     if (!item.contains("tolerance") || item["tolerance"].is_null()) return;
     const nlohmann::json& t = item["tolerance"];
-    const double d = static_cast<double>(demand), slack = 1e-9 * std::max(1.0, d);
+    // A product a rounding off a whole number (20 * 1.1) is that number; 10^-12 of the demand is far
+    // below the fraction any share of a demand of up to 2 * 10^9 leaves.
+    const double d = static_cast<double>(demand), slack = 1e-12 * std::max(1.0, d);
     if (t.contains("min")) min = t["min"].get<long long>();
     if (t.contains("under")) min = static_cast<long long>(std::ceil(d - d * t["under"].get<double>() - slack));
     if (t.contains("max")) max = t["max"].get<long long>();
