@@ -310,8 +310,9 @@ std::string check_order_plan(const std::string& order_path, const std::string& p
                 }
                 if (handed != count * rolls) return name + ": pieces of width " + printed(w) + " not handed out whole";
             }
-            if (pieces > 0) width += kerf * static_cast<double>(pieces - 1);
-            if (width > roll * (1 + 1e-9)) return name + " is wider than its roll";
+            // As the solver fits them: each piece and the roll with the kerf added, within 10^-9.
+            width += kerf * static_cast<double>(pieces);
+            if (width > (roll + kerf) * (1 + 1e-9)) return name + " is wider than its roll";
             if (max_pieces > 0 && pieces > max_pieces) return name + " holds more pieces than the knife limit";
             rolls_total += rolls;
         }
