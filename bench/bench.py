@@ -18,6 +18,9 @@
   bench.py types     peak memory and wall time against the number of item types (10^3, 10^4, 10^5 by
                      default): generated instances, roll 10^6, widths drawn from 1..999,999, demands
                      0-3, each run with /o, /f and /c under "/b /t:10"
+  bench.py setups    each instance under "/b" and "/b /s": rolls, patterns (used, and the set-ups
+                     of "/s"), the lower bound on patterns at any roll count, wall times; the medians
+                     of patterns and of time with "/s" over without
   bench.py orders    demand tolerances: writes each instance as an order file with every demand
                      +-5% and +-10% (minimum rounded up, maximum down) under --out, runs "/b" on the
                      exact text and on each order, and a default run on each order for the ranged
@@ -205,6 +208,70 @@ def command_compare(args):
     lines.append("finished by the binary only (reference hit the limit): %d" % len(only_binary))
     summary = "\n".join(lines) + "\n"
     with open(os.path.join(args.out, "compare-summary.txt"), "w") as f:
+        f.write(summary)
+    print("\n" + summary)
+
+
+SETUPS = re.compile(r"; (\d+) set-ups")
+
+
+def pattern_bound(roll, kerf, items):
+    """No plan cuts the instance in fewer distinct patterns than the widths of its types (kerf added)
+    over the roll's: a pattern cut m times holds c pieces of a type of which the plan cuts D only if
+    m c <= D, so each roll carries at least sum c w / (W D) of its pattern, and over every roll that
+    sums to sum w / W, whatever the rolls or the over-production."""
+    total = sum(w + kerf for w, d in items if d > 0)
+    return math.ceil(total / (roll + kerf) - 1e-9)
+
+
+def command_setups(args):
+    index = read_index(args.instances)
+    if args.only:
+        index = [r for r in index if re.search(args.only, r["name"])]
+    runs = [(r, name) for r in index for name in ("/b", "/b/s")]
+    tasks = [(run_one, args.binary, os.path.join(args.instances, r["name"] + ".txt"), OPTIONS[name], args.limit)
+             for r, name in runs]
+    results = {}
+    for i, (status, out, wall, peak) in parallel(args.jobs, tasks):
+        r, name = runs[i]
+        found = parse(out) if status == "0" else {}
+        setups = SETUPS.search(out) if status == "0" else None
+        results[(r["name"], name)] = {"status": status, "rolls": found.get("rolls", ""), "wall": wall,
+                                      "patterns": setups.group(1) if setups else found.get("used", "")}
+        print("%-40s %-6s %-8s rolls %-6s patterns %-5s %7.2f s" % (
+            r["name"], name, status, found.get("rolls", ""), results[(r["name"], name)]["patterns"], wall), flush=True)
+    rows = []
+    for r in index:
+        plain, fewer = results[(r["name"], "/b")], results[(r["name"], "/b/s")]
+        roll, kerf, items = read_instance(os.path.join(args.instances, r["name"] + ".txt"))
+        row = {"instance": r["name"], "bound": pattern_bound(roll, kerf, items), "status": plain["status"],
+               "status_s": fewer["status"], "rolls": plain["rolls"], "rolls_s": fewer["rolls"],
+               "patterns": plain["patterns"], "patterns_s": fewer["patterns"],
+               "wall_s": "%.2f" % plain["wall"], "wall_s_s": "%.2f" % fewer["wall"]}
+        rows.append(row)
+    header = ["instance", "status", "status_s", "rolls", "rolls_s", "patterns", "patterns_s", "bound", "wall_s",
+              "wall_s_s"]
+    os.makedirs(args.out, exist_ok=True)
+    write_table(os.path.join(args.out, "setups.tsv"), header, rows)
+    both = [r for r in rows if r["patterns"] and r["patterns_s"]]
+    lines = ["%-40s %6s %6s %5s %5s %5s %7s %7s" % ("instance", "rolls", "rolls/s", "pat", "pat/s", "bound", "s",
+                                                     "s /s")]
+    for r in rows:
+        lines.append("%-40s %6s %6s %5s %5s %5s %7s %7s" % (r["instance"], r["rolls"], r["rolls_s"], r["patterns"],
+                                                             r["patterns_s"], r["bound"], r["wall_s"], r["wall_s_s"]))
+    more = sum(1 for r in both if float(r["rolls_s"]) > float(r["rolls"]) + 1e-9)
+    ratio = [int(r["patterns_s"]) / int(r["patterns"]) for r in both]
+    floor = [r["bound"] / int(r["patterns"]) for r in both]
+    times = [float(r["wall_s_s"]) / max(float(r["wall_s"]), 1e-3) for r in both]
+    lines.append("instances %d, finished under both %d; more rolls with /s: %d" % (len(rows), len(both), more))
+    if both:
+        lines.append("median patterns /s over /b %.3f (the bound over /b: %.3f); median time /b /s over /b %.2f" % (
+            statistics.median(ratio), statistics.median(floor), statistics.median(times)))
+        lines.append("patterns in all %d -> %d (bound %d); instances at 0.7 or below %d (bound at 0.7 or below %d)" % (
+            sum(int(r["patterns"]) for r in both), sum(int(r["patterns_s"]) for r in both),
+            sum(r["bound"] for r in both), sum(1 for x in ratio if x <= 0.7), sum(1 for x in floor if x <= 0.7)))
+    summary = "\n".join(lines) + "\n"
+    with open(os.path.join(args.out, "setups-summary.txt"), "w") as f:
         f.write(summary)
     print("\n" + summary)
 
@@ -624,7 +691,7 @@ def command_profile(args):
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     sub = parser.add_subparsers(dest="command", required=True)
-    for name in ("run", "compare", "scaling", "stock", "profile", "edges", "types", "orders"):
+    for name in ("run", "compare", "scaling", "stock", "profile", "edges", "types", "orders", "setups"):
         p = sub.add_parser(name)
         p.add_argument("--binary", default=os.path.join(ROOT, "build", "keldrun"))
         p.add_argument("--limit", type=int, default=120, help="seconds per run")
@@ -656,7 +723,7 @@ def main():
         args.instances = SETS[args.set]
     {"run": command_run, "compare": command_compare, "scaling": command_scaling,
      "stock": command_stock, "profile": command_profile, "edges": command_edges,
-     "types": command_types, "orders": command_orders}[args.command](args)
+     "types": command_types, "orders": command_orders, "setups": command_setups}[args.command](args)
 
 
 if __name__ == "__main__":

@@ -456,6 +456,9 @@ outcome search_over_patterns(const engine& e, lprec* lp, bool branch_and_bound, 
     settings.branch_work = options.best_plan_branch_work;
     settings.exact_states = options.exact_states;
     settings.exact_nodes = options.exact_nodes;
+    settings.tree = options.best_plan;
+    settings.tree_nodes = options.tree_nodes;
+    settings.tree_exact_states = options.tree_exact_states;
     settings.incumbent = std::move(incumbent);
     const bool fast = settings.price && options.pricing == pricing_method::fast;
     return search_best_plan(e.out, e.problem, e.types, e.roll_labels, lp, fast, settings, result);
@@ -634,6 +637,7 @@ outcome column_generation(std::FILE* out, const problem_data& problem, const std
     master_model model{lp, nullptr, start.upper_bounds, get_break_at_value(lp)};
     engine e{out, problem, types, options, {}, common_cost_unit(types)};
     result.cost_unit = e.unit;
+    result.names_proof = options.best_plan;
     if (options.name_roll_widths)
         for (const roll_type& type : types) e.roll_labels.push_back(roll_type_label(problem, type));
 

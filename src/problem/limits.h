@@ -121,6 +121,19 @@ constexpr long long best_plan_branch_work = 100000000;
 constexpr long long search_node_limit = 1000;
 constexpr long long branch_iterations_per_size = 100;
 
+// Nodes of the search tree after the dives (residual problems solved, each priced to its end).
+constexpr long long tree_node_limit = 2000;
+// The tree runs only where the bound is at most this many of the cheapest rolls: it fixes rolls a
+// branching at a time and closes a node only within a cost unit of the plan in hand, which plans of
+// hundreds of millions of rolls (demands in billions) never reach, while every node costs a
+// residual solve. The largest optimum of the shared benchmark sets is 2,142 rolls.
+constexpr double tree_roll_limit = 100000;
+// A node of the tree whose open demand makes at most this many states (the product of every open
+// demand plus one, and every count left plus one) is solved by the exact search, which tries at
+// most tree_exact_nodes patterns there.
+constexpr long long tree_exact_states = 100000;
+constexpr long long tree_exact_nodes = 1000000;
+
 // Undone dive steps in each dive (raised from 100 to 300 in the change that brought the first-fit
 // incumbent; no figure recorded).
 constexpr int backtrack_limit = 300;
@@ -162,3 +175,37 @@ constexpr long long maximal_pattern_nodes = 1000000;
 
 // Columns the shortage check's column generation may add. No measurement recorded.
 constexpr int shortage_column_limit = 1000;
+
+// ---- Fewer set-ups ("/s") ----
+
+// The merge heuristic's work, in pattern entries visited.
+constexpr long long setup_merge_work = 10000000;
+// Every maximal pattern joins the exact model's pool where a roll type has at most this many (the
+// model runs only then: over the priced patterns alone it found next to nothing the merges had not,
+// at ten times their time).
+constexpr long long setup_enumeration_limit = 2000;
+// The exact model's branch and bound: nodes times the model's rows and columns (what a node costs),
+// at least a number of nodes, and simplex iterations over all of them. On the paper-mill example
+// (216 patterns, 650 rows and columns) 10,000 nodes and 540,000 iterations reach 10 patterns from
+// the search's 13.
+constexpr long long setup_exact_work = 3300000;
+constexpr long long setup_exact_min_nodes = 500;
+constexpr long long setup_exact_iterations = 1000000;
+
+// The sequential heuristic: its work in knapsack and search nodes over all its tries, the nodes of
+// each knapsack (the widest pattern of the pieces a frequency allows, searched until it fills the
+// roll), and the depth-first search that packs the open pieces: each step is checked by it once the
+// open pieces number at most sequential_check_states states (the product of open demands plus one),
+// each search within sequential_tail_nodes.
+constexpr long long sequential_work = 20000000;
+constexpr long long sequential_knapsack_nodes = 20000;
+constexpr long long sequential_check_states = 200000;
+constexpr long long sequential_tail_nodes = 200000;
+// The tries of the sequential heuristic: the share of each open roll's part of the spare width its
+// patterns may trim, one try each, while the set-ups are above their lower bound.
+constexpr double sequential_aspirations[] = {1.0, 0.5, 0.0};
+// Group merges: groups of four up to this many patterns of the plan recut by the sequential
+// heuristic, each with this much of its work.
+constexpr long long setup_group_size = 8;
+constexpr long long setup_group_work = 2000000;
+constexpr long long setup_group_total_work = 50000000;

@@ -207,6 +207,15 @@ void write_plan_json(std::FILE* out, const problem_data& problem, const plan& p,
     doc["bound"] = {{"value", stock_of(context) ? derived(summary.bound) : number(summary.bound)},
                     {"from", summary.bound_from_relaxation ? "relaxation" : "material"}};
     doc["proven_optimal"] = export_proven_optimal(p, context);
+    // Only a "/b" run says what proves its plan and how large its search tree grew.
+    if (p.names_proof) {
+        const proof_kind proof = export_proven_optimal(p, context) ? plan_proof(p) : proof_kind::none;
+        doc["proof"] = proof == proof_kind::bound          ? json("bound")
+                       : proof == proof_kind::exact_search ? json("exact_search")
+                       : proof == proof_kind::tree         ? json("search_tree")
+                                                           : json(nullptr);
+        doc["search_tree"] = {{"nodes", p.tree_nodes}, {"exhausted", p.tree_exhausted}};
+    }
     doc["passes"] = p.passes;
     doc["seconds"] = context.seconds;
     // A file name need not be UTF-8: its stray bytes become U+FFFD rather than an exception.

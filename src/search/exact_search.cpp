@@ -44,11 +44,14 @@ struct search {
         const double width = types[k].width;
         std::vector<int> counts(left.size(), 0);
         auto fits = [&](double used) { return fits_width(used, width); };
-        auto walk = [&](auto&& self, std::size_t d, double used) -> void {
+        // Under a knife limit ("/k:") a pattern of that many pieces is maximal too.
+        const long long knives = problem.max_pieces;
+        auto walk = [&](auto&& self, std::size_t d, double used, long long pieces) -> void {
             if (gave_up) return;
             if (d == left.size()) {
                 if (counts[first] == 0) return;
-                for (std::size_t t = 0; t < left.size(); ++t)
+                const bool full = knives > 0 && pieces >= knives;
+                for (std::size_t t = 0; t < left.size() && !full; ++t)
                     if (counts[t] < left[t] && fits(used + problem.widths[open_types[t]])) return;
                 visit(counts);
                 return;
@@ -56,14 +59,14 @@ struct search {
             const double w = problem.widths[open_types[d]];
             int most = 0;
             if (static_cast<int>(d) >= first)
-                while (most < left[d] && fits(used + (most + 1) * w)) ++most;
+                while (most < left[d] && fits(used + (most + 1) * w) && (knives <= 0 || pieces + most < knives)) ++most;
             for (int c = most; c >= 0; --c) {
                 counts[d] = c;
-                self(self, d + 1, used + c * w);
+                self(self, d + 1, used + c * w, pieces + c);
             }
             counts[d] = 0;
         };
-        walk(walk, 0, 0.0);
+        walk(walk, 0, 0.0, 0LL);
     }
 
     double cost_of(const std::vector<int>& left, const std::vector<int>& stock) {

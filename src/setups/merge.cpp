@@ -157,17 +157,9 @@ bool merge_pair(const problem_data& problem, const std::vector<roll_type>& types
     return found;
 }
 
-// Replaces patterns a, b and c by two of one roll type where that improves the plan by the goal:
-// the first a maximal pattern of what they leave, cut m1 times, the second the fewest-rolls pattern
-// of what the first leaves (as for a pair). Over every maximal first pattern (up to a limit) and
-// every m1, so that it is exact within that limit. Returns whether it did.
-bool merge_triple(const problem_data& problem, const std::vector<roll_type>& types, const setup_goal& goal,
-                  cut_plan& plan, const std::vector<double>& cover, const std::vector<std::size_t>& gone,
-                  std::vector<double>& scratch, long long& spent) {
-    std::vector<piece_count> left = left_without(problem, plan, cover, gone, scratch);
-    left.erase(std::remove_if(left.begin(), left.end(), [](const piece_count& c) { return c.count == 0; }), left.end());
-    if (left.empty()) return false;
-    // The instance of what is left: its types renumbered 1..t, their open pieces the demand.
+// The instance of what is left: its types renumbered 1..t in the order of `left`, their open pieces
+// the demand; the roll width is the caller's to set.
+problem_data instance_of_left(const problem_data& problem, const std::vector<piece_count>& left) {
     problem_data rest;
     rest.kerf = problem.kerf;
     rest.max_pieces = problem.max_pieces;
@@ -178,6 +170,20 @@ bool merge_triple(const problem_data& problem, const std::vector<roll_type>& typ
         rest.widths.push_back(problem.widths[c.type]);
         rest.demands.push_back(c.count);
     }
+    return rest;
+}
+
+// Replaces patterns a, b and c by two of one roll type where that improves the plan by the goal:
+// the first a maximal pattern of what they leave, cut m1 times, the second the fewest-rolls pattern
+// of what the first leaves (as for a pair). Over every maximal first pattern (up to a limit) and
+// every m1, so that it is exact within that limit. Returns whether it did.
+bool merge_triple(const problem_data& problem, const std::vector<roll_type>& types, const setup_goal& goal,
+                  cut_plan& plan, const std::vector<double>& cover, const std::vector<std::size_t>& gone,
+                  std::vector<double>& scratch, long long& spent) {
+    std::vector<piece_count> left = left_without(problem, plan, cover, gone, scratch);
+    left.erase(std::remove_if(left.begin(), left.end(), [](const piece_count& c) { return c.count == 0; }), left.end());
+    if (left.empty()) return false;
+    problem_data rest = instance_of_left(problem, left);
     cut_plan best;
     bool found = false;
     std::vector<piece_count> after(left.size());
@@ -224,6 +230,69 @@ bool merge_triple(const problem_data& problem, const std::vector<roll_type>& typ
     return found;
 }
 
+// Replaces the patterns `gone` (one roll type) by fewer, recut by the sequential heuristic from what
+// they leave of the demand in at most the rolls the goal allows them, one try per aspiration.
+// Returns whether it did.
+bool merge_group(const problem_data& problem, const std::vector<roll_type>& types, const setup_goal& goal,
+                 const setup_settings& settings, cut_plan& plan, const std::vector<double>& cover,
+                 const std::vector<std::size_t>& gone, std::vector<double>& scratch, long long& spent) {
+    std::vector<piece_count> left = left_without(problem, plan, cover, gone, scratch);
+    left.erase(std::remove_if(left.begin(), left.end(), [](const piece_count& c) { return c.count == 0; }), left.end());
+    if (left.empty()) return false;
+    problem_data rest = instance_of_left(problem, left);
+    rest.roll_width = types[0].width;
+    roll_type type = types[0];
+    type.count = -1;  // rolls_allowed holds the stock
+    const long long most = rolls_allowed(types, goal, plan, gone, 0);
+    for (double aspiration : sequential_aspirations) {
+        cut_plan recut;
+        long long work = settings.group_work;
+        const bool built = sequential_plan(rest, {type}, settings, most, aspiration, recut, work);
+        spent += settings.group_work - work;
+        if (!built || recut.patterns.size() >= gone.size()) continue;
+        for (pattern& p : recut.patterns) {
+            p.roll_type = 0;
+            for (piece_count& c : p.pieces) c.type = left[c.type - 1].type;
+        }
+        cut_plan candidate = replaced(plan, gone, recut);
+        if (improves(types, goal, candidate, plan)) {
+            plan = std::move(candidate);
+            return true;
+        }
+    }
+    return false;
+}
+
+// The groups of up to `size` patterns around each anchor, fewest rolls first: each next member the
+// pattern that shares the most piece types with the group so far (then the fewest rolls), so that
+// the group's pieces can be recut together.
+std::vector<std::size_t> group_around(const cut_plan& plan, std::size_t anchor, std::size_t size,
+                                      std::vector<double>& scratch) {
+    std::vector<std::size_t> group{anchor};
+    for (const piece_count& c : plan.patterns[anchor].pieces) scratch[c.type] = 1;
+    while (group.size() < size) {
+        std::size_t best = plan.patterns.size();
+        int best_shared = 0;
+        for (std::size_t j = 0; j < plan.patterns.size(); ++j) {
+            if (std::find(group.begin(), group.end(), j) != group.end()) continue;
+            int shared = 0;
+            for (const piece_count& c : plan.patterns[j].pieces) shared += scratch[c.type] > 0;
+            if (shared > best_shared || (shared == best_shared && best < plan.patterns.size() && shared > 0 &&
+                                         plan.rolls[j] < plan.rolls[best])) {
+                best = j;
+                best_shared = shared;
+            }
+        }
+        if (best == plan.patterns.size()) break;
+        group.push_back(best);
+        for (const piece_count& c : plan.patterns[best].pieces) scratch[c.type] = 1;
+    }
+    for (std::size_t j : group)
+        for (const piece_count& c : plan.patterns[j].pieces) scratch[c.type] = 0;
+    std::sort(group.begin(), group.end());
+    return group;
+}
+
 }  // namespace
 
 void drop_unneeded_rolls(const problem_data& problem, const std::vector<roll_type>& types, cut_plan& plan) {
@@ -258,7 +327,8 @@ void merge_patterns(const problem_data& problem, const std::vector<roll_type>& t
     // After each merge the sweep starts over: the merged pattern's rolls may cut more than the ones
     // it replaced did, and that can let a pair or triple refused before merge now. Pairs first,
     // being cheap; triples where no pair merges.
-    for (bool merged = true; merged && work > 0 && !setups_past_deadline(settings);) {
+    long long group_work = settings.group_total_work;
+    for (bool merged = true; merged && (work > 0 || group_work > 0) && !setups_past_deadline(settings);) {
         merged = false;
         const std::vector<double> cover = cover_of(problem, plan);
         const std::size_t count = plan.patterns.size();
@@ -275,6 +345,17 @@ void merge_patterns(const problem_data& problem, const std::vector<roll_type>& t
                     merged = merge_triple(problem, types, goal, plan, cover, {a, b, c}, scratch, spent);
                     work -= spent;
                 }
+        // Groups of four and more where no triple merges, one roll type only.
+        for (std::size_t size = 4; size <= settings.group_size && size <= count && types.size() == 1 && !merged &&
+                                   group_work > 0 && !setups_past_deadline(settings);
+             ++size)
+            for (std::size_t anchor = 0; anchor < count && !merged && group_work > 0; ++anchor) {
+                const std::vector<std::size_t> group = group_around(plan, anchor, size, scratch);
+                if (group.size() < size) continue;
+                long long spent = 0;
+                merged = merge_group(problem, types, goal, settings, plan, cover, group, scratch, spent);
+                group_work -= spent;
+            }
         if (merged) drop_unneeded_rolls(problem, types, plan);
     }
 }

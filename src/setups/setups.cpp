@@ -28,6 +28,22 @@ bool improves(const std::vector<roll_type>& types, const setup_goal& goal, const
     return (count_a < count_b && a <= b + tolerance) || (a < b - tolerance && count_a <= count_b);
 }
 
+long long pattern_lower_bound(const problem_data& problem, const std::vector<roll_type>& types) {
+    double widest = 0, widths = 0;
+    for (const roll_type& type : types) widest = std::max(widest, type.width);
+    long long open = 0;
+    for (int i = 1; i <= problem.item_count; ++i)
+        if (problem.demands[i] > 0) {
+            widths += problem.widths[i];
+            ++open;
+        }
+    if (open == 0 || !(widest > 0)) return 0;
+    long long bound = std::max(1LL, static_cast<long long>(std::ceil(widths / pattern_capacity(widest) - rounding_slack * open)));
+    const long long knives = binding_knife_limit(problem);
+    if (knives > 0) bound = std::max(bound, (open + knives - 1) / knives);
+    return bound;
+}
+
 bool setups_past_deadline(const setup_settings& settings) {
     return settings.has_deadline && std::chrono::steady_clock::now() >= settings.deadline;
 }
@@ -42,9 +58,18 @@ outcome reduce_setups(const problem_data& problem, const std::vector<roll_type>&
         plan.rolls.push_back(r);
     }
     const setup_goal goal{settings.setup_cost, cut_plan_cost(types, plan)};
+    // Without a set-up cost a plan at the bound is as good as any: the stage stops there.
+    const long long floor = settings.setup_cost > 0 ? 0 : pattern_lower_bound(problem, types);
+    auto at_floor = [&] { return static_cast<long long>(plan.patterns.size()) <= floor; };
     long long work = settings.merge_work;
-    merge_patterns(problem, types, goal, settings, plan, work);
-    if (!setups_past_deadline(settings)) {
+    // The exact model starts from the plan of the pairs and triples alone: its branch and bound
+    // follows the plan it is handed, and from the paper-mill example's plan after the group merges
+    // (12 patterns) it found none better within its nodes, where from that of pairs and triples
+    // it reaches 10.
+    setup_settings small_merges = settings;
+    small_merges.group_size = 0;
+    merge_patterns(problem, types, goal, small_merges, plan, work);
+    if (!at_floor() && !setups_past_deadline(settings)) {
         // Over the patterns priced alone the exact model found next to nothing the merges had not, at
         // ten times their time: it runs where the pool holds every maximal pattern.
         bool complete = false;
@@ -54,7 +79,27 @@ outcome reduce_setups(const problem_data& problem, const std::vector<roll_type>&
             const outcome exact = solve_exact_setups(problem, types, goal, settings, pool, plan, improved);
             if (failed(exact)) return exact;
         }
-        if (improved) merge_patterns(problem, types, goal, settings, plan, work);
+        if (improved) merge_patterns(problem, types, goal, small_merges, plan, work);
+    }
+    if (!at_floor()) {
+        long long group_work = settings.merge_work;
+        merge_patterns(problem, types, goal, settings, plan, group_work);
+    }
+
+    if (!at_floor() && types.size() == 1 && types[0].cost > 0) {
+        // From scratch at the plan's rolls: high-frequency patterns first, each try with less of the
+        // spare width for the first patterns, then the merges over what it built.
+        long long rolls = 0;
+        for (long long r : plan.rolls) rolls += r;
+        long long sequential_work = settings.sequential_work;
+        for (double aspiration : sequential_aspirations) {
+            if (at_floor() || sequential_work <= 0 || setups_past_deadline(settings)) break;
+            cut_plan built;
+            if (!sequential_plan(problem, types, settings, rolls, aspiration, built, sequential_work)) continue;
+            long long built_work = settings.merge_work;
+            merge_patterns(problem, types, goal, settings, built, built_work);
+            if (improves(types, goal, built, plan)) plan = std::move(built);
+        }
     }
 
     first_new = patterns.size();

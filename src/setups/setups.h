@@ -10,22 +10,24 @@
 #include "colgen/column_generation.h"
 #include "master/master.h"
 #include "plan/plan.h"
+#include "problem/limits.h"
 #include "problem/problem.h"
 
 struct setup_settings {
     double setup_cost = 0.0;  // COST per distinct pattern; 0: the fewest patterns at no more cost
-    // Every maximal pattern joins the exact model's pool where a roll type has at most this many.
-    std::size_t enumeration_limit = 2000;
-    // The merge heuristic's work, in pattern entries visited: a count, so that a run is the same on
-    // any machine.
-    long long merge_work = 10000000;
-    // The exact model's branch and bound: nodes times the model's rows and columns (what a node
-    // costs), at least a number of nodes, and simplex iterations over all of them. On the paper-mill
-    // example (216 patterns, 650 rows and columns) 10,000 nodes and 540,000 iterations reach 10
-    // patterns from the search's 13.
-    long long exact_work = 3300000;
-    long long exact_min_nodes = 500;
-    long long exact_iterations = 1000000;
+    // The budgets below default to problem/limits.h, where each is measured; tests lower them.
+    std::size_t enumeration_limit = setup_enumeration_limit;
+    long long merge_work = setup_merge_work;  // pattern entries visited
+    long long exact_work = setup_exact_work;
+    long long exact_min_nodes = setup_exact_min_nodes;
+    long long exact_iterations = setup_exact_iterations;
+    long long sequential_work = ::sequential_work;
+    long long sequential_knapsack_nodes = ::sequential_knapsack_nodes;
+    long long sequential_check_states = ::sequential_check_states;
+    long long tail_nodes = sequential_tail_nodes;  // the depth-first search of the open pieces
+    std::size_t group_size = setup_group_size;  // the most patterns a group merge recuts
+    long long group_work = setup_group_work;    // the sequential heuristic's work on one group
+    long long group_total_work = setup_group_total_work;  // over all groups of one merge run
     bool has_deadline = false;
     std::chrono::steady_clock::time_point deadline;
 };
@@ -56,14 +58,36 @@ bool setups_past_deadline(const setup_settings& settings);
 
 // Sequential merging as long as the plan improves by the goal: rolls that the other patterns make
 // unnecessary are dropped, two patterns are replaced by one, and three by two, each new pattern
-// cut as often as the goal allows and covering what the rest of the plan leaves of their pieces.
-// Spends at most `work` (counted down) pattern entries.
+// cut as often as the goal allows and covering what the rest of the plan leaves of their pieces;
+// with one roll type, groups of four up to the settings' group size (each pattern with those that
+// share the most piece types with it) are recut by the sequential heuristic in fewer patterns.
+// Spends at most `work` (counted down) pattern entries on pairs and triples, and the settings' group
+// work on groups.
 void merge_patterns(const problem_data& problem, const std::vector<roll_type>& types, const setup_goal& goal,
                     const setup_settings& settings, cut_plan& plan, long long& work);
 
 // Takes rolls away, most expensive pattern first, while the rest still covers every demand; drops
 // patterns left without rolls.
 void drop_unneeded_rolls(const problem_data& problem, const std::vector<roll_type>& types, cut_plan& plan);
+
+// --- the sequential heuristic (sequential.cpp) ---
+
+// A plan of one roll type in at most `rolls` rolls, built pattern by pattern: each the widest the
+// open pieces allow at the highest frequency m (a distinct open demand, else 1) at which it cuts no
+// type beyond its demand and trims at most `aspiration` times the spare width a roll left has; once
+// the open pieces are few, each only where a depth-first search still packs the rest in the rolls
+// left, and that search's packing ends the plan (as it does wherever no pattern is within the
+// aspiration). False, with nothing claimed, where the search finds no packing within its nodes or
+// the work (counted down) runs out. Only with one roll type whose stock holds the rolls.
+bool sequential_plan(const problem_data& problem, const std::vector<roll_type>& types, const setup_settings& settings,
+                     long long rolls, double aspiration, cut_plan& result, long long& work);
+
+// No plan cuts the instance in fewer distinct patterns than this: a pattern cut m times holds c
+// pieces of a type the plan cuts D of only where m c <= D, so each roll carries at least
+// sum c w / (W D) of its pattern (W the widest roll type), which over every roll sums to
+// sum w / W whatever the rolls or over-production; and under a knife limit of K pieces likewise the
+// open types over K.
+long long pattern_lower_bound(const problem_data& problem, const std::vector<roll_type>& types);
 
 // --- the exact model (exact_model.cpp) ---
 
@@ -86,9 +110,12 @@ outcome solve_exact_setups(const problem_data& problem, const std::vector<roll_t
 // --- the stage (setups.cpp) ---
 
 // From the best-plan search's plan (rolls per pattern of `patterns`) and every pattern known:
-// the merge heuristic, then, where every maximal pattern is in the pool, the exact model over it. Patterns the result uses that are not
-// among `patterns` are appended to it; rolls is resized to match. Returns the index of the first
-// appended pattern in first_new (patterns.size() as it was where none was).
+// the merges of pairs and triples, then, where every maximal pattern is in the pool, the exact
+// model over it, the group merges, and with one roll type the sequential heuristic from scratch at
+// the plan's rolls (each try merged in turn), the best plan by the goal kept; without a set-up cost
+// it stops once the patterns reach their lower bound. Patterns the result uses that are not among
+// `patterns` are appended to it; rolls is resized to match. Returns the index of the first appended
+// pattern in first_new (patterns.size() as it was where none was).
 outcome reduce_setups(const problem_data& problem, const std::vector<roll_type>& types, const setup_settings& settings,
                       std::vector<pattern>& patterns, std::vector<double>& rolls, std::size_t& first_new);
 

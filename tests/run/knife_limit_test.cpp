@@ -7,6 +7,7 @@
 
 #include "pricing/knapsack_search.h"
 #include "pricing/pricing.h"
+#include "search/exact_search.h"
 #include "support/exhaustive.h"
 #include "support/plan_checker.h"
 #include "support/report_reader.h"
@@ -106,6 +107,28 @@ TEST(KnifeLimit, TinyInstancesStayWithinTheLimitAtTheOptimum) {
             }
         }
     }
+}
+
+// The exact search of small instances (the best-plan search's proof, the set-up stage's last step)
+// under the limit: the exhaustive optimum within it, every pattern within it, none too wide.
+TEST(KnifeLimit, ExactSearchHoldsTheLimitAtTheOptimum) {
+    for (const tiny_case& c : tiny_cases)
+        for (long long k : c.limits) {
+            problem_data p = make_instance(c.roll, 0, c.widths, c.demands);
+            p.max_pieces = k;
+            const std::vector<roll_type> types{{p.roll_width, 1.0, -1}};
+            std::vector<pattern_rolls> plan;
+            double cost = 0;
+            const std::string label = std::string(c.name) + " /k:" + std::to_string(k);
+            ASSERT_TRUE(exact_plan(p, types, exact_limits{1000000, 10000000, nullptr}, plan, cost)) << label;
+            EXPECT_EQ(cost, exhaustive_rolls(p)) << label;
+            std::vector<long long> cut(p.item_count + 1, 0);
+            for (const pattern_rolls& r : plan) {
+                EXPECT_TRUE(pattern_fits(p, types, r.p)) << label;
+                for (const piece_count& pc : r.p.pieces) cut[pc.type] += r.rolls * pc.count;
+            }
+            for (int i = 1; i <= p.item_count; ++i) EXPECT_GE(cut[i], p.demands[i]) << label << " type " << i;
+        }
 }
 
 // Roll types with the limit: every pattern within it on its own roll.

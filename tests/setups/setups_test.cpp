@@ -172,6 +172,92 @@ TEST(Setups, MergesKeepTheRollsAndCoverTheDemand) {
     }
 }
 
+// Whether the plan cuts every demand in patterns that fit the roll; the first fault otherwise.
+std::string plan_fault_of(const problem_data& p, const cut_plan& plan) {
+    std::vector<long long> cut(p.item_count + 1, 0);
+    for (std::size_t j = 0; j < plan.patterns.size(); ++j) {
+        if (plan.rolls[j] < 1) return "pattern " + std::to_string(j) + " has no rolls";
+        if (!pattern_fits(p, plan.patterns[j])) return "pattern " + std::to_string(j) + " does not fit";
+        for (const piece_count& pc : plan.patterns[j].pieces) cut[pc.type] += plan.rolls[j] * pc.count;
+    }
+    for (int i = 1; i <= p.item_count; ++i)
+        if (cut[i] < p.demands[i]) return "type " + std::to_string(i) + " short";
+    return "";
+}
+
+// Four patterns no pair or triple of which merges (each pair and triple cuts its pieces in no
+// fewer patterns at its rolls), where the four together recut in three: the group merge finds it,
+// and without groups the merges keep four.
+TEST(Setups, GroupMergeRecutsFourPatternsInThree) {
+    const problem_data p = make_instance(13, 0, {4, 6, 5, 3, 7}, {1, 1, 3, 4, 3});
+    const std::vector<roll_type> types{{p.roll_width, 1.0, -1}};
+    const cut_plan start = plan_of({{{3, 2}, {4, 1}}, {{4, 2}, {5, 1}}, {{1, 1}, {3, 1}, {4, 1}}, {{2, 1}, {5, 1}}},
+                                   {1, 1, 1, 2});
+    ASSERT_EQ(plan_fault_of(p, start), "");
+    const setup_optimum best = exhaustive_setups(p, 0);
+    ASSERT_EQ(best.rolls, 5);
+    ASSERT_LT(best.patterns, 4);
+    for (std::size_t group_size : {std::size_t{3}, std::size_t{4}}) {
+        setup_settings settings;
+        settings.group_size = group_size;  // 3: no group merges at all
+        cut_plan handed = start;
+        long long work = 1000000;
+        merge_patterns(p, types, {0.0, cut_plan_cost(types, handed)}, settings, handed, work);
+        EXPECT_EQ(plan_fault_of(p, handed), "") << group_size;
+        EXPECT_EQ(cut_plan_cost(types, handed), 5) << group_size;
+        EXPECT_EQ(handed.patterns.size(), group_size == 3 ? 4u : static_cast<std::size_t>(best.patterns)) << group_size;
+    }
+}
+
+// The sequential heuristic on the tiny instances: a sound plan at the fewest rolls (the open pieces
+// are few enough for its exact search from the start, so it cannot fail there), none below them,
+// never fewer patterns than the exhaustive optimum, and the lower bound on patterns never above it
+// (with and without a knife limit that binds).
+TEST(Setups, SequentialPlanAndPatternBoundAgainstTheExhaustiveSolver) {
+    for (const tiny_case& c : tiny_cases)
+        for (long long knives : {0LL, 2LL}) {
+            problem_data p = make_instance(c.roll, 0, c.widths, c.demands);
+            p.max_pieces = knives;
+            const std::vector<roll_type> types{{p.roll_width, 1.0, -1}};
+            const setup_optimum best = exhaustive_setups(p, 0);
+            const std::string name = std::string(c.name) + (knives ? " /k:2" : "");
+            EXPECT_LE(pattern_lower_bound(p, types), best.patterns) << name;
+            EXPECT_GE(pattern_lower_bound(p, types), 1) << name;
+            for (double aspiration : sequential_aspirations) {
+                cut_plan built;
+                long long work = 1000000;
+                ASSERT_TRUE(sequential_plan(p, types, setup_settings{}, best.rolls, aspiration, built, work)) << name;
+                EXPECT_EQ(plan_fault_of(p, built), "") << name;
+                EXPECT_LE(cut_plan_cost(types, built), best.rolls) << name;
+                EXPECT_GE(built.patterns.size(), static_cast<std::size_t>(best.patterns)) << name;
+                for (const pattern& q : built.patterns) {
+                    long long pieces = 0;
+                    for (const piece_count& pc : q.pieces) pieces += pc.count;
+                    if (knives) {
+                        EXPECT_LE(pieces, knives) << name;
+                    }
+                }
+                work = 1000000;
+                EXPECT_FALSE(sequential_plan(p, types, setup_settings{}, best.rolls - 1, aspiration, built, work)) << name;
+            }
+        }
+}
+
+// The bound is tight where every type has its own roll or shares one pattern: pieces of 6 and 4
+// (one roll of both) and of 6, 5 and 4 on a roll of 10 (the widths' sum of 15 needs two patterns).
+TEST(Setups, PatternBoundIsTightOnExactFits) {
+    struct bound_case {
+        std::vector<double> widths;
+        std::vector<int> demands;
+    };
+    const bound_case cases[] = {{{6, 4}, {3, 3}}, {{6, 5, 4}, {1, 1, 1}}, {{5}, {9}}};
+    for (const bound_case& c : cases) {
+        const problem_data p = make_instance(10, 0, c.widths, c.demands);
+        const std::vector<roll_type> types{{p.roll_width, 1.0, -1}};
+        EXPECT_EQ(pattern_lower_bound(p, types), exhaustive_setups(p, 0).patterns) << c.widths.size();
+    }
+}
+
 // Bad values end the run before anything is printed, with exit status 2 and one line naming them.
 TEST(Setups, MalformedValuesAreRefused) {
     const std::string path = write_temp_file(instance_text(10, {5, 4}, {3, 1}));
