@@ -161,6 +161,10 @@ constexpr int residual_columns_base = 20;
 // with a second width takes 0.5 million states.
 constexpr long long exact_states = 2000000;
 constexpr long long exact_nodes = 50000000;
+// The search recurses once per roll of a plan: past this many rolls deep it gives up, as past its
+// nodes, before the stack does (one type of 10^-9 with a kerf of 1 and a demand of 1,114,170 on
+// rolls of 58 and 77, about 19,000 rolls deep, overflowed 8 MiB of stack, found by fuzzing).
+constexpr int exact_depth = 2000;
 
 // Branches of the enumeration of maximal patterns: demands of 1 make as many as subsets of the types
 // (34 types of widths 60..93, demand 1 each, on a roll of 100 took 190 s with "/b /t:2 /r:3000:33.5"
