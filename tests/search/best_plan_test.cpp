@@ -90,7 +90,8 @@ TEST(BestPlan, KeepsTheReportsShape) {
     const std::regex shape(
         R"(\n\n(optimal )?relaxed solution = \S+\. marginal cost = \S+\n(pat_\d+:( \S+:\d+)+\n)*)"
         R"(Solving for integer\.\.\.\n(.*\n)*time: #\noptimal solution: 5 rolls, \d+ patterns, \d+ used, \d+ passes\n)"
-        R"(This should be the most optimal solution\nRolls per used pattern:\n(pat_\d+: \d+\n)+\n$)");
+        R"(This should be the most optimal solution\nProof: the relaxation's bound, rounded up\n)"
+        R"(Rolls per used pattern:\n(pat_\d+: \d+\n)+\n$)");
     EXPECT_TRUE(std::regex_search(best, shape)) << best;
 }
 
@@ -137,8 +138,8 @@ TEST(BestPlan, ResidualFromTheLastBasisIsTheResidualFromTheSlacks) {
         int steps = 0;
         auto open = [&] { return std::any_of(s.residual.begin() + 1, s.residual.end(), [](long long r) { return r > 0; }); };
         for (; open(); ++steps) {
-            const int warm_status = solve_residual(s, settings, pricing, {}, &basis, warm_x, warm);
-            const int cold_status = solve_residual(s, settings, pricing, {}, nullptr, cold_x, cold);
+            const int warm_status = solve_residual(s, settings, pricing, {}, warm_x, warm, nullptr, &basis);
+            const int cold_status = solve_residual(s, settings, pricing, {}, cold_x, cold);
             ASSERT_EQ(warm_status, OPTIMAL) << c.name << " step " << steps;
             ASSERT_EQ(cold_status, OPTIMAL) << c.name << " step " << steps;
             EXPECT_NEAR(warm, cold, 1e-9 * std::max(1.0, cold)) << c.name << " step " << steps;
@@ -203,7 +204,7 @@ TEST(BestPlan, ResidualProblemWithoutItsExcludedPatterns) {
         bounded_pricing pricing = make_bounded_pricing(problem, types, false);
         std::vector<double> x;
         double value = 0;
-        const int status = solve_residual(s, settings, pricing, {0}, nullptr, x, value);
+        const int status = solve_residual(s, settings, pricing, {0}, x, value);
         const char* const label = c.name;
         if (!c.solvable) {
             EXPECT_EQ(status, INFEASIBLE) << label;
