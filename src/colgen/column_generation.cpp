@@ -456,6 +456,9 @@ outcome search_over_patterns(const engine& e, lprec* lp, bool branch_and_bound, 
     settings.branch_work = options.best_plan_branch_work;
     settings.exact_states = options.exact_states;
     settings.exact_nodes = options.exact_nodes;
+    settings.tree = options.best_plan;
+    settings.tree_nodes = options.tree_nodes;
+    settings.tree_exact_states = options.tree_exact_states;
     settings.incumbent = std::move(incumbent);
     const bool fast = settings.price && options.pricing == pricing_method::fast;
     return search_best_plan(e.out, e.problem, e.types, e.roll_labels, lp, fast, settings, result);
@@ -562,11 +565,12 @@ roll_pricer make_roll_pricer(const problem_data& problem, const std::vector<roll
 pricing_result price_roll(roll_pricer& pricer, int k, const double* duals, std::vector<int>& counts) {
     const problem_data& on = pricer.rolls[k];
     // A type at its maximum has a dual below 0: a pattern that cuts it is worth less than the one
-    // without it, so it is priced at 0 and cut by none, as an item the roll cannot hold.
+    // without it, so it is priced at 0 and cut by none, as an item the roll cannot hold; so is a
+    // type of maximum 0, whose dual the master sets to 0 (master_duals) and no column may cut.
     pricer.at_maximum.clear();
     if (pricer.ranged)
         for (int i = 1; i <= on.item_count; ++i)
-            if (duals[i] < 0) pricer.at_maximum.push_back(i);
+            if (duals[i] < 0 || demand_max(on, i) == 0) pricer.at_maximum.push_back(i);
     if (!pricer.too_wide[k].empty() || !pricer.at_maximum.empty()) {
         pricer.masked.assign(duals, duals + on.item_count + 1);
         for (int i : pricer.too_wide[k]) pricer.masked[i] = 0.0;
@@ -633,6 +637,7 @@ outcome column_generation(std::FILE* out, const problem_data& problem, const std
     master_model model{lp, nullptr, start.upper_bounds, get_break_at_value(lp)};
     engine e{out, problem, types, options, {}, common_cost_unit(types)};
     result.cost_unit = e.unit;
+    result.names_proof = options.best_plan;
     if (options.name_roll_widths)
         for (const roll_type& type : types) e.roll_labels.push_back(roll_type_label(problem, type));
 

@@ -48,6 +48,10 @@ struct colgen_options {
     // it may try.
     long long exact_states = ::exact_states;
     long long exact_nodes = ::exact_nodes;
+    // The nodes of a best-plan run's search tree, and the states below which a node is solved
+    // exactly.
+    long long tree_nodes = tree_node_limit;
+    long long tree_exact_states = ::tree_exact_states;
     // "/s[:COST]": after the best-plan search, the set-up stage; its cost per distinct pattern (0: the
     // fewest patterns at no more rolls).
     bool setups = false;

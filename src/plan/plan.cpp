@@ -50,14 +50,18 @@ bool relaxation_proven(const plan& p) {
     return p.ended == pricing_end::converged || p.ended == pricing_end::bound_proven;
 }
 
-bool plan_proven_optimal(const plan& p) {
-    if (!p.search_complete || p.ended == pricing_end::stopped_after_one) return false;
-    if (p.search_exhaustive) return true;
+proof_kind plan_proof(const plan& p) {
+    if (!p.search_complete || p.ended == pricing_end::stopped_after_one) return proof_kind::none;
     // Every plan's cost is a multiple of the unit, where there is one: half of it tells them apart
     // at any size, where a relative tolerance would take 2·10^9 + 1 rolls for 2·10^9.
     const double tolerance = p.cost_unit > 0 ? p.cost_unit / 2 : cost_tolerance(p.bound);
-    return relaxation_proven(p) && !(p.total_cost - p.bound > tolerance);
+    if (relaxation_proven(p) && !(p.total_cost - p.bound > tolerance)) return proof_kind::bound;
+    if (p.search_exhaustive) return proof_kind::exact_search;
+    if (p.tree_exhausted) return proof_kind::tree;
+    return proof_kind::none;
 }
+
+bool plan_proven_optimal(const plan& p) { return plan_proof(p) != proof_kind::none; }
 
 void top_up_plan(const problem_data& problem, const std::vector<roll_type>& types, plan& p) {
     std::vector<double> cut(problem.item_count + 1, 0.0), used(types.size(), 0.0);

@@ -33,6 +33,9 @@ struct plan {
     double dual_bound = 0.0;        // a best-plan run's best bound from priced duals, proven or not
     bool search_complete = true;    // the integer phase was not cut short by a budget or a deadline
     bool search_exhaustive = false; // a branch and bound over every maximal pattern ended by itself
+    long long tree_nodes = 0;       // nodes of the best-plan search's tree; 0 where it did not run
+    bool tree_exhausted = false;    // that tree closed every node: no plan costs less
+    bool names_proof = false;       // a "/b" run: the report and the JSON say what proves the plan
     int passes = 0;                 // priced columns added by column generation
     double added_rolls = 0.0;       // rolls added where the solver's answer cut less than a demand
     int stalled_solves = 0;         // master solves that ran out of their iterations
@@ -88,7 +91,17 @@ void trim_to_maxima(const problem_data& problem, const std::vector<roll_type>& t
 // Whether the relaxation the plan was rounded from is proven optimal (or its bound proven).
 bool relaxation_proven(const plan& p);
 
+// What proves a plan optimal, where something does.
+enum class proof_kind {
+    none,
+    bound,         // its cost meets the relaxation's bound, rounded up to the cost unit
+    exact_search,  // the exact search over every maximal pattern ended by itself
+    tree,          // the search tree closed every node
+};
+proof_kind plan_proof(const plan& p);
+
 // The report's verdict: true for "This should be the most optimal solution", printed only when the
-// plan's cost is proven minimal: the relaxation proven and the cost at its bound, or a branch and
-// bound over every maximal pattern that ended by itself; never after "/1" or a search cut short.
+// plan's cost is proven minimal (plan_proof): the relaxation proven and the cost at its bound, a
+// branch and bound over every maximal pattern that ended by itself, or a search tree exhausted;
+// never after "/1" or an integer phase cut short.
 bool plan_proven_optimal(const plan& p);

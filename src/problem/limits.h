@@ -121,6 +121,19 @@ constexpr long long best_plan_branch_work = 100000000;
 constexpr long long search_node_limit = 1000;
 constexpr long long branch_iterations_per_size = 100;
 
+// Nodes of the search tree after the dives (residual problems solved, each priced to its end).
+constexpr long long tree_node_limit = 2000;
+// The tree runs only where the bound is at most this many of the cheapest rolls: it fixes rolls a
+// branching at a time and closes a node only within a cost unit of the plan in hand, which plans of
+// hundreds of millions of rolls (demands in billions) never reach, while every node costs a
+// residual solve. The largest optimum of the shared benchmark sets is 2,142 rolls.
+constexpr double tree_roll_limit = 100000;
+// A node of the tree whose open demand makes at most this many states (the product of every open
+// demand plus one, and every count left plus one) is solved by the exact search, which tries at
+// most tree_exact_nodes patterns there.
+constexpr long long tree_exact_states = 100000;
+constexpr long long tree_exact_nodes = 1000000;
+
 // Undone dive steps in each dive (raised from 100 to 300 in the change that brought the first-fit
 // incumbent; no figure recorded).
 constexpr int backtrack_limit = 300;
@@ -148,6 +161,10 @@ constexpr int residual_columns_base = 20;
 // with a second width takes 0.5 million states.
 constexpr long long exact_states = 2000000;
 constexpr long long exact_nodes = 50000000;
+// The search recurses once per roll of a plan: past this many rolls deep it gives up, as past its
+// nodes, before the stack does (one type of 10^-9 with a kerf of 1 and a demand of 1,114,170 on
+// rolls of 58 and 77, about 19,000 rolls deep, overflowed 8 MiB of stack, found by fuzzing).
+constexpr int exact_depth = 2000;
 
 // Branches of the enumeration of maximal patterns: demands of 1 make as many as subsets of the types
 // (34 types of widths 60..93, demand 1 each, on a roll of 100 took 190 s with "/b /t:2 /r:3000:33.5"

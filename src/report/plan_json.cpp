@@ -119,7 +119,7 @@ json patterns_json(const plan_summary& summary, const instance_as_read& input) {
     for (const used_pattern& used : summary.patterns) {
         json pieces = json::array();
         for (const piece_line& piece : used.pieces) {
-            json line = {{"item", first_item_of_type(input, piece.item)},
+            json line = {{"item", piece.item},
                          {"width", measure(piece.width)},
                          {"count", piece.count}};
             if (orders) {
@@ -142,10 +142,10 @@ json patterns_json(const plan_summary& summary, const instance_as_read& input) {
     return patterns;
 }
 
-json totals_json(const plan_summary& summary, const instance_as_read& input) {
+json totals_json(const plan_summary& summary) {
     json items = json::array();
     for (const item_total& t : summary.items)
-        items.push_back({{"item", first_item_of_type(input, t.item)},
+        items.push_back({{"item", t.item},
                          {"width", measure(t.width)},
                          {"demand", t.demand},
                          {"cut", number(t.cut)},
@@ -193,7 +193,7 @@ void write_plan_json(std::FILE* out, const problem_data& problem, const plan& p,
         doc["options"]["setup_cost"] = p.setup_cost > 0 ? json(p.setup_cost) : json(nullptr);
     }
     doc["patterns"] = patterns_json(summary, context.input);
-    doc["totals"] = totals_json(summary, context.input);
+    doc["totals"] = totals_json(summary);
     if (!context.input.orders.empty()) {
         doc["totals"]["orders"] = orders_json(summary);
         doc["totals"]["surplus"] = number(summary.surplus);
@@ -207,6 +207,15 @@ void write_plan_json(std::FILE* out, const problem_data& problem, const plan& p,
     doc["bound"] = {{"value", stock_of(context) ? derived(summary.bound) : number(summary.bound)},
                     {"from", summary.bound_from_relaxation ? "relaxation" : "material"}};
     doc["proven_optimal"] = export_proven_optimal(p, context);
+    // Only a "/b" run says what proves its plan and how large its search tree grew.
+    if (p.names_proof) {
+        const proof_kind proof = export_proven_optimal(p, context) ? plan_proof(p) : proof_kind::none;
+        doc["proof"] = proof == proof_kind::bound          ? json("bound")
+                       : proof == proof_kind::exact_search ? json("exact_search")
+                       : proof == proof_kind::tree         ? json("search_tree")
+                                                           : json(nullptr);
+        doc["search_tree"] = {{"nodes", p.tree_nodes}, {"exhausted", p.tree_exhausted}};
+    }
     doc["passes"] = p.passes;
     doc["seconds"] = context.seconds;
     // A file name need not be UTF-8: its stray bytes become U+FFFD rather than an exception.

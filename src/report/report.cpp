@@ -117,6 +117,19 @@ void report_verdict_and_rolls(std::FILE* out, const plan& p, bool proven) {
         std::fprintf(out, "This should be the most optimal solution\n");
     else
         std::fprintf(out, "This may not be the most optimal solution\n");
+    // A "/b" run says what proves its plan, or how far its tree got.
+    if (p.names_proof) {
+        switch (proven ? plan_proof(p) : proof_kind::none) {
+            case proof_kind::bound: std::fprintf(out, "Proof: the relaxation's bound, rounded up\n"); break;
+            case proof_kind::exact_search: std::fprintf(out, "Proof: the exact search over every pattern\n"); break;
+            case proof_kind::tree:
+                std::fprintf(out, "Proof: the search tree, every node closed (%lld nodes)\n", p.tree_nodes);
+                break;
+            case proof_kind::none:
+                if (p.tree_nodes > 0) std::fprintf(out, "Search tree: %lld nodes, not exhausted\n", p.tree_nodes);
+                break;
+        }
+    }
     std::fprintf(out, "Rolls per used pattern:\n");
     for (std::size_t j = 0; j < p.rolls.size(); ++j)
         if (p.rolls[j] != 0) std::fprintf(out, "pat_%zu: %s\n", j + 1, count_text(p.rolls[j]).c_str());
@@ -164,8 +177,9 @@ void report_stock_columns(std::FILE* out, const problem_data& problem, const std
 
 namespace {
 
-// " pat_N PIECES" for each part, comma-separated.
+// " pat_N PIECES" for each part, comma-separated; " none" for no part.
 void print_parts(std::FILE* out, const std::vector<std::pair<int, double>>& parts) {
+    if (parts.empty()) std::fprintf(out, " none");
     for (std::size_t k = 0; k < parts.size(); ++k)
         std::fprintf(out, "%s pat_%d %s", k == 0 ? "" : ",", parts[k].first, count_text(parts[k].second).c_str());
 }

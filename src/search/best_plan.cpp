@@ -10,34 +10,10 @@
 #include "report/report.h"
 #include "search/exact_search.h"
 #include "search/residual.h"
+#include "search/tree.h"
 #include "problem/limits.h"
 
 namespace {
-
-bool residual_left(const search_state& s) {
-    for (int i = 1; i <= s.problem.item_count; ++i)
-        if (s.residual[i] > 0) return true;
-    return false;
-}
-
-double cost_of(const search_state& s, const std::vector<long long>& fixed) {
-    double cost = 0;
-    for (std::size_t j = 0; j < fixed.size(); ++j)
-        cost += static_cast<double>(fixed[j]) * s.types[s.patterns[j].roll_type].cost;
-    return cost;
-}
-
-double cost_of_rolls(const search_state& s, const std::vector<double>& rolls) {
-    double cost = 0;
-    for (std::size_t j = 0; j < rolls.size(); ++j) cost += rolls[j] * s.types[s.patterns[j].roll_type].cost;
-    return cost;
-}
-
-// How far a cost may lie above another and still be no worse: half the cost unit, where costs have
-// one (every plan's cost is then a multiple of it), else the tolerance of the verdict.
-double slack(const best_plan_settings& settings) {
-    return settings.unit > 0 ? settings.unit / 2 : cost_tolerance(settings.bound);
-}
 
 bool at_bound(double cost, const best_plan_settings& settings) { return cost <= settings.bound + slack(settings); }
 
@@ -55,29 +31,6 @@ bool first_fit_finish(search_state& s) {
     return complete;
 }
 
-// The most rolls of column j, at most `wanted`, that the residual and the stock left allow.
-long long rolls_allowed(const search_state& s, int j, long long wanted) {
-    long long rolls = wanted;
-    for (const piece_count& c : s.patterns[j].pieces) rolls = std::min(rolls, s.residual[c.type] / c.count);
-    const long long left = s.remaining[s.patterns[j].roll_type];
-    if (left >= 0) rolls = std::min(rolls, left);
-    return rolls;
-}
-
-// Whether the rolls are whole and cover the demand within the stock.
-bool covers(const search_state& s, const std::vector<double>& rolls) {
-    std::vector<double> cut(s.problem.item_count + 1, 0.0), used(s.types.size(), 0.0);
-    for (std::size_t j = 0; j < rolls.size(); ++j) {
-        if (rolls[j] < 0) return false;
-        used[s.patterns[j].roll_type] += rolls[j];
-        for (const piece_count& c : s.patterns[j].pieces) cut[c.type] += rolls[j] * c.count;
-    }
-    for (int i = 1; i <= s.problem.item_count; ++i)
-        if (cut[i] < s.problem.demands[i]) return false;
-    for (std::size_t k = 0; k < s.types.size(); ++k)
-        if (limited(s.types[k]) && used[k] > static_cast<double>(s.types[k].count)) return false;
-    return true;
-}
 
 // Whether every cost is a whole number: then lp_solve's branch and bound may cut off every plan not
 // a whole unit better than the one in hand. With fractional costs that cutoff lost cheaper plans
@@ -283,11 +236,20 @@ outcome search_best_plan(std::FILE* out, const problem_data& problem, const std:
             total = cost_of_rolls(s, best);
         }
     }
+    // Where neither proves the plan, the search tree: exhausted, it proves the plan it ends with.
+    tree_result tree;
+    if (settings.tree && settings.price && !exhaustive && (best.empty() || !at_bound(total, settings)) &&
+        settings.bound <= settings.tree_rolls * std::max(cheapest, 1e-9) && !past_deadline(settings.deadline)) {
+        double tree_total = best.empty() ? HUGE_VAL : total;
+        tree = search_tree(s, settings, pricing, best, tree_total);
+        if (failed(s.refused)) return s.refused;
+        if (!best.empty()) total = tree_total;
+    }
     const bool in_hand = !best.empty();
     best.resize(s.patterns.size(), 0.0);
 
     if (settings.announce) report_integer_start(out);
-    if (settings.branch_and_bound && !exhaustive && (!in_hand || !at_bound(total, settings)) &&
+    if (settings.branch_and_bound && !exhaustive && !tree.exhausted && (!in_hand || !at_bound(total, settings)) &&
         !past_deadline(settings.deadline)) {
         std::vector<double> better = improve_by_branch_and_bound(s, settings, total, in_hand);
         if (failed(s.refused)) return s.refused;
@@ -297,6 +259,8 @@ outcome search_best_plan(std::FILE* out, const problem_data& problem, const std:
         }
     }
     result.search_exhaustive = exhaustive;
+    result.tree_nodes = tree.nodes;
+    result.tree_exhausted = tree.exhausted;
     result.rolls = std::move(best);
     result.total_rolls = std::accumulate(result.rolls.begin(), result.rolls.end(), 0.0);
     result.total_cost = total;

@@ -24,6 +24,15 @@ struct best_plan_settings {
     double short_plan_rolls = ::short_plan_rolls;
     long long whole_parts_percent = ::whole_parts_percent;
     bool branch_and_bound = true; // after the dives, lp_solve's branch and bound for a better plan
+    // Before that, where the dives' plan is above the bound, the search tree (tree.h) of at most
+    // tree_nodes nodes: a "/b" run's only.
+    bool tree = false;
+    long long tree_nodes = tree_node_limit;
+    double tree_rolls = tree_roll_limit;  // the tree runs where the bound is at most so many cheapest rolls
+    // A node whose open demand makes at most so many states is solved by the exact search, trying
+    // at most so many patterns.
+    long long tree_exact_states = ::tree_exact_states;
+    long long tree_exact_nodes = ::tree_exact_nodes;
     bool announce = true;         // print "Solving for integer..." after the dives
     // Small instances are solved exactly where the dives end above the bound: by the dynamic
     // program over the open demand and the stock left, where its states number at most
@@ -42,10 +51,12 @@ struct best_plan_settings {
 // patterns the residual relaxation uses, within the stock left, and solves the residual problem
 // again, with patterns priced for it, until every demand is covered (first fit for what no pattern
 // covers any more); where the best dive is above the bound and the instance small, solves it exactly
-// (exact_plan); else, if settings allow, lets lp_solve's branch and bound over all patterns look for
+// (exact_plan); else, where settings ask for it, searches the tree (search_tree); and where that
+// leaves the plan unproven, if settings allow, lets lp_solve's branch and bound over all patterns look for
 // a better plan within the node limit, its report going to the model's stream. Patterns it creates are added to the model and to result.patterns and printed; it
 // prints "Solving for integer..." before the branch and bound, where settings announce it. Fills
-// result.rolls, result.total_rolls, result.total_cost and result.search_exhaustive. Every solve is
+// result.rolls, result.total_rolls, result.total_cost, result.search_exhaustive and the tree's
+// nodes and whether it was exhausted. Every solve is
 // bounded, so it always ends, with a plan wherever the stock allows first fit one, unless lp_solve
 // refuses a call: then it stops there and names the call.
 outcome search_best_plan(std::FILE* out, const problem_data& problem, const std::vector<roll_type>& types,

@@ -65,6 +65,60 @@ int single_type_roll(const search_state& s, int i) {
     return best;
 }
 
+
+// Where the best pattern of roll type k at the duals y is excluded from a tree's node: every other
+// pattern the node may price cuts fewer pieces of some type than it (a knapsack with that type's
+// bound lowered, one per type it holds), or all of its pieces and more (worth at most its value and
+// the room left at the best value per width of what still fits). Leaves in counts and priced the
+// best of those knapsacks' patterns that is not held back (priced.value -HUGE_VAL and counts empty
+// where none is), and in bounding the most any pattern the node allows may be worth. False where a
+// knapsack failed (its status in priced).
+template <typename held_back_test>
+bool price_around(search_state& s, bounded_pricing& pricing, int k, const double* y, const pattern& excluded,
+                  const held_back_test& held_back, std::vector<int>& counts, pricing_result& priced,
+                  double& bounding, const deadline_point* deadline) {
+    const problem_data& roll = pricing.rolls[k];
+    const int n = roll.item_count;
+    double used = 0, value = 0;
+    for (const piece_count& c : excluded.pieces) {
+        used += c.count * roll.widths[c.type];
+        value += c.count * y[c.type];
+    }
+    const double room = pattern_capacity(roll.roll_width) - used;
+    double per_width = -HUGE_VAL;
+    for (int i = 1; i <= n; ++i) {
+        long long cut = 0;
+        for (const piece_count& c : excluded.pieces)
+            if (c.type == i) cut = c.count;
+        if (s.residual[i] > cut && roll.widths[i] <= room) per_width = std::max(per_width, std::max(0.0, y[i]) / roll.widths[i]);
+    }
+    bounding = per_width > -HUGE_VAL ? value + room * per_width : -HUGE_VAL;
+    std::vector<long long> bounds = s.residual;
+    std::vector<int> around;
+    priced.value = -HUGE_VAL;
+    counts.assign(n, 0);
+    bool exact = true;
+    for (const piece_count& c : excluded.pieces) {
+        bounds[c.type] = c.count - 1;
+        const pricing_result r = price_bounded_pattern(roll, y, bounds, around, pricing.workspaces[k], deadline);
+        bounds[c.type] = s.residual[c.type];
+        if (!solve_succeeded(r.status)) {
+            priced.status = r.status;
+            return false;
+        }
+        for (int i : pricing.too_wide[k]) around[i - 1] = 0;
+        exact = exact && r.exact;
+        bounding = std::max(bounding, r.value);
+        pattern p = pattern_of_counts(around);
+        p.roll_type = k;
+        if (!p.pieces.empty() && !held_back(p) && r.value > priced.value) {
+            priced.value = r.value;
+            counts = around;
+        }
+    }
+    priced.exact = exact;
+    return true;
+}
 }  // namespace
 
 bounded_pricing make_bounded_pricing(const problem_data& problem, const std::vector<roll_type>& types, bool fast) {
@@ -85,6 +139,51 @@ search_state make_search_state(std::FILE* out, const problem_data& problem, cons
     s.residual.assign(n + 1, 0);
     s.remaining.assign(types.size(), -1);
     return s;
+}
+
+bool residual_left(const search_state& s) {
+    for (int i = 1; i <= s.problem.item_count; ++i)
+        if (s.residual[i] > 0) return true;
+    return false;
+}
+
+double cost_of(const search_state& s, const std::vector<long long>& fixed) {
+    double cost = 0;
+    for (std::size_t j = 0; j < fixed.size(); ++j)
+        cost += static_cast<double>(fixed[j]) * s.types[s.patterns[j].roll_type].cost;
+    return cost;
+}
+
+double cost_of_rolls(const search_state& s, const std::vector<double>& rolls) {
+    double cost = 0;
+    for (std::size_t j = 0; j < rolls.size(); ++j) cost += rolls[j] * s.types[s.patterns[j].roll_type].cost;
+    return cost;
+}
+
+long long rolls_allowed(const search_state& s, int j, long long wanted) {
+    long long rolls = wanted;
+    for (const piece_count& c : s.patterns[j].pieces) rolls = std::min(rolls, s.residual[c.type] / c.count);
+    const long long left = s.remaining[s.patterns[j].roll_type];
+    if (left >= 0) rolls = std::min(rolls, left);
+    return rolls;
+}
+
+double slack(const best_plan_settings& settings) {
+    return settings.unit > 0 ? settings.unit / 2 : cost_tolerance(settings.bound);
+}
+
+bool covers(const search_state& s, const std::vector<double>& rolls) {
+    std::vector<double> cut(s.problem.item_count + 1, 0.0), used(s.types.size(), 0.0);
+    for (std::size_t j = 0; j < rolls.size(); ++j) {
+        if (rolls[j] < 0) return false;
+        used[s.patterns[j].roll_type] += rolls[j];
+        for (const piece_count& c : s.patterns[j].pieces) cut[c.type] += rolls[j] * c.count;
+    }
+    for (int i = 1; i <= s.problem.item_count; ++i)
+        if (cut[i] < s.problem.demands[i]) return false;
+    for (std::size_t k = 0; k < s.types.size(); ++k)
+        if (limited(s.types[k]) && used[k] > static_cast<double>(s.types[k].count)) return false;
+    return true;
 }
 
 bool dive_work_spent(const search_state& s, const best_plan_settings& settings) {
@@ -120,19 +219,36 @@ void update_residual(search_state& s) {
 // A fresh model each time: bounding the master's other columns to zero instead leaves lp_solve's
 // dual simplex cycling on some instances.
 int solve_residual(search_state& s, const best_plan_settings& settings, bounded_pricing& pricing,
-                   const std::vector<int>& excluded, std::vector<double>& x, double& value) {
+                   const std::vector<int>& excluded, std::vector<double>& x, double& value, node_solve* node) {
     const int n = s.problem.item_count;
     const int types = static_cast<int>(s.types.size());
-    std::vector<int> columns;  // master column index (0-based) of each residual column
+    std::vector<int> columns;  // master column index (0-based) of each residual column; -1 for none
+    // Types a tree's node has no column for: each gets a column that is no pattern, one piece at a
+    // cost above any plan's, so that the relaxation is feasible and its duals priced. Such duals
+    // bound as any others do; a relaxation that uses the column is no plan.
+    std::vector<int> uncovered;
     // Every open type needs a fitting column that is not excluded (on unlimited stock where some
     // holds it), else the residual model is infeasible. The single-type column that gives it one is
     // added unless it is itself excluded: added again under a new number it would undo the
     // exclusion, and the dive would exclude and add it again at every undone step.
-    auto is_excluded = [&](int j) { return std::find(excluded.begin(), excluded.end(), j) != excluded.end(); };
+    // A tree's node bounds some columns' rolls in all: a column with none left is excluded, one with
+    // some left is a column of the model up to them, never a column that must hold a type.
+    auto rolls_left = [&](int j) {
+        if (!node || !node->upper || j >= static_cast<int>(node->upper->size()) || (*node->upper)[j] < 0) return -1LL;
+        return std::max(0LL, (*node->upper)[j] - s.fixed[j]);
+    };
+    auto is_excluded = [&](int j) {
+        return rolls_left(j) == 0 || std::find(excluded.begin(), excluded.end(), j) != excluded.end();
+    };
+    // A pattern the model has excluded or bounded: priced again, it ends its roll type's pricing.
+    auto held_back = [&](const pattern& p) {
+        const auto known = s.known.find(p);
+        return known != s.known.end() && (is_excluded(known->second) || rolls_left(known->second) > 0);
+    };
     // Which types the fitting columns hold, on unlimited stock and on any.
     std::vector<char> held_unlimited(n + 1, 0), held_any(n + 1, 0);
     for (int j = 0; j < column_count(s); ++j) {
-        if (!fits_residual(s, j) || is_excluded(j)) continue;
+        if (!fits_residual(s, j) || is_excluded(j) || rolls_left(j) > 0) continue;
         const bool unlimited = !limited(s.types[s.patterns[j].roll_type]);
         for (const piece_count& c : s.patterns[j].pieces) {
             held_any[c.type] = 1;
@@ -144,12 +260,27 @@ int solve_residual(search_state& s, const best_plan_settings& settings, bounded_
         const int k = single_type_roll(s, i);
         if (k < 0) continue;  // no stock left that holds it: the dive's first fit says so
         if (limited(s.types[k]) ? held_any[i] : held_unlimited[i]) continue;
-        pattern single;
-        single.roll_type = k;
-        single.pieces.push_back({i, static_cast<int>(std::min<double>(
-                                        s.residual[i], std::floor(s.types[k].width / s.problem.widths[i])))});
-        if (std::any_of(excluded.begin(), excluded.end(), [&](int j) { return s.patterns[j] == single; }))
-            return INFEASIBLE;
+        auto single_of = [&](int roll, long long pieces) {
+            pattern single;
+            single.roll_type = roll;
+            single.pieces.push_back({i, static_cast<int>(std::min<double>(
+                                            pieces, std::floor(s.types[roll].width / s.problem.widths[i])))});
+            return single;
+        };
+        pattern single = single_of(k, s.residual[i]);
+        // A tree's node has no plan only where no column holds the type at all: fewer pieces of it,
+        // or pieces of it on another roll type with rolls left, still make one.
+        for (int other = -1; node && held_back(single) && other < types; ++other) {
+            const int roll = other < 0 ? k : other;
+            if (!has_stock(s, roll) || !fits_width(s.problem.widths[i], s.types[roll].width)) continue;
+            for (single = single_of(roll, s.residual[i]); single.pieces[0].count > 1 && held_back(single);)
+                --single.pieces[0].count;
+        }
+        if (node && held_back(single)) {
+            uncovered.push_back(i);
+            continue;
+        }
+        if (held_back(single)) return INFEASIBLE;
         if (search_column(s, single) < 0) return NOMEMORY;
     }
 
@@ -174,6 +305,20 @@ int solve_residual(search_state& s, const best_plan_settings& settings, bounded_
         if (!fits_residual(s, j) || is_excluded(j)) continue;
         if (!add_model_column(model.get(), s, stock_rows, j)) return refuse(s, "add_columnex");
         columns.push_back(j);
+        const long long left = rolls_left(j);
+        if (left > 0 && !set_upbo(model.get(), static_cast<int>(columns.size()), static_cast<double>(left)))
+            return refuse(s, "set_upbo");
+    }
+    if (!uncovered.empty()) {
+        double dearest = 0, pieces = 1;
+        for (const roll_type& type : s.types) dearest = std::max(dearest, type.cost);
+        for (int i = 1; i <= n; ++i) pieces += static_cast<double>(s.residual[i]);
+        for (int i : uncovered) {
+            double values[] = {std::max(dearest, 1.0) * pieces, 1.0};
+            int rows_of[] = {0, i};
+            if (!add_columnex(model.get(), 2, values, rows_of)) return refuse(s, "add_columnex");
+            columns.push_back(-1);
+        }
     }
     std::vector<std::vector<int>> counts(types);
     std::vector<double> duals;
@@ -196,6 +341,7 @@ int solve_residual(search_state& s, const best_plan_settings& settings, bounded_
             // per unit of its cost (its stock row's dual added): rho, the residual's pricing value.
             std::vector<double> worth(types, -HUGE_VAL);
             double rho = -HUGE_VAL;
+            bool exact = true;
             for (int k = 0; k < types; ++k) {
                 if (!has_stock(s, k)) continue;
                 const double* y = duals.data();
@@ -210,28 +356,57 @@ int solve_residual(search_state& s, const best_plan_settings& settings, bounded_
                 if (!solve_succeeded(priced.status)) return priced.status;
                 for (int i : pricing.too_wide[k]) counts[k][i - 1] = 0;
                 if (!priced.exact) s.pricing = false;
+                exact = exact && priced.exact;
                 // Cut down to the roll where the solver's tolerance let the pattern exceed it; here
                 // the relaxation only guides, so what the cut-down pattern is worth decides alone.
                 if (fit_counts_to_roll(pricing.rolls[k], duals.data(), counts[k])) {
                     priced.value = 0;
                     for (int i = 1; i <= n; ++i) priced.value += duals[i] * counts[k][i - 1];
                 }
-                worth[k] = pricing_ratio(s.types[k], priced.value, stock_rows[k] ? duals[stock_rows[k]] : 0.0);
-                rho = std::max(rho, worth[k]);
+                const double stock_dual = stock_rows[k] ? duals[stock_rows[k]] : 0.0;
+                double bounding = priced.value;  // no pattern the node allows is worth more
+                if (node) {
+                    pattern p = pattern_of_counts(counts[k]);
+                    p.roll_type = k;
+                    const auto known = s.known.find(p);
+                    if (known != s.known.end() && is_excluded(known->second)) {
+                        if (!price_around(s, pricing, k, y, p, held_back, counts[k], priced, bounding,
+                                          settings.deadline))
+                            return priced.status;
+                        exact = exact && priced.exact;
+                    }
+                }
+                worth[k] = pricing_ratio(s.types[k], priced.value, stock_dual);
+                rho = std::max(rho, pricing_ratio(s.types[k], bounding, stock_dual));
             }
             // As in the master: once z / rho rounds up to what z does, the residual's rounded bound
             // is proven and further patterns only crawl along it. And a count bounds the patterns
             // one residual solve may price, so that a dive's cost does not grow with the tail.
             const double z = get_objective(model.get());
+            if (node && exact && rho > 0) {
+                double open = 0;
+                for (int i = 1; i <= n; ++i) open += static_cast<double>(s.residual[i]) * std::max(0.0, duals[i]);
+                for (int k = 0; k < types; ++k)
+                    if (stock_rows[k]) open += static_cast<double>(s.remaining[k]) * std::min(0.0, duals[stock_rows[k]]);
+                node->bound = std::max(node->bound, open / rho);
+            }
             const bool proven = bound_proven_at(z, rho, settings.unit);
-            for (int k = 0; k < types && !proven && priced_here < residual_column_limit(s); ++k) {
+            // A tree's node is priced to its end (its bound is only as good as its pricing), the
+            // iterations of each solve and the tree's count of nodes bounding it; a pattern its model
+            // holds already ends that roll type's pricing there.
+            for (int k = 0; k < types && !proven && (node || priced_here < residual_column_limit(s)); ++k) {
                 if (!(worth[k] >= pricing_threshold)) continue;
                 pattern p = pattern_of_counts(counts[k]);
                 p.roll_type = k;
                 // An excluded pattern priced again ends its roll type's pricing: the relaxation is
                 // only a guide here.
-                if (std::any_of(excluded.begin(), excluded.end(), [&](int j) { return s.patterns[j] == p; }))
-                    continue;
+                if (held_back(p)) continue;
+                if (node) {
+                    const auto known = s.known.find(p);
+                    if (known != s.known.end() &&
+                        std::find(columns.begin(), columns.end(), known->second) != columns.end())
+                        continue;
+                }
                 const int j = search_column(s, p);
                 if (j < 0) return NOMEMORY;
                 if (!add_model_column(model.get(), s, stock_rows, j)) return refuse(s, "add_columnex");
@@ -245,7 +420,8 @@ int solve_residual(search_state& s, const best_plan_settings& settings, bounded_
         if (!get_ptr_variables(model.get(), &values) || !values) return refuse(s, "get_ptr_variables");
         value = get_objective(model.get());
         x.assign(column_count(s), 0.0);
-        for (std::size_t c = 0; c < columns.size(); ++c) x[columns[c]] = values[c];
+        for (std::size_t c = 0; c < columns.size(); ++c)
+            if (columns[c] >= 0) x[columns[c]] = values[c];
         return status;
     }
 }

@@ -2,6 +2,7 @@
 // solved as a relaxation of its own with patterns priced for it.
 #pragma once
 
+#include <cmath>
 #include <cstdio>
 #include <vector>
 
@@ -62,5 +63,38 @@ void update_residual(search_state& s);
 // relaxation's rolls per column and value with its objective; returns the status of its last solve.
 // Prices nothing once the dives' work is spent. Where lp_solve refuses a call, returns NOMEMORY with
 // the call in s.refused.
+//
+// A node of the search tree asks three things more (node non-null): its columns' upper bounds;
+// where the single-type column an open type needs is excluded or bounded, the same type with fewer
+// pieces stands for it (only where every such column is is the node called infeasible); and
+// node->bound, the best Lagrangian bound of its passes, which holds however the pricing ended.
+struct node_solve {
+    // No plan of the residual problem that avoids the excluded patterns costs less: over the
+    // passes whose every knapsack was exact, (open demand . y + stock left . stock duals) / rho,
+    // the duals y of the pass and rho its pricing value over every pattern of the residual (the
+    // excluded ones too, which only weakens it). -HUGE_VAL where no pass was priced exactly.
+    double bound = -HUGE_VAL;
+    // Per column, the most rolls of it the node's plans may cut in all (the fixed ones included);
+    // below 0, or past the vector's end, no bound. Null for none.
+    const std::vector<long long>* upper = nullptr;
+};
 int solve_residual(search_state& s, const best_plan_settings& settings, bounded_pricing& pricing,
-                   const std::vector<int>& excluded, std::vector<double>& x, double& value);
+                   const std::vector<int>& excluded, std::vector<double>& x, double& value,
+                   node_solve* node = nullptr);
+
+// Whether the fixed rolls leave any demand open.
+bool residual_left(const search_state& s);
+
+// The cost of rolls per column: whole rolls fixed, or a plan's rolls.
+double cost_of(const search_state& s, const std::vector<long long>& fixed);
+double cost_of_rolls(const search_state& s, const std::vector<double>& rolls);
+
+// The most rolls of column j, at most `wanted`, that the residual and the stock left allow.
+long long rolls_allowed(const search_state& s, int j, long long wanted);
+
+// How far a cost may lie above another and still be no worse: half the cost unit, where costs have
+// one (every plan's cost is then a multiple of it), else the tolerance of the verdict.
+double slack(const best_plan_settings& settings);
+
+// Whether the rolls are whole and cover the demand within the stock.
+bool covers(const search_state& s, const std::vector<double>& rolls);

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "master/master.h"
 #include "support/exhaustive.h"
 #include "support/support.h"
@@ -205,6 +207,53 @@ TEST(ColumnGeneration, ExactSearchProvesWhatTheDivesMiss) {
         }
         EXPECT_GE(run.result.total_rolls, minimum) << c.name;
         EXPECT_EQ(plan_fault(p, file_roll_only(p), run.result), "") << c.name;
+    }
+}
+
+// Tiny instances whose optimum lies a roll above the relaxation rounded up (found among random
+// ones by the exhaustive solver), the exact search off: no bound of the relaxation proves them, and
+// the search tree does, at the optimum, and says so. Without nodes to spend it proves nothing.
+TEST(SearchTree, ProvesWhatNoBoundOfTheRelaxationDoes) {
+    struct tree_case {
+        std::vector<double> widths;
+        std::vector<int> demands;
+    };
+    const tree_case cases[] = {
+        {{50, 32, 63, 19, 35}, {1, 4, 3, 4, 1}},
+        {{34, 20, 66, 17, 49}, {2, 3, 3, 1, 1}},
+        {{56, 27, 44, 40, 17}, {2, 1, 4, 1, 2}},
+    };
+    for (const tree_case& c : cases) {
+        const problem_data p = make_instance(100, 0, c.widths, c.demands);
+        const double minimum = cheapest_plan(p, file_roll_only(p));
+        ASSERT_EQ(minimum, std::ceil(exhaustive_relaxation(p) - 1e-6) + 1) << "not a case for the tree";
+        for (long long nodes : {tree_node_limit, 0LL}) {
+            const pattern_set start = one_cut_patterns(p);
+            lp_handle lp = build_master_model(p, start);
+            colgen_options options;
+            options.best_plan = true;
+            options.exact_states = 0;
+            options.tree_exact_states = 0;
+            options.tree_nodes = nodes;
+            const colgen_run run = run_colgen(p, start, lp.get(), options);
+            ASSERT_FALSE(failed(run.status)) << run.status.error;
+            EXPECT_EQ(plan_fault(p, file_roll_only(p), run.result), "");
+            EXPECT_GE(run.result.total_rolls, minimum);
+            EXPECT_LE(run.result.tree_nodes, nodes);
+            if (nodes > 0) {
+                EXPECT_EQ(plan_proof(run.result), proof_kind::tree);
+                EXPECT_EQ(run.result.total_rolls, minimum);
+                EXPECT_NE(run.out.find("This should be the most optimal solution\nProof: the search tree, every node "
+                                       "closed (" + std::to_string(run.result.tree_nodes) + " nodes)\n"),
+                          std::string::npos)
+                    << run.out;
+            } else {
+                EXPECT_FALSE(plan_proven_optimal(run.result));
+                EXPECT_NE(run.out.find("This may not be the most optimal solution\nRolls per used pattern:\n"),
+                          std::string::npos)
+                    << run.out;
+            }
+        }
     }
 }
 

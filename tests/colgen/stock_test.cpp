@@ -203,6 +203,47 @@ TEST(MultiStock, ShortStockIsRefusedWithWhatRunsShort) {
     }
 }
 
+// With a second roll width the search tree proves what the cost bound cannot: tiny instances whose
+// cheapest plan (the exhaustive solver's) lies a cost unit above the bound, the exact search off.
+// Both need more than one node: cut short by its node budget after the first, it proves nothing.
+TEST(MultiStock, SearchTreeProvesACostAboveTheBound) {
+    struct tree_case {
+        std::vector<double> widths;
+        std::vector<int> demands;
+    };
+    const tree_case cases[] = {
+        {{27, 67, 45, 31}, {2, 1, 4, 1}},
+        {{52, 49, 34}, {1, 3, 1}},
+    };
+    for (const tree_case& c : cases) {
+        const problem_data p = make_instance(100, 0, c.widths, c.demands);
+        const std::vector<roll_type> types = roll_types(p, {{130, 1.5, -1}});
+        const double cheapest = cheapest_plan(p, types);
+        for (long long nodes : {tree_node_limit, 1LL}) {
+            colgen_options options;
+            options.best_plan = true;
+            options.exact_states = 0;
+            options.tree_exact_states = 0;
+            options.tree_nodes = nodes;
+            const stock_run run = run_stock(p, types, options);
+            ASSERT_TRUE(succeeded(run)) << run.shortage << run.status.error;
+            ASSERT_GT(cheapest, run.result.bound + run.result.cost_unit / 2) << "not a case for the tree";
+            EXPECT_EQ(plan_fault(p, types, run.result), "");
+            EXPECT_GE(run.result.total_cost, cheapest - 1e-9);
+            if (nodes > 1) {
+                EXPECT_EQ(plan_proof(run.result), proof_kind::tree);
+                EXPECT_NEAR(run.result.total_cost, cheapest, 1e-9);
+                EXPECT_NE(run.out.find("This should be the most optimal solution\nProof: the search tree"),
+                          std::string::npos)
+                    << run.out;
+            } else {
+                EXPECT_FALSE(plan_proven_optimal(run.result));
+                EXPECT_NE(run.out.find("Search tree: 1 nodes, not exhausted\n"), std::string::npos) << run.out;
+            }
+        }
+    }
+}
+
 TEST(MultiStock, VerdictFromNumbers) {
     struct verdict_case {
         const char* name;

@@ -88,7 +88,8 @@ TEST(BestPlan, KeepsTheReportsShape) {
     const std::regex shape(
         R"(\n\n(optimal )?relaxed solution = \S+\. marginal cost = \S+\n(pat_\d+:( \S+:\d+)+\n)*)"
         R"(Solving for integer\.\.\.\n(.*\n)*time: #\noptimal solution: 5 rolls, \d+ patterns, \d+ used, \d+ passes\n)"
-        R"(This should be the most optimal solution\nRolls per used pattern:\n(pat_\d+: \d+\n)+\n$)");
+        R"(This should be the most optimal solution\nProof: the relaxation's bound, rounded up\n)"
+        R"(Rolls per used pattern:\n(pat_\d+: \d+\n)+\n$)");
     EXPECT_TRUE(std::regex_search(best, shape)) << best;
 }
 

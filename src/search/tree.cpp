@@ -1,0 +1,193 @@
+// The search tree: depth-first branch and price over residual problems, branching on the rolls of
+// one pattern, so that every node's pricing stays the knapsack bounded by the open demand.
+#include "search/tree.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+#include "plan/plan.h"
+#include "search/exact_search.h"
+#include "problem/limits.h"
+
+namespace {
+
+// A branching on column j: its left child fixes `rolls` more rolls of it, its right child allows at
+// most rolls - 1 more than the node fixed, below a node where the column allowed `upper` rolls in all
+// and every plan cost at least `bound`.
+struct branch {
+    int column;
+    long long rolls;
+    long long upper;
+    double bound;
+    bool right;  // the right child is the one being searched
+};
+
+// Whether no plan of cost at least `bound` is cheaper than the plan in hand, of cost total.
+bool closes(double bound, double total, const best_plan_settings& settings) {
+    if (total == HUGE_VAL || bound == -HUGE_VAL) return false;
+    if (settings.unit > 0) return round_up_to_unit(bound, settings.unit) > total - settings.unit / 2;
+    return bound >= total - cost_tolerance(total);
+}
+
+// The plan the node's relaxation makes where it is whole: the fixed rolls and its own; empty where
+// some roll is not whole or the rolls do not cover the demand.
+std::vector<double> whole_plan(const search_state& s, const std::vector<double>& x) {
+    std::vector<double> rolls(s.fixed.begin(), s.fixed.end());
+    for (std::size_t j = 0; j < x.size() && j < rolls.size(); ++j) {
+        const double whole = std::floor(x[j] + 0.5);
+        if (std::fabs(whole - x[j]) > whole_slack) return {};
+        rolls[j] += whole;
+    }
+    return covers(s, rolls) ? rolls : std::vector<double>{};
+}
+
+// The column the node branches on: the one its relaxation uses most; -1 for none.
+int branching_column(const std::vector<double>& x) {
+    int chosen = -1;
+    for (std::size_t j = 0; j < x.size(); ++j)
+        if (x[j] > whole_slack && (chosen < 0 || x[j] > x[chosen])) chosen = static_cast<int>(j);
+    return chosen;
+}
+
+// Where the open demand and the stock left make few enough states (settings.tree_exact_states),
+// the cheapest plan of the residual problem by the exact search, whatever the node excludes: no
+// plan below the node is cheaper, and the fixed rolls with it are a plan, offered as the one in
+// hand. False where the residual is too large or the search gave up (the node is then solved as
+// any other).
+bool solved_exactly(search_state& s, const best_plan_settings& settings, std::vector<double>& best, double& total) {
+    problem_data open = s.problem;
+    double states = 1;
+    long long pieces = 0;
+    for (int i = 1; i <= open.item_count; ++i) {
+        open.demands[i] = static_cast<int>(s.residual[i]);
+        states *= static_cast<double>(s.residual[i]) + 1;
+        pieces += s.residual[i];
+    }
+    std::vector<roll_type> left = s.types;
+    for (std::size_t k = 0; k < left.size(); ++k) {
+        left[k].count = s.remaining[k];
+        if (limited(left[k])) states *= static_cast<double>(std::min(left[k].count, pieces)) + 1;
+    }
+    if (!(states <= static_cast<double>(settings.tree_exact_states))) return false;
+    std::vector<pattern_rolls> plan;
+    double cost = 0;
+    if (!exact_plan(open, left, {settings.tree_exact_states, settings.tree_exact_nodes, settings.deadline}, plan, cost))
+        return false;
+    if (cost < HUGE_VAL && cost_of(s, s.fixed) + cost < total - slack(settings)) {
+        std::vector<double> rolls(s.fixed.begin(), s.fixed.end());
+        for (const pattern_rolls& r : plan) {
+            const int j = search_column(s, r.p);
+            if (j < 0) return true;  // the refused call ends the search
+            rolls.resize(s.patterns.size(), 0.0);
+            rolls[j] += static_cast<double>(r.rolls);
+        }
+        best = std::move(rolls);
+        total = cost_of_rolls(s, best);
+    }
+    return true;
+}
+
+}  // namespace
+
+tree_result search_tree(search_state& s, const best_plan_settings& settings, bounded_pricing& pricing,
+                        std::vector<double>& best, double& total) {
+    tree_result result;
+    // Every node is priced to its end: the dives' work budget is theirs, and a knapsack that ran out
+    // of its nodes there may end here.
+    best_plan_settings node_settings = settings;
+    node_settings.dive_work = LLONG_MAX;
+    s.pricing = true;
+    std::fill(s.fixed.begin(), s.fixed.end(), 0);
+    update_residual(s);
+    std::vector<long long> upper;  // per column, the most rolls the node's plans may cut; -1 for any
+    std::vector<branch> path;
+    std::vector<double> x;
+    double inherited = -HUGE_VAL;  // what the parent's bound says of this node
+    bool complete = true;          // no node was left without its subtree searched
+    // To the next right child not closed by its parent's bound; false once the tree is searched.
+    auto backtrack = [&]() {
+        while (!path.empty()) {
+            branch& b = path.back();
+            if (!b.right) {
+                s.fixed[b.column] -= b.rolls;
+                if (!closes(b.bound, total, settings)) {
+                    b.right = true;
+                    upper[b.column] = s.fixed[b.column] + b.rolls - 1;
+                    inherited = b.bound;
+                    update_residual(s);
+                    return true;
+                }
+            }
+            upper[b.column] = b.upper;
+            path.pop_back();
+        }
+        update_residual(s);
+        return false;
+    };
+    for (;;) {
+        if (past_deadline(settings.deadline) || result.nodes >= settings.tree_nodes) {
+            complete = false;
+            break;
+        }
+        const double fixed_cost = cost_of(s, s.fixed);
+        int column = -1;
+        double bound = inherited;
+        if (!residual_left(s)) {
+            if (fixed_cost < total - slack(settings)) {
+                best.assign(s.fixed.begin(), s.fixed.end());
+                total = fixed_cost;
+            }
+        } else if (++result.nodes, solved_exactly(s, settings, best, total)) {
+            // The open demand is small: its cheapest plan, whatever the node excludes, closes it.
+            if (failed(s.refused)) return result;
+        } else {
+            node_solve node;
+            double value = 0;
+            upper.resize(s.patterns.size(), -1);
+            node.upper = &upper;
+            const int status = solve_residual(s, node_settings, pricing, {}, x, value, &node);
+            if (failed(s.refused)) return result;
+            if (!solve_succeeded(status)) {
+                // Nothing proves such a node empty (its relaxation over the columns known may be
+                // infeasible where priced ones are not), so the tree no longer proves anything.
+                complete = false;
+            } else {
+                if (node.bound > -HUGE_VAL) bound = std::max(bound, fixed_cost + node.bound);
+                std::vector<double> plan = whole_plan(s, x);
+                if (!plan.empty()) {
+                    const double cost = cost_of_rolls(s, plan);
+                    if (cost < total - slack(settings)) {
+                        best = std::move(plan);
+                        total = cost;
+                    }
+                }
+                if (!closes(bound, total, settings)) {
+                    column = branching_column(x);
+                    if (column < 0) complete = false;
+                }
+            }
+        }
+        if (column >= 0) {
+            // Rolls of the column: at least its relaxation's rounded up, or at most one fewer. Where
+            // the open demand or the stock cannot take that many, the left child has no plan.
+            upper.resize(s.patterns.size(), -1);
+            const long long rolls = static_cast<long long>(std::ceil(x[column] - whole_slack));
+            path.push_back({column, rolls, upper[column], bound, false});
+            inherited = bound;
+            if (rolls_allowed(s, column, rolls) == rolls) {
+                s.fixed[column] += rolls;
+                update_residual(s);
+                continue;
+            }
+            path.back().right = true;
+            upper[column] = s.fixed[column] + rolls - 1;
+            continue;
+        }
+        if (!backtrack()) break;
+    }
+    result.exhausted = complete;
+    std::fill(s.fixed.begin(), s.fixed.end(), 0);
+    update_residual(s);
+    return result;
+}

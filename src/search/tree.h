@@ -1,0 +1,24 @@
+// The search tree of the best-plan search: branch and price over the residual problems, which
+// proves a plan optimal where no bound of the relaxation does.
+#pragma once
+
+#include <vector>
+
+#include "search/residual.h"
+
+struct tree_result {
+    bool exhausted = false;  // every node closed: no plan costs less than the one in hand
+    long long nodes = 0;     // residual problems solved
+};
+
+// Depth-first branch and price from nothing fixed. A node is the rolls fixed so far and the
+// most rolls some patterns may cut; its residual problem is solved with patterns priced for it (the
+// knapsack bounded by the open demand), and its Lagrangian bound, with the fixed rolls' cost,
+// bounds every plan below it. A node closes once that bound, rounded up to the cost unit, reaches
+// the plan in hand (best, of cost total; empty and HUGE_VAL for none), and where its relaxation is
+// whole the plan it makes is offered. An open node branches on the pattern its relaxation uses
+// most, x rolls of it: at least x rounded up fixed (first), or at most one roll fewer in all. Stops after
+// settings.tree_nodes nodes or at the deadline; exhausted only where every node closed. Better
+// plans replace best and total; a call lp_solve refuses ends it (in s.refused).
+tree_result search_tree(search_state& s, const best_plan_settings& settings, bounded_pricing& pricing,
+                        std::vector<double>& best, double& total);
