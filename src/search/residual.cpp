@@ -322,32 +322,24 @@ int solve_residual(search_state& s, const best_plan_settings& settings, bounded_
         }
     }
     // The rows are the same from step to step of a dive (the open types and the limited roll
-    // types); the columns are not, so the basis is carried by master column.
-    if (warm && !node && static_cast<int>(warm->size()) == rows) {
+    // types); the columns are not, so the basis is carried by master column. Only a basis whose
+    // every column is still in the model is used: the same columns on the same rows, it is as
+    // regular as it was, where a slack in place of a missing one could make it singular.
+    if (warm && static_cast<int>(warm->size()) == rows) {
         std::vector<int> position(column_count(s), -1);
         for (std::size_t c = 0; c < columns.size(); ++c) position[columns[c]] = static_cast<int>(c);
         std::vector<int> basis(rows + 1, 0);
-        std::vector<char> slack_basic(rows + 1, 0);
-        for (int v : *warm)
-            if (v > 0) slack_basic[v] = 1;
-        int next_slack = 1;
-        for (int r = 1; r <= rows; ++r) {
+        bool whole = true;
+        for (int r = 1; r <= rows && whole; ++r) {
             const int v = (*warm)[r - 1];
-            int variable = 0;
-            if (v > 0) variable = v;
-            else if (-1 - v < column_count(s) && position[-1 - v] >= 0) variable = rows + 1 + position[-1 - v];
-            if (variable == 0) {
-                // A column this model lacks: a slack not yet basic takes its place.
-                while (slack_basic[next_slack]) ++next_slack;
-                slack_basic[next_slack] = 1;
-                variable = next_slack;
-            }
-            basis[r] = -variable;
+            if (v > 0) basis[r] = -v;
+            else if (-1 - v < column_count(s) && position[-1 - v] >= 0) basis[r] = -(rows + 1 + position[-1 - v]);
+            else whole = false;
         }
         // The last step's optimal basis stays dual feasible (the costs are the same) where the
         // fixed rolls leave it primal infeasible: the dual simplex takes it from there. A basis
         // lp_solve refuses leaves the solve as it was, from the slacks.
-        if (set_basis(model.get(), basis.data(), FALSE)) set_simplextype(model.get(), SIMPLEX_DUAL_PRIMAL);
+        if (whole && set_basis(model.get(), basis.data(), FALSE)) set_simplextype(model.get(), SIMPLEX_DUAL_PRIMAL);
     }
     std::vector<std::vector<int>> counts(types);
     std::vector<double> duals;
