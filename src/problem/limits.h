@@ -201,9 +201,11 @@ constexpr long long sequential_work = 20000000;
 constexpr long long sequential_knapsack_nodes = 20000;
 constexpr long long sequential_check_states = 200000;
 constexpr long long sequential_tail_nodes = 200000;
+constexpr long long sequential_check_nodes = 20000;
 // The tries of the sequential heuristic: the share of each open roll's part of the spare width its
 // patterns may trim, one try each, while the set-ups are above their lower bound.
 constexpr double sequential_aspirations[] = {1.0, 0.5, 0.0};
+constexpr double group_aspirations[] = {1.0};
 // Group merges: groups of four up to this many patterns of the plan recut by the sequential
 // heuristic, each with this much of its work.
 constexpr long long setup_group_size = 8;
