@@ -261,11 +261,12 @@ TEST(SearchTree, ProvesWhatNoBoundOfTheRelaxationDoes) {
 
 // Every plan the search tree proves is the exhaustive solver's optimum, on random tiny instances
 // with the exact search off everywhere (in the tree's nodes too), so that only bounds close nodes;
-// with a second roll width as with one.
+// three in four with a second roll width twice as wide and twice as dear, where such proofs are
+// less rare.
 TEST(SearchTree, EveryProofIsTheExhaustiveOptimum) {
     std::mt19937 random(24);
     int tree_proofs = 0;
-    for (int trial = 0; trial < 240; ++trial) {
+    for (int trial = 0; trial < 1200; ++trial) {
         const int n = std::uniform_int_distribution<int>(3, 6)(random);
         std::vector<double> widths;
         std::vector<int> demands;
@@ -280,14 +281,14 @@ TEST(SearchTree, EveryProofIsTheExhaustiveOptimum) {
         options.tree_exact_states = 0;
         plan result;
         std::vector<roll_type> types = file_roll_only(p);
-        if (trial % 2 == 0) {
+        if (trial % 4 == 0) {
             const pattern_set start = one_cut_patterns(p);
             lp_handle lp = build_master_model(p, start);
             const colgen_run run = run_colgen(p, start, lp.get(), options);
             ASSERT_FALSE(failed(run.status)) << run.status.error;
             result = run.result;
         } else {
-            types.push_back({130, 1.5, -1});
+            types.push_back({200, 2, -1});
             captured_output out;
             pattern_set columns;
             outcome unbuilt;
