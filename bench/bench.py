@@ -585,8 +585,9 @@ def orders_within_ranges(plan_path):
     for o in plan["totals"]["orders"]:
         if not (o["min"] <= o["cut"] <= o["max"]):
             return "item %d cut %d outside %d..%d" % (o["item"], o["cut"], o["min"], o["max"])
+    kerf = plan["instance"]["kerf"]
     for p in plan["patterns"]:
-        if p["width_used"] > p["roll_width"] * (1 + 1e-9):
+        if p["width_used"] + kerf > (p["roll_width"] + kerf) * (1 + 1e-9):
             return "pattern %d wider than its roll" % p["pattern"]
     return ""
 

@@ -1,7 +1,9 @@
 // Fuzz target: whole runs (every starting model, with and without "/1", and "/b"; the report, or the
 // JSON or the diagram in its place) on small instances decoded from the bytes: a few item types,
 // demands small or up to 2*10^9, widths down to 10^-9 and a hair above a whole fraction of the roll,
-// a kerf, and up to three more roll types ("/r:") of other widths, costs and counts. Every plan
+// a kerf, and up to three more roll types ("/r:") of other widths, costs and counts; or the same
+// instance as an order file, its items with labels (some with control characters), some of one
+// width, with tolerances as ranges or shares, its JSON plan checked against the order. Every plan
 // printed is checked from the outside.
 #include <cstdint>
 #include <cstdio>
@@ -52,14 +54,38 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const unsigned roll = 10 + next() % 200;
     const unsigned kerf = next() % 4;
     const unsigned types = 1 + next() % 6;
+    const bool as_order = next() % 2;
     std::string text = std::to_string(roll) + "\n" + std::to_string(kerf) + "\n";
+    std::string items;
+    std::string last_width;
     for (unsigned i = 0; i < types; ++i) {
         const unsigned kind = next(), a = next(), b = next();
         const unsigned long long demand =
             huge_demands ? (static_cast<unsigned long long>(next()) << 23 | next() << 15 | next()) % 2000000001ULL
                          : next() % 10;
-        text += width_text(kind, roll, a, b) + "\n" + std::to_string(demand) + "\n";
+        std::string width = width_text(kind, roll, a, b);
+        text += width + "\n" + std::to_string(demand) + "\n";
+        // An order's item: sometimes the width before it again, a label, a tolerance.
+        const unsigned t = next();
+        if (t % 5 == 4 && !last_width.empty()) width = last_width;
+        last_width = width;
+        std::string item = "{\"width\": " + width + ", \"demand\": " + std::to_string(demand);
+        if (t % 3 != 0) item += ", \"label\": \"o" + std::to_string(i) + (t % 7 == 0 ? "\\u001b[2J\\u202e" : "") + "\"";
+        if (t / 8 % 3 == 1) {
+            char share[64];
+            std::snprintf(share, sizeof share, ", \"tolerance\": {\"under\": %.3g, \"over\": %.3g}", (t / 24 % 4) * 0.1,
+                          (t / 96 % 3) * 0.1);
+            item += share;
+        } else if (t / 8 % 3 == 2) {
+            const unsigned long long less = demand - demand * (t / 24 % 4) / 5, more = demand + (t / 96 % 3);
+            item += ", \"tolerance\": {\"min\": " + std::to_string(less) + ", \"max\": " + std::to_string(more) + "}";
+        }
+        items += (i == 0 ? "" : ", ") + item + "}";
     }
+    if (as_order)
+        text = "{\"roll_width\": " + std::to_string(roll) + ", \"kerf\": " + std::to_string(kerf) + ", \"items\": [" + items +
+               "]}\n";
+    if (as_order) export_option = "/j:-";
 
     const std::string& path = write_input_file(text.data(), text.size());
 
@@ -96,7 +122,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // An instance may be refused (2) or beyond what the solver resolves (3), with a message; a plan
     // that is printed must be sound. An export in the report's place is whole or absent.
     std::string fault;
-    if (*export_option) {
+    if (as_order) {
+        if (status == 0) fault = check_order_plan(path, report);
+        if (status != 0 && !report.empty()) fault = "a failed run printed something";
+    } else if (*export_option) {
         const bool json = export_option[1] == 'j';
         const std::string head = json ? "{" : "<!DOCTYPE html>", tail = json ? "}\n" : "</html>\n";
         const bool whole = report.size() > head.size() + tail.size() && report.compare(0, head.size(), head) == 0 &&

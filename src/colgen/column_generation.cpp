@@ -565,11 +565,12 @@ roll_pricer make_roll_pricer(const problem_data& problem, const std::vector<roll
 pricing_result price_roll(roll_pricer& pricer, int k, const double* duals, std::vector<int>& counts) {
     const problem_data& on = pricer.rolls[k];
     // A type at its maximum has a dual below 0: a pattern that cuts it is worth less than the one
-    // without it, so it is priced at 0 and cut by none, as an item the roll cannot hold.
+    // without it, so it is priced at 0 and cut by none, as an item the roll cannot hold; so is a
+    // type of maximum 0, whose dual the master sets to 0 (master_duals) and no column may cut.
     pricer.at_maximum.clear();
     if (pricer.ranged)
         for (int i = 1; i <= on.item_count; ++i)
-            if (duals[i] < 0) pricer.at_maximum.push_back(i);
+            if (duals[i] < 0 || demand_max(on, i) == 0) pricer.at_maximum.push_back(i);
     if (!pricer.too_wide[k].empty() || !pricer.at_maximum.empty()) {
         pricer.masked.assign(duals, duals + on.item_count + 1);
         for (int i : pricer.too_wide[k]) pricer.masked[i] = 0.0;

@@ -3,6 +3,8 @@
 #include "problem/limits.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <limits>
 #include <numeric>
 
@@ -33,6 +35,105 @@ int cheapest_holding(const std::vector<roll_type>& types, const std::vector<long
     return best;
 }
 
+// The open groups in the order first fit tries them, as a treap ordered by position: a group split
+// in two gets its rest right behind it, and the first group that may take a piece is found in
+// logarithmic time. Each node is a group's number; reach[v] is a bound on the widest piece the
+// group may take (room plus twice the fit slack, -inf once its knives are used up), most[v] the
+// largest reach below v. The bound lets through every group that fill_room's test accepts, as
+// twice the slack is far beyond the rounding of the sums; that test still decides.
+struct open_groups {
+    std::vector<int> left, right, size;
+    std::vector<std::uint32_t> priority;
+    std::vector<double> reach, most;
+    int root = -1;
+    std::uint64_t seed = 0x9E3779B97F4A7C15ULL;
+};
+
+int size_of(const open_groups& t, int v) { return v < 0 ? 0 : t.size[v]; }
+
+double most_of(const open_groups& t, int v) { return v < 0 ? -HUGE_VAL : t.most[v]; }
+
+void pull(open_groups& t, int v) {
+    t.size[v] = 1 + size_of(t, t.left[v]) + size_of(t, t.right[v]);
+    t.most[v] = std::fmax(t.reach[v], std::fmax(most_of(t, t.left[v]), most_of(t, t.right[v])));
+}
+
+int join(open_groups& t, int a, int b) {
+    if (a < 0) return b;
+    if (b < 0) return a;
+    if (t.priority[a] > t.priority[b]) {
+        t.right[a] = join(t, t.right[a], b);
+        pull(t, a);
+        return a;
+    }
+    t.left[b] = join(t, a, t.left[b]);
+    pull(t, b);
+    return b;
+}
+
+// Splits v into its first k nodes (a) and the rest (b).
+void split(open_groups& t, int v, int k, int& a, int& b) {
+    if (v < 0) {
+        a = b = -1;
+        return;
+    }
+    if (size_of(t, t.left[v]) < k) {
+        split(t, t.right[v], k - size_of(t, t.left[v]) - 1, t.right[v], b);
+        a = v;
+    } else {
+        split(t, t.left[v], k, a, t.left[v]);
+        b = v;
+    }
+    pull(t, v);
+}
+
+// Puts group v (numbered in order of creation) at position pos.
+void insert_group(open_groups& t, int v, int pos, double reach) {
+    t.seed = t.seed * 6364136223846793005ULL + 1442695040888963407ULL;
+    t.left.push_back(-1);
+    t.right.push_back(-1);
+    t.size.push_back(1);
+    t.priority.push_back(static_cast<std::uint32_t>(t.seed >> 32));
+    t.reach.push_back(reach);
+    t.most.push_back(reach);
+    int a = -1, b = -1;
+    split(t, t.root, pos, a, b);
+    t.root = join(t, join(t, a, v), b);
+}
+
+void set_reach(open_groups& t, int v, int pos, double reach) {
+    const int before = size_of(t, t.left[v]);
+    if (pos < before)
+        set_reach(t, t.left[v], pos, reach);
+    else if (pos > before)
+        set_reach(t, t.right[v], pos - before - 1, reach);
+    else
+        t.reach[v] = reach;
+    pull(t, v);
+}
+
+// The first group at position `from` or later whose reach is at least w, and its position; -1 if
+// there is none. Only the path to `from` and one descent that cannot fail are visited.
+int first_reaching(const open_groups& t, int v, int offset, int from, double w, int& pos) {
+    if (v < 0 || t.most[v] < w || offset + t.size[v] <= from) return -1;
+    const int here = offset + size_of(t, t.left[v]);
+    const int found = first_reaching(t, t.left[v], offset, from, w, pos);
+    if (found >= 0) return found;
+    if (here >= from && t.reach[v] >= w) {
+        pos = here;
+        return v;
+    }
+    return first_reaching(t, t.right[v], here + 1, from, w, pos);
+}
+
+void in_order(const open_groups& t, int v, std::vector<int>& out) {
+    while (v >= 0) {
+        in_order(t, t.left[v], out);
+        out.push_back(v);
+        v = t.right[v];
+    }
+}
+
 }  // namespace
 
 std::vector<roll_group> first_fit_rolls(const problem_data& problem, const std::vector<roll_type>& types,
@@ -43,19 +144,26 @@ std::vector<roll_group> first_fit_rolls(const problem_data& problem, const std::
     std::iota(order.begin(), order.end(), 1);
     std::stable_sort(order.begin(), order.end(),
                      [&](int a, int b) { return problem.widths[a] > problem.widths[b]; });
-    std::vector<roll_group> groups;
-    std::vector<double> room;  // what each roll of a group has left
+    std::vector<roll_group> groups;  // in order of creation; the treap holds the order first fit sees
+    std::vector<double> room;        // what each roll of a group has left
     // The pieces each roll of a group may still take under a knife limit ("/k:").
     const long long unlimited = std::numeric_limits<long long>::max();
     const long long limit = problem.max_pieces > 0 ? problem.max_pieces : unlimited;
     std::vector<long long> knives;
+    open_groups open;
+    auto reach = [&](int g) {
+        return knives[g] == 0 ? -HUGE_VAL : room[g] + 2 * fit_slack * types[groups[g].cut.roll_type].width;
+    };
     complete = true;
     for (int i : order) {
         const double w = problem.widths[i];
         long long left = demand[i];
         // A piece goes into the first roll with room for it, so the pieces of one type fill the open
         // rolls in order: every roll of a group takes the same, until too few are left for one.
-        for (std::size_t g = 0; g < groups.size() && left > 0; ++g) {
+        int pos = -1;
+        for (int from = 0; left > 0; from = pos + 1) {
+            const int g = first_reaching(open, open.root, 0, from, w, pos);
+            if (g < 0) break;
             double after = room[g];
             const long long per_roll =
                 fill_room(after, w, types[groups[g].cut.roll_type].width, std::min(left, knives[g]));
@@ -65,15 +173,17 @@ std::vector<roll_group> first_fit_rolls(const problem_data& problem, const std::
                 // The rolls after the filled ones stay as they were, for what is left.
                 roll_group rest = groups[g];
                 rest.rolls -= filled;
-                groups.insert(groups.begin() + g + 1, rest);
-                room.insert(room.begin() + g + 1, room[g]);
-                knives.insert(knives.begin() + g + 1, knives[g]);
+                groups.push_back(rest);
+                room.push_back(room[g]);
+                knives.push_back(knives[g]);
+                insert_group(open, static_cast<int>(groups.size()) - 1, pos + 1, reach(g));
                 groups[g].rolls = filled;
             }
             // Each type is packed once, so it is new to the group.
             groups[g].cut.pieces.push_back({i, static_cast<int>(per_roll)});
             room[g] = after;
             if (knives[g] != unlimited) knives[g] -= per_roll;
+            set_reach(open, open.root, pos, reach(g));
             left -= filled * per_roll;
         }
         // New rolls: as many full ones as the demand fills and the stock allows, then the next.
@@ -93,12 +203,21 @@ std::vector<roll_group> first_fit_rolls(const problem_data& problem, const std::
             groups.push_back(fresh);
             room.push_back(after);
             knives.push_back(limit == unlimited ? unlimited : limit - per_roll);
+            const int g = static_cast<int>(groups.size()) - 1;
+            insert_group(open, g, g, reach(g));
             left -= fresh.rolls * per_roll;
         }
         if (!complete) break;
     }
-    for (roll_group& group : groups)
-        std::sort(group.cut.pieces.begin(), group.cut.pieces.end(),
+    std::vector<int> sequence;
+    sequence.reserve(groups.size());
+    in_order(open, open.root, sequence);
+    std::vector<roll_group> packed;
+    packed.reserve(groups.size());
+    for (int g : sequence) {
+        packed.push_back(std::move(groups[g]));
+        std::sort(packed.back().cut.pieces.begin(), packed.back().cut.pieces.end(),
                   [](const piece_count& a, const piece_count& b) { return a.type < b.type; });
-    return groups;
+    }
+    return packed;
 }

@@ -149,12 +149,21 @@ public:
         key_.assign(reinterpret_cast<const char*>(&fill), sizeof fill);
         key_.append(reinterpret_cast<const char*>(sorted_.data()), sizeof(double) * sorted_.size());
         const auto found = ids_.emplace(key_, static_cast<int>(ids_.size()));
+        if (found.second) {
+            pieces_.push_back(sorted_);
+            fills_.push_back(fill);
+        }
         return found.first->second;
     }
     int count() const { return static_cast<int>(ids_.size()); }
+    // The pieces and the fill of class c.
+    const std::vector<double>& pieces(int c) const { return pieces_[c]; }
+    double fill(int c) const { return fills_[c]; }
 
 private:
     std::unordered_map<std::string, int> ids_;
+    std::vector<std::vector<double>> pieces_;
+    std::vector<double> fills_;
     std::vector<double> sorted_;
     std::string key_;
 };
@@ -178,7 +187,9 @@ public:
     // After rolls j and k changed.
     void update(int j, int k) {
         for (int r : {j, k}) {
+            const int was = class_of_[r];
             class_of_[r] = classes_.classify(list_.pieces[r], list_.piece_counts[r], fill_[r]);
+            if (class_of_[r] != was) arrivals_.push_back(class_of_[r]);
             int v = size_ + r / block_rolls;
             nodes_[v] = block_offer(r / block_rolls);
             for (v /= 2; v >= 1; v /= 2) join(v);
@@ -215,6 +226,38 @@ public:
             from = end;
         }
         return 0;
+    }
+
+    // How many times a roll has entered a class other than its own.
+    long long arrivals() const { return static_cast<long long>(arrivals_.size()); }
+
+    // Whether giving roll j is known to have no partner but itself: a roll of its class had none
+    // (record_partnerless), and no class a roll has entered since can change with it. Partners can
+    // only come from classes that rolls entered. Not for roll 0: it is nobody's partner, so a roll
+    // of its class that found none was not asked whether it changes with roll 0.
+    bool partnerless(int j) {
+        if (j == 0) return false;
+        const int c = class_of_[j];
+        if (c >= static_cast<int>(clear_since_.size())) clear_since_.resize(classes_.count(), -1);
+        long long& since = clear_since_[c];
+        if (since < 0) return false;
+        for (; since < arrivals(); ++since) {
+            const int other = arrivals_[since];
+            const std::vector<double>& pk = classes_.pieces(other);
+            if (pair_can_change(list_.pieces[j].data(), list_.piece_counts[j], fill_[j], pk.data(),
+                                static_cast<int>(pk.size()), classes_.fill(other), W_)) {
+                since = -1;
+                return false;
+            }
+        }
+        return true;
+    }
+
+    // Giving roll j found no partner but itself, and no roll changed class meanwhile.
+    void record_partnerless(int j) {
+        const int c = class_of_[j];
+        if (c >= static_cast<int>(clear_since_.size())) clear_since_.resize(classes_.count(), -1);
+        clear_since_[c] = arrivals();
     }
 
 private:
@@ -290,6 +333,8 @@ private:
     std::vector<long long> asked_at_;
     std::vector<char> answer_;
     long long stamp_ = 0;
+    std::vector<int> arrivals_;           // the class each roll entered, in order
+    std::vector<long long> clear_since_;  // per class: the arrivals it is known clear of, or -1
 };
 
 }  // namespace
@@ -320,17 +365,25 @@ int improve_packing(const problem_data& problem, roll_list& list, int* passes,
             late = deadline && std::chrono::steady_clock::now() >= *deadline;
             if (late) break;
             giver g = partners.giver_of(j);
+            const long long arrivals = partners.arrivals();
+            // A giver of a class that found no partner looks for none until a roll enters a class
+            // that can change with it: on packings of few kinds of roll most givers are such.
+            bool known = partners.partnerless(j);
+            bool found = false;
             for (int from = 1; from <= R - 1;) {
-                int k = g.empty ? 0 : partners.first_partner(g, j, from);
+                int k = g.empty || known ? 0 : partners.first_partner(g, j, from);
                 if (j >= from && (k == 0 || j < k)) k = j;
                 if (k == 0) break;
+                found = found || k != j;
                 if (improve_pair(list, fill, j, k, W, knives)) {
                     unchanged = false;
                     partners.update(j, k);
                     g = partners.giver_of(j);
+                    known = known && partners.arrivals() == arrivals;
                 }
                 from = k + 1;
             }
+            if (!found && partners.arrivals() == arrivals) partners.record_partnerless(j);
         }
         ++pass;
         if (unchanged || late) break;

@@ -166,6 +166,10 @@ constexpr int residual_columns_base = 20;
 // with a second width takes 0.5 million states.
 constexpr long long exact_states = 2000000;
 constexpr long long exact_nodes = 50000000;
+// The search recurses once per roll of a plan: past this many rolls deep it gives up, as past its
+// nodes, before the stack does (one type of 10^-9 with a kerf of 1 and a demand of 1,114,170 on
+// rolls of 58 and 77, about 19,000 rolls deep, overflowed 8 MiB of stack, found by fuzzing).
+constexpr int exact_depth = 2000;
 
 // Branches of the enumeration of maximal patterns: demands of 1 make as many as subsets of the types
 // (34 types of widths 60..93, demand 1 each, on a roll of 100 took 190 s with "/b /t:2 /r:3000:33.5"
@@ -202,9 +206,11 @@ constexpr long long sequential_work = 20000000;
 constexpr long long sequential_knapsack_nodes = 20000;
 constexpr long long sequential_check_states = 200000;
 constexpr long long sequential_tail_nodes = 200000;
+constexpr long long sequential_check_nodes = 20000;
 // The tries of the sequential heuristic: the share of each open roll's part of the spare width its
 // patterns may trim, one try each, while the set-ups are above their lower bound.
 constexpr double sequential_aspirations[] = {1.0, 0.5, 0.0};
+constexpr double group_aspirations[] = {1.0};
 // Group merges: groups of four up to this many patterns of the plan recut by the sequential
 // heuristic, each with this much of its work.
 constexpr long long setup_group_size = 8;

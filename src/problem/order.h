@@ -95,6 +95,10 @@ std::string order_problem(order_file& order, problem_data& problem);
 // bidirectional overrides and isolates, the line and paragraph separators) as \u{XXXX}.
 std::string printable_label(const std::string& label);
 
+// The same without the quotes around it; with escape_quotes false a quote and a backslash stay as
+// they are (a message's own text, where nothing is quoted).
+std::string printable_text(const std::string& text, bool escape_quotes = true);
+
 // JSON text with every character printable_label escapes (each below U+10000) as a \uXXXX escape:
 // in JSON they can stand only inside strings, so the document reads the same and shows the same.
 std::string json_without_controls(const std::string& json_text);

@@ -42,8 +42,10 @@ written_number unlined(const std::string& text) { return {0, text.substr(0, quot
 
 }  // namespace
 
-std::string printable_label(const std::string& label) {
-    std::string out = "\"";
+std::string printable_label(const std::string& label) { return "\"" + printable_text(label) + "\""; }
+
+std::string printable_text(const std::string& label, bool escape_quotes) {
+    std::string out;
     for (std::size_t at = 0; at < label.size();) {
         unsigned code = 0;
         const std::size_t length = decode_utf8(label, at, code);
@@ -57,7 +59,7 @@ std::string printable_label(const std::string& label) {
         if (is_control(code)) {
             std::snprintf(escape, sizeof escape, "\\u{%04X}", code);
             out += escape;
-        } else if (code == '"' || code == '\\') {
+        } else if (escape_quotes && (code == '"' || code == '\\')) {
             out += '\\';
             out += static_cast<char>(code);
         } else {
@@ -65,7 +67,7 @@ std::string printable_label(const std::string& label) {
         }
         at += length;
     }
-    return out + "\"";
+    return out;
 }
 
 std::string json_without_controls(const std::string& json_text) {

@@ -87,18 +87,20 @@ private:
     std::string reason_;
 };
 
-// nlohmann's reason without its prefix and without the text it last read, which may hold any byte:
+// nlohmann's reason without its prefix and without the text it last read, which may hold any byte
+// (and whatever is left, printable):
 // "syntax error while parsing object - unexpected end of input; expected string literal".
 std::string plain_reason(const std::string& what) {
     std::string reason = what;
     const std::size_t syntax = reason.find("syntax error");
     if (syntax != std::string::npos) reason.erase(0, syntax);
+    // The text read may hold "; expected " itself: the library's own comes last.
     const std::size_t read = reason.find("; last read: ");
     if (read != std::string::npos) {
-        const std::size_t expected = reason.find("; expected ", read);
-        reason.erase(read, expected == std::string::npos ? std::string::npos : expected - read);
+        const std::size_t expected = reason.rfind("; expected ");
+        reason.erase(read, expected == std::string::npos || expected < read ? std::string::npos : expected - read);
     }
-    return reason;
+    return printable_text(reason, false);
 }
 
 // Line and column (from 1) of byte position (from 1, nlohmann's count of bytes read) in text.

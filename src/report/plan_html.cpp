@@ -292,7 +292,7 @@ void write_orders(std::FILE* out, const plan_summary& summary, const palette& co
         for (const auto& part : total.patterns)
             parts += (parts.empty() ? "" : ", ") + ("pat_" + std::to_string(part.first) + " " + count_text(part.second));
         std::fprintf(out,
-                     "<tr><td>%d</td><td class=\"label\">%s</td><td><span class=\"swatch\" style=\"background: %s\">"
+                     "<tr><td>%d</td><td style=\"text-align: left\">%s</td><td><span class=\"swatch\" style=\"background: %s\">"
                      "</span>%s</td><td>%s</td><td>%s</td><td>%s</td></tr>\n",
                      item.index, item.has_label ? escaped(printable_label(item.label)).c_str() : "",
                      colours.colour(item.width).c_str(), escaped(width_text(item.width)).c_str(), range.c_str(),

@@ -119,7 +119,7 @@ json patterns_json(const plan_summary& summary, const instance_as_read& input) {
     for (const used_pattern& used : summary.patterns) {
         json pieces = json::array();
         for (const piece_line& piece : used.pieces) {
-            json line = {{"item", first_item_of_type(input, piece.item)},
+            json line = {{"item", piece.item},
                          {"width", measure(piece.width)},
                          {"count", piece.count}};
             if (orders) {
@@ -142,10 +142,10 @@ json patterns_json(const plan_summary& summary, const instance_as_read& input) {
     return patterns;
 }
 
-json totals_json(const plan_summary& summary, const instance_as_read& input) {
+json totals_json(const plan_summary& summary) {
     json items = json::array();
     for (const item_total& t : summary.items)
-        items.push_back({{"item", first_item_of_type(input, t.item)},
+        items.push_back({{"item", t.item},
                          {"width", measure(t.width)},
                          {"demand", t.demand},
                          {"cut", number(t.cut)},
@@ -193,7 +193,7 @@ void write_plan_json(std::FILE* out, const problem_data& problem, const plan& p,
         doc["options"]["setup_cost"] = p.setup_cost > 0 ? json(p.setup_cost) : json(nullptr);
     }
     doc["patterns"] = patterns_json(summary, context.input);
-    doc["totals"] = totals_json(summary, context.input);
+    doc["totals"] = totals_json(summary);
     if (!context.input.orders.empty()) {
         doc["totals"]["orders"] = orders_json(summary);
         doc["totals"]["surplus"] = number(summary.surplus);

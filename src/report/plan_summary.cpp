@@ -51,12 +51,6 @@ void allocate_orders(const instance_as_read& input, plan_summary& summary) {
 
 }  // namespace
 
-int first_item_of_type(const instance_as_read& input, int type) {
-    for (const order_item& item : input.orders)
-        if (item.type == type) return item.index;
-    return type;
-}
-
 instance_as_read copy_as_read(const problem_data& problem) {
     instance_as_read input;
     input.roll_width = problem.roll_width;
@@ -115,7 +109,16 @@ plan_summary summarize_plan(const problem_data& problem, const instance_as_read&
         t.over = t.cut - t.demand;
         if (t.over > 0) summary.pieces_over += t.over;
     }
-    if (!input.orders.empty()) allocate_orders(input, summary);
+    if (!input.orders.empty()) {
+        allocate_orders(input, summary);
+        // The exports name an order file's item type by the first item of its width, an item of
+        // the instance they print.
+        std::vector<int> first(input.widths.size() + 1, 0);
+        for (auto item = input.orders.rbegin(); item != input.orders.rend(); ++item) first[item->type] = item->index;
+        for (used_pattern& used : summary.patterns)
+            for (piece_line& piece : used.pieces) piece.item = first[piece.item];
+        for (item_total& t : summary.items) t.item = first[t.item];
+    }
     summary.trim_share = summary.stock_width > 0 ? summary.trim / summary.stock_width : 0.0;
 
     summary.bound_from_relaxation = relaxation_proven(p);

@@ -54,7 +54,7 @@ struct order_share {
 };
 
 struct piece_line {
-    int item = 0;  // 1-based, in the file's order (an order file's item type)
+    int item = 0;  // 1-based, in the file's order (of an order file, the first item of its width)
     double width = 0.0;
     int count = 0;
     std::vector<order_share> orders{};  // an order file's: which orders get these pieces
@@ -79,7 +79,7 @@ struct used_pattern {
 };
 
 struct item_total {
-    int item = 0;
+    int item = 0;  // as piece_line's
     double width = 0.0;
     int demand = 0;
     double cut = 0.0;
@@ -114,10 +114,6 @@ double width_used(const std::vector<piece_line>& pieces, double kerf);
 // bound is the plan's own, on the cost.
 plan_summary summarize_plan(const problem_data& problem, const instance_as_read& input, const plan& p,
                             const std::vector<roll_type_info>* stock = nullptr);
-
-// The item of the instance an order file's item type is first written as (1-based), which the
-// exports name it by; the type itself for the text format.
-int first_item_of_type(const instance_as_read& input, int type);
 
 // The exports' verdict: the report's, with several roll types the one on the cost.
 bool export_proven_optimal(const plan& p, const export_context& context);

@@ -177,8 +177,9 @@ void report_stock_columns(std::FILE* out, const problem_data& problem, const std
 
 namespace {
 
-// " pat_N PIECES" for each part, comma-separated.
+// " pat_N PIECES" for each part, comma-separated; " none" for no part.
 void print_parts(std::FILE* out, const std::vector<std::pair<int, double>>& parts) {
+    if (parts.empty()) std::fprintf(out, " none");
     for (std::size_t k = 0; k < parts.size(); ++k)
         std::fprintf(out, "%s pat_%d %s", k == 0 ? "" : ",", parts[k].first, count_text(parts[k].second).c_str());
 }

@@ -22,6 +22,7 @@ struct search {
     std::vector<double> memo;      // cost of each state; NaN where not yet known
     long long nodes = 0;
     bool gave_up = false;
+    int depth = 0;  // rolls of the plan cost_of is in
 
     long long index(const std::vector<int>& left, const std::vector<int>& stock) const {
         long long at = 0, scale = 1;
@@ -75,6 +76,11 @@ struct search {
         if (first < 0) return 0.0;
         double& known = memo[index(left, stock)];
         if (!std::isnan(known)) return known;
+        if (depth >= exact_depth) {
+            gave_up = true;
+            return HUGE_VAL;
+        }
+        ++depth;
         double best = HUGE_VAL;
         for (std::size_t k = 0; k < types.size() && !gave_up; ++k) {
             const auto slot = std::find(limited_types.begin(), limited_types.end(), static_cast<int>(k));
@@ -92,6 +98,7 @@ struct search {
                 best = std::min(best, types[k].cost + cost_of(rest, after));
             });
         }
+        --depth;
         known = best;
         return best;
     }
@@ -147,7 +154,7 @@ bool maximal_patterns(const problem_data& problem, const std::vector<roll_type>&
 bool exact_plan(const problem_data& problem, const std::vector<roll_type>& types, const exact_limits& limits,
                 std::vector<pattern_rolls>& plan, double& cost) {
     plan.clear();
-    search s{problem, types, limits, {}, {}, {}, {}, 0, false};
+    search s{problem, types, limits, {}, {}, {}, {}, 0, false, 0};
     double states = 1;
     std::vector<int> left, stock;
     for (int i = 1; i <= problem.item_count; ++i) {

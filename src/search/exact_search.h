@@ -32,6 +32,7 @@ struct pattern_rolls {
 // The cheapest plan of the instance on the roll types (each roll its type's cost, no type cut more
 // often than its count): its rolls in `plan` and its cost in `cost`. Where no plan exists, true with
 // cost infinite. False, with nothing claimed, where the states would number more than the limits
-// allow, the nodes run out or the deadline passes.
+// allow, the nodes run out, a plan would take more than exact_depth rolls (the search recurses
+// once per roll) or the deadline passes.
 bool exact_plan(const problem_data& problem, const std::vector<roll_type>& types, const exact_limits& limits,
                 std::vector<pattern_rolls>& plan, double& cost);

@@ -244,7 +244,7 @@ bool merge_group(const problem_data& problem, const std::vector<roll_type>& type
     roll_type type = types[0];
     type.count = -1;  // rolls_allowed holds the stock
     const long long most = rolls_allowed(types, goal, plan, gone, 0);
-    for (double aspiration : sequential_aspirations) {
+    for (double aspiration : group_aspirations) {
         cut_plan recut;
         long long work = settings.group_work;
         const bool built = sequential_plan(rest, {type}, settings, most, aspiration, recut, work);
@@ -321,7 +321,7 @@ void drop_unneeded_rolls(const problem_data& problem, const std::vector<roll_typ
 }
 
 void merge_patterns(const problem_data& problem, const std::vector<roll_type>& types, const setup_goal& goal,
-                    const setup_settings& settings, cut_plan& plan, long long& work) {
+                    const setup_settings& settings, cut_plan& plan, long long& work, bool settled) {
     drop_unneeded_rolls(problem, types, plan);
     std::vector<double> scratch(problem.item_count + 1, 0.0);
     // After each merge the sweep starts over: the merged pattern's rolls may cut more than the ones
@@ -332,13 +332,16 @@ void merge_patterns(const problem_data& problem, const std::vector<roll_type>& t
         merged = false;
         const std::vector<double> cover = cover_of(problem, plan);
         const std::size_t count = plan.patterns.size();
-        for (std::size_t a = 0; a < count && !merged && work > 0; ++a)
+        // A plan no pair or triple merges goes to the groups at once.
+        const bool small = !settled;
+        settled = false;
+        for (std::size_t a = 0; small && a < count && !merged && work > 0; ++a)
             for (std::size_t b = a + 1; b < count && !merged && work > 0; ++b) {
                 long long spent = 0;
                 merged = merge_pair(problem, types, goal, plan, cover, a, b, scratch, spent);
                 work -= spent;
             }
-        for (std::size_t a = 0; a < count && !merged && work > 0; ++a)
+        for (std::size_t a = 0; small && a < count && !merged && work > 0; ++a)
             for (std::size_t b = a + 1; b < count && !merged && work > 0; ++b)
                 for (std::size_t c = b + 1; c < count && !merged && work > 0; ++c) {
                     long long spent = 0;
@@ -349,7 +352,8 @@ void merge_patterns(const problem_data& problem, const std::vector<roll_type>& t
         for (std::size_t size = 4; size <= settings.group_size && size <= count && types.size() == 1 && !merged &&
                                    group_work > 0 && !setups_past_deadline(settings);
              ++size)
-            for (std::size_t anchor = 0; anchor < count && !merged && group_work > 0; ++anchor) {
+            for (std::size_t anchor = 0; anchor < count && !merged && group_work > 0 && !setups_past_deadline(settings);
+                 ++anchor) {
                 const std::vector<std::size_t> group = group_around(plan, anchor, size, scratch);
                 if (group.size() < size) continue;
                 long long spent = 0;

@@ -108,9 +108,9 @@ struct tail_search {
 
 // The open pieces cut by the depth-first search in at most the rolls left, its rolls appended to
 // plan. False where no packing exists or the search runs out of its nodes (counted in work).
-bool finish_by_search(const problem_data& problem, const roll_type& type, const setup_settings& settings,
-                      const open_demand& open, cut_plan& plan, long long& work) {
-    tail_search s{problem, type.width, binding_knife_limit(problem), settings.tail_nodes, {}, {}, {}, {}, {}, 0, false};
+bool finish_by_search(const problem_data& problem, const roll_type& type, long long nodes, const open_demand& open,
+                      cut_plan& plan, long long& work) {
+    tail_search s{problem, type.width, binding_knife_limit(problem), nodes, {}, {}, {}, {}, {}, 0, false};
     for (int i = 1; i <= problem.item_count; ++i)
         if (open.left[i] > 0) s.order.push_back(i);
     std::stable_sort(s.order.begin(), s.order.end(),
@@ -215,16 +215,24 @@ bool sequential_plan(const problem_data& problem, const std::vector<roll_type>& 
         open.material += problem.widths[i] * problem.demands[i];
     }
     if (wide_pieces(problem, open.left, type.width) > open.rolls) return false;
-    // Once the open pieces are few, a pattern is taken only where the depth-first search still packs
-    // what it leaves in the rolls left; `tail` is its packing of the last check.
+    // A step is taken where the depth-first search still packs what it leaves in the rolls left, and
+    // `tail` is then its packing, so that the steps so far and the tail are a plan at every step; where
+    // no candidate passes and none did before, the first candidate is taken unchecked while the open
+    // pieces are many. Once they are few, every step must pass and single rolls are left to the search.
     cut_plan tail;
     bool tail_known = false;
-    while (work > 0 && !setups_past_deadline(settings)) {
-        if (open_states(open) <= 1) {
-            result = same_patterns_joined(result);
-            return true;
+    auto finished = [&](const cut_plan& rest) {
+        for (std::size_t j = 0; j < rest.patterns.size(); ++j) {
+            result.patterns.push_back(rest.patterns[j]);
+            result.rolls.push_back(rest.rolls[j]);
         }
+        result = same_patterns_joined(result);
+        return true;
+    };
+    while (work > 0 && !setups_past_deadline(settings)) {
+        if (open_states(open) <= 1) return finished({});
         const bool few = open_states(open) <= static_cast<double>(settings.sequential_check_states);
+        const long long check_nodes = few ? settings.tail_nodes : settings.sequential_check_nodes;
         const double spare = static_cast<double>(open.rolls) * type.width - open.material;
         if (spare < -fit_slack * type.width * static_cast<double>(open.rolls)) return false;
         // Each roll's share of the spare width, scaled: below 1 the first patterns leave more of it to
@@ -232,44 +240,44 @@ bool sequential_plan(const problem_data& problem, const std::vector<roll_type>& 
         const double allowed = aspiration * std::max(0.0, spare) / static_cast<double>(open.rolls) +
                                fit_slack * type.width;
         bool took = false;
+        open_demand unchecked;
+        cut_plan unchecked_plan;
+        bool have_unchecked = false;
         for (long long m : frequencies(open)) {
             if (few && m == 1) break;  // the search packs the rest
             const open_demand before = open;
             if (!take_pattern(problem, type, settings, m, allowed, open, result, work)) continue;
-            if (open_states(open) <= static_cast<double>(settings.sequential_check_states)) {
-                cut_plan rest;
-                if (!finish_by_search(problem, type, settings, open, rest, work)) {
-                    open = before;
-                    result.patterns.pop_back();
-                    result.rolls.pop_back();
-                    continue;
-                }
+            cut_plan rest;
+            if (finish_by_search(problem, type, check_nodes, open, rest, work)) {
                 tail = std::move(rest);
                 tail_known = true;
+                took = true;
+                break;
             }
-            took = true;
-            break;
+            if (!have_unchecked) {
+                unchecked = open;
+                unchecked_plan = result;
+                have_unchecked = true;
+            }
+            open = before;
+            result.patterns.pop_back();
+            result.rolls.pop_back();
         }
         if (took) continue;
+        if (tail_known) return finished(tail);
+        if (have_unchecked && !few) {
+            open = std::move(unchecked);
+            result = std::move(unchecked_plan);
+            continue;
+        }
         // No pattern within the aspiration: the depth-first search packs the rest where it can within
         // its nodes, else the widest roll of what is open is cut, while the spare lasts, until the
         // open pieces are few.
-        if (!few) {
-            if (finish_by_search(problem, type, settings, open, result, work)) {
-                result = same_patterns_joined(result);
-                return true;
-            }
-            if (take_pattern(problem, type, settings, 1, std::max(0.0, spare) + fit_slack * type.width, open, result, work))
-                continue;
+        cut_plan rest;
+        if (finish_by_search(problem, type, settings.tail_nodes, open, rest, work)) return finished(rest);
+        if (few || !take_pattern(problem, type, settings, 1, std::max(0.0, spare) + fit_slack * type.width, open,
+                                 result, work))
             return false;
-        }
-        if (!tail_known && !finish_by_search(problem, type, settings, open, tail, work)) return false;
-        for (std::size_t j = 0; j < tail.patterns.size(); ++j) {
-            result.patterns.push_back(tail.patterns[j]);
-            result.rolls.push_back(tail.rolls[j]);
-        }
-        result = same_patterns_joined(result);
-        return true;
     }
     return false;
 }

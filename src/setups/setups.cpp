@@ -69,6 +69,7 @@ outcome reduce_setups(const problem_data& problem, const std::vector<roll_type>&
     setup_settings small_merges = settings;
     small_merges.group_size = 0;
     merge_patterns(problem, types, goal, small_merges, plan, work);
+
     if (!at_floor() && !setups_past_deadline(settings)) {
         // Over the patterns priced alone the exact model found next to nothing the merges had not, at
         // ten times their time: it runs where the pool holds every maximal pattern.
@@ -83,22 +84,28 @@ outcome reduce_setups(const problem_data& problem, const std::vector<roll_type>&
     }
     if (!at_floor()) {
         long long group_work = settings.merge_work;
-        merge_patterns(problem, types, goal, settings, plan, group_work);
+        // Pairs and triples have had their sweep (or their work): groups first.
+        merge_patterns(problem, types, goal, settings, plan, group_work, true);
     }
 
     if (!at_floor() && types.size() == 1 && types[0].cost > 0) {
         // From scratch at the plan's rolls: high-frequency patterns first, each try with less of the
-        // spare width for the first patterns, then the merges over what it built.
+        // spare width for the first patterns; the merges (which cost most of the time) over the try
+        // of fewest patterns only.
         long long rolls = 0;
         for (long long r : plan.rolls) rolls += r;
         long long sequential_work = settings.sequential_work;
+        cut_plan best;
         for (double aspiration : sequential_aspirations) {
-            if (at_floor() || sequential_work <= 0 || setups_past_deadline(settings)) break;
+            if (sequential_work <= 0 || setups_past_deadline(settings)) break;
             cut_plan built;
             if (!sequential_plan(problem, types, settings, rolls, aspiration, built, sequential_work)) continue;
+            if (best.patterns.empty() || built.patterns.size() < best.patterns.size()) best = std::move(built);
+        }
+        if (!best.patterns.empty()) {
             long long built_work = settings.merge_work;
-            merge_patterns(problem, types, goal, settings, built, built_work);
-            if (improves(types, goal, built, plan)) plan = std::move(built);
+            merge_patterns(problem, types, goal, settings, best, built_work);
+            if (improves(types, goal, best, plan)) plan = std::move(best);
         }
     }
 

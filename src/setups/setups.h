@@ -25,6 +25,7 @@ struct setup_settings {
     long long sequential_knapsack_nodes = ::sequential_knapsack_nodes;
     long long sequential_check_states = ::sequential_check_states;
     long long tail_nodes = sequential_tail_nodes;  // the depth-first search of the open pieces
+    long long sequential_check_nodes = ::sequential_check_nodes;  // its check of a step
     std::size_t group_size = setup_group_size;  // the most patterns a group merge recuts
     long long group_work = setup_group_work;    // the sequential heuristic's work on one group
     long long group_total_work = setup_group_total_work;  // over all groups of one merge run
@@ -62,9 +63,9 @@ bool setups_past_deadline(const setup_settings& settings);
 // with one roll type, groups of four up to the settings' group size (each pattern with those that
 // share the most piece types with it) are recut by the sequential heuristic in fewer patterns.
 // Spends at most `work` (counted down) pattern entries on pairs and triples, and the settings' group
-// work on groups.
+// work on groups. A settled plan is one that no pair or triple merges: its first sweep is groups only.
 void merge_patterns(const problem_data& problem, const std::vector<roll_type>& types, const setup_goal& goal,
-                    const setup_settings& settings, cut_plan& plan, long long& work);
+                    const setup_settings& settings, cut_plan& plan, long long& work, bool settled = false);
 
 // Takes rolls away, most expensive pattern first, while the rest still covers every demand; drops
 // patterns left without rolls.

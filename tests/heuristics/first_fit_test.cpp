@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <numeric>
 #include <random>
 
@@ -104,7 +105,8 @@ TEST(FirstFit, HugeDemandsTakeAFewGroups) {
 }
 
 // First fit with several roll types, piece by piece: a new roll of the cheapest stock per width
-// that holds the piece and has rolls left. Rolls as (type, dense counts) in the order opened.
+// that holds the piece and has rolls left; a roll with as many pieces as the knives allow is
+// closed. Rolls as (type, dense counts) in the order opened.
 bool stock_piece_by_piece(const problem_data& problem, const std::vector<roll_type>& types,
                           const std::vector<long long>& demand, std::vector<long long> remaining,
                           std::vector<std::pair<int, std::vector<int>>>& opened) {
@@ -112,12 +114,15 @@ bool stock_piece_by_piece(const problem_data& problem, const std::vector<roll_ty
     std::iota(order.begin(), order.end(), 1);
     std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return problem.widths[a] > problem.widths[b]; });
     std::vector<double> room;
+    std::vector<long long> cut;
+    const long long knives = problem.max_pieces > 0 ? problem.max_pieces : std::numeric_limits<long long>::max();
     opened.clear();
     for (int i : order) {
         const double w = problem.widths[i];
         for (long long piece = 0; piece < demand[i]; ++piece) {
             std::size_t r = 0;
-            while (r < opened.size() && !(room[r] >= w - 1e-9 * types[opened[r].first].width)) ++r;
+            while (r < opened.size() && !(cut[r] < knives && room[r] >= w - 1e-9 * types[opened[r].first].width))
+                ++r;
             if (r == opened.size()) {
                 int best = -1;
                 for (std::size_t k = 0; k < types.size(); ++k) {
@@ -129,8 +134,10 @@ bool stock_piece_by_piece(const problem_data& problem, const std::vector<roll_ty
                 if (remaining[best] > 0) --remaining[best];
                 opened.emplace_back(best, std::vector<int>(problem.item_count, 0));
                 room.push_back(types[best].width);
+                cut.push_back(0);
             }
             room[r] -= w;
+            ++cut[r];
             ++opened[r].second[i - 1];
         }
     }
@@ -138,20 +145,23 @@ bool stock_piece_by_piece(const problem_data& problem, const std::vector<roll_ty
 }
 
 TEST(FirstFit, SeveralRollTypesAsPieceByPiece) {
+    // Every fifth instance has many types, so that groups of rolls are split many times over and
+    // the first roll with room lies deep in the order of the open ones; every third a knife limit.
     for (unsigned seed = 1; seed <= 300; ++seed) {
         std::mt19937 rng(seed);
         auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
         const double roll = pick(10, 40);
         std::vector<double> widths;
         std::vector<int> demands;
-        const int n = pick(1, 5);
+        const int n = seed % 5 == 0 ? pick(20, 80) : pick(1, 5);
         for (int i = 0; i < n; ++i) {
             // Whole widths, and widths a hair above a whole fraction of the roll, where the
-            // tolerance decides.
-            widths.push_back(pick(0, 3) == 0 ? roll / pick(2, 5) + 1e-10 * roll : pick(1, 12));
+            // tolerance decides: 10^-10 to 1.5·10^-9 of the roll, on either side of it.
+            widths.push_back(pick(0, 3) == 0 ? roll / pick(2, 5) + pick(1, 15) * 1e-10 * roll : pick(1, 12));
             demands.push_back(pick(0, 40));
         }
-        const problem_data p = make_instance(roll, 0, widths, demands);
+        problem_data p = make_instance(roll, 0, widths, demands);
+        if (seed % 3 == 0) p.max_pieces = pick(1, 6);
         std::vector<roll_type> types{{p.roll_width, 1, pick(0, 2) ? -1 : pick(0, 8)}};
         for (int k = pick(0, 2); k > 0; --k)
             types.push_back({static_cast<double>(pick(12, 50)), 0.1 * pick(5, 30), pick(0, 2) ? -1 : pick(0, 6)});

@@ -188,15 +188,19 @@ TEST(ImprovePacking, AgreesWithThePlainLoopOnRandomPackings) {
         seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
         return static_cast<int>((seed >> 33) % static_cast<std::uint64_t>(bound));
     };
-    for (int round = 0; round < 120; ++round) {
+    // Every other round in tenths of a roll of 10, whose sums are inexact in binary: a roll's own
+    // exchanges and moves then change its fill in the last place, and so its class.
+    for (int round = 0; round < 240; ++round) {
+        const bool tenths = round % 2 == 1;
         const int types = 1 + next(12);
         std::vector<double> widths;
         std::vector<int> demands;
         for (int t = 0; t < types; ++t) {
-            widths.push_back(5 + next(60) + (next(3) == 0 ? 0.5 : 0.0));
+            widths.push_back(tenths ? 0.1 * (5 + next(60)) : 5 + next(60) + (next(3) == 0 ? 0.5 : 0.0));
             demands.push_back(next(25));
         }
-        problem_data p = make_instance(100 + next(50), next(3), widths, demands);
+        problem_data p = tenths ? make_instance(10 + 0.1 * next(50), 0, widths, demands)
+                                : make_instance(100 + next(50), next(3), widths, demands);
         sort_items_by_width(p, width_ascending);
         draw_state draws;
         draws.draw_step = next(43);
@@ -211,7 +215,8 @@ TEST(ImprovePacking, AgreesWithThePlainLoopOnRandomPackings) {
 
 // Packings the fast improvement rules most partners out of, each against the plain loop: rolls all
 // alike (nothing can change: the pair loop over them was quadratic), alike but for the rolls a piece
-// fills exactly, slacks a hair from a piece, and widths whose sums are inexact in binary.
+// fills exactly, slacks a hair from a piece, widths whose sums are inexact in binary, and rolls of
+// one class where one of them had no partner.
 TEST(ImprovePacking, AgreesWithThePlainLoopOnAlikeRolls) {
     struct alike_case {
         const char* name;
@@ -226,6 +231,9 @@ TEST(ImprovePacking, AgreesWithThePlainLoopOnAlikeRolls) {
         {"a slack a hair below a piece", 100, {{60, 39.999999}, {40}}, 300},
         {"tenths", 1, {{0.3, 0.3, 0.3}, {0.1}, {0.7}, {0.2, 0.2}}, 400},
         {"a wide roll", 1e12, {{3e11, 3e11, 3e11}, {1e11 + 1}, {5e11}}, 300},
+        // Roll 0 turns alike to roll 1 by an exchange with roll 2; roll 1 then finds no partner
+        // (roll 0 is nobody's partner), and roll 0 must still find roll 1 in the next pass.
+        {"the first roll turned alike to a later one", 100, {{70}, {40}, {40, 10}}, 3},
     };
     for (const alike_case& c : cases) {
         rolls before;

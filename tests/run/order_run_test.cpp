@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "support/exhaustive.h"
+#include "support/plan_checker.h"
 #include "support/support.h"
 
 namespace {
@@ -27,6 +28,9 @@ TEST(OrderBinary, MalformedOrderFilesAreRefused) {
                               "input; expected ']'"},
         {"label_not_utf8.json", "not valid JSON at line 2, column 68: syntax error while parsing value - invalid string: "
                                 "ill-formed UTF-8 byte"},
+        // The text the parser last read ("label; expected " and DEL) is left out of its message.
+        {"error_text_with_controls.json", "not valid JSON at line 1, column 20: syntax error while parsing object key - "
+                                          "invalid string: ill-formed UTF-8 byte; expected string literal"},
         {"key_twice.json", "the field \"roll_width\" is given twice in one object"},
         {"nested_deep.json", "objects and arrays nest deeper than 16 levels"},
         {"unknown_top_field.json", "unknown field \"extra\""},
@@ -97,8 +101,7 @@ struct ranged_case {
     std::vector<int> minimums;  // per width, summed over its orders
 };
 
-// Plans of ranged orders, from their JSON: every order's pieces within its range, every pattern's
-// pieces handed out whole, and under "/b" the fewest rolls that cut the minimums (the oracle's):
+// Plans of ranged orders, checked from their JSON (check_order_plan), and under "/b" the fewest rolls that cut the minimums (the oracle's):
 // no plan within the ranges does with fewer, since it cuts the minimums too.
 TEST(OrderBinary, RangedPlansStayWithinTheRangesAtTheFewestRolls) {
     const ranged_case cases[] = {
@@ -126,25 +129,10 @@ TEST(OrderBinary, RangedPlansStayWithinTheRangesAtTheFewestRolls) {
             args.insert(args.end(), options.begin(), options.end());
             const binary_run run = run_binary(args);
             ASSERT_EQ(run.status, 0) << c.name << run.err;
-            const json plan = json::parse(read_file(plan_path));
-            const json& orders = plan["totals"]["orders"];
-            ASSERT_EQ(orders.size(), given["items"].size()) << c.name;
-            for (const json& o : orders) {
-                EXPECT_LE(o["min"].get<long long>(), o["cut"].get<long long>()) << c.name;
-                EXPECT_LE(o["cut"].get<long long>(), o["max"].get<long long>()) << c.name;
-                EXPECT_EQ(o.contains("label"), given["items"][o["item"].get<int>() - 1].contains("label"));
-            }
-            long long rolls = 0;
-            for (const json& p : plan["patterns"]) {
-                EXPECT_LE(p["width_used"].get<double>(), p["roll_width"].get<double>()) << c.name;
-                rolls += p["rolls"].get<long long>();
-                for (const json& piece : p["pieces"]) {
-                    long long handed = piece["surplus"].get<long long>();
-                    for (const json& share : piece["orders"]) handed += share["pieces"].get<long long>();
-                    EXPECT_EQ(handed, piece["count"].get<long long>() * p["rolls"].get<long long>()) << c.name;
-                }
-            }
-            EXPECT_EQ(rolls, plan["totals"]["rolls"].get<long long>()) << c.name;
+            const std::string plan_text = read_file(plan_path);
+            EXPECT_EQ(check_order_plan(order, plan_text), "") << c.name;
+            const json plan = json::parse(plan_text);
+            const long long rolls = plan["totals"]["rolls"].get<long long>();
             EXPECT_GE(rolls, fewest) << c.name;
             if (options == std::vector<std::string>{"/b"}) {
                 EXPECT_EQ(rolls, fewest) << c.name;
@@ -156,6 +144,39 @@ TEST(OrderBinary, RangedPlansStayWithinTheRangesAtTheFewestRolls) {
                 EXPECT_NE(report.out.find("pat_" + std::to_string(p["pattern"].get<int>()) + ":"), std::string::npos)
                     << c.name << "\n" << report.out;
         }
+    }
+}
+
+// The order's roll types are "/r:" options before the command line's: a "/r:" of the same width
+// sets its cost and count anew.
+TEST(OrderBinary, CommandLineRollTypesComeAfterTheOrders) {
+    const std::string order = write_temp_file(
+        R"({"roll_types": [{"width": 100}, {"width": 60, "cost": 0.1, "count": 1}],
+            "items": [{"width": 30, "demand": 8, "label": "x"}]})");
+    struct stock_case {
+        std::vector<std::string> options;
+        const char* summary;
+    };
+    const stock_case cases[] = {
+        // The cheap 60 holds two pieces, and there is one of it: 1 roll of 60, 2 of 100.
+        {{"/b"}, "optimal solution: 3 rolls, "},
+        // Three of it now, at the same cost: 3 rolls of 60 and 1 of 100.
+        {{"/b", "/r:60:0.1:3"}, "optimal solution: 4 rolls, "},
+        // None of it: 3 rolls of 100 (and the order's plan checked against the order's counts).
+        {{"/b", "/r:60:0.1:0"}, "optimal solution: 3 rolls, "},
+    };
+    for (const stock_case& c : cases) {
+        const std::string plan_path = write_temp_file("");
+        std::vector<std::string> args{order, "/j:" + plan_path};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        const binary_run run = run_binary(args);
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_NE(run.out.find(c.summary), std::string::npos) << run.out;
+        const json plan = json::parse(read_file(plan_path));
+        double of_60 = 0;
+        for (const json& p : plan["patterns"])
+            if (p["roll_width"] == 60) of_60 += p["rolls"].get<double>();
+        EXPECT_LE(of_60, plan["roll_types"][1]["available"].get<double>());
     }
 }
 

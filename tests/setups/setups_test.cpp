@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <regex>
 
@@ -256,6 +257,29 @@ TEST(Setups, PatternBoundIsTightOnExactFits) {
         const std::vector<roll_type> types{{p.roll_width, 1.0, -1}};
         EXPECT_EQ(pattern_lower_bound(p, types), exhaustive_setups(p, 0).patterns) << c.widths.size();
     }
+}
+
+// "/t:" bounds the stage too: ten types of hundreds of pieces each, where the best-plan search
+// takes a few hundredths of a second and the set-up stage some six seconds without the limit.
+TEST(Setups, TimeLimitBoundsTheStage) {
+    unsigned long long x = 12345;  // widths and demands drawn the same way on every machine
+    auto draw = [&x](unsigned long long range) {
+        x = (x * 1103515245 + 12345) % 2147483648;
+        return x % range;
+    };
+    std::string text = "12000\n0\n";
+    for (int i = 0; i < 10; ++i) {
+        const unsigned long long width = 900 + draw(4000);
+        text += std::to_string(width) + "\n" + std::to_string(50 + draw(250)) + "\n";
+    }
+    const std::string path = write_temp_file(text);
+    const auto start = std::chrono::steady_clock::now();
+    const binary_run run = run_binary({path, "/b", "/s", "/t:0.5"});
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(check_plan(path, run.out), "");
+    EXPECT_GE(stated_setups(run.out), 1);
+    EXPECT_LT(seconds, 0.5 + 3);  // the limit and a margin for a busy machine
 }
 
 // Bad values end the run before anything is printed, with exit status 2 and one line naming them.

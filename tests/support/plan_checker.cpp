@@ -10,6 +10,8 @@
 #include <sstream>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 namespace {
 
 struct width_group {
@@ -226,4 +228,112 @@ std::string check_stock_plan(const std::string& input_path, const std::vector<st
     if (in.empty()) return "input is empty";
     const std::map<std::string, stock_type> stock = read_stock(std::atof(in[0].c_str()), args);
     return check(input_path, output, &stock, knife_limit_of(args));
+}
+
+namespace {
+
+// The range of pieces an order item allows, computed here from the order's own words.
+void order_range(const nlohmann::json& item, long long& min, long long& max) {
+    const long long demand = item["demand"].get<long long>();
+    min = max = demand;
+    if (!item.contains("tolerance") || item["tolerance"].is_null()) return;
+    const nlohmann::json& t = item["tolerance"];
+    // A product a rounding off a whole number (20 * 1.1) is that number; 10^-12 of the demand is far
+    // below the fraction any share of a demand of up to 2 * 10^9 leaves.
+    const double d = static_cast<double>(demand), slack = 1e-12 * std::max(1.0, d);
+    if (t.contains("min")) min = t["min"].get<long long>();
+    if (t.contains("under")) min = static_cast<long long>(std::ceil(d - d * t["under"].get<double>() - slack));
+    if (t.contains("max")) max = t["max"].get<long long>();
+    if (t.contains("over")) max = static_cast<long long>(std::floor(d + d * t["over"].get<double>() + slack));
+}
+
+}  // namespace
+
+std::string check_order_plan(const std::string& order_path, const std::string& plan_text, long long max_pieces) {
+    using nlohmann::json;
+    json order, plan;
+    try {
+        order = json::parse(read_file(order_path));
+        plan = json::parse(plan_text);
+    } catch (const json::exception& e) {
+        return std::string("not JSON: ") + e.what();
+    }
+    try {
+        const json& items = order["items"];
+        const json& instance = plan["instance"]["items"];
+        if (instance.size() != items.size()) return "the plan's instance has another number of items";
+        for (std::size_t k = 0; k < items.size(); ++k) {
+            if (instance[k]["width"].get<double>() != items[k]["width"].get<double>() ||
+                instance[k]["demand"] != items[k]["demand"] ||
+                instance[k].value("label", std::string("\x01")) != items[k].value("label", std::string("\x01")))
+                return "item " + std::to_string(k + 1) + " of the plan's instance is not the order's";
+        }
+        const double kerf = order.value("kerf", 0.0);
+        std::vector<double> roll_widths;
+        std::vector<long long> counts;
+        if (order.contains("roll_width")) {
+            roll_widths.push_back(order["roll_width"].get<double>());
+            counts.push_back(-1);
+        } else {
+            for (const json& r : order["roll_types"]) {
+                roll_widths.push_back(r["width"].get<double>());
+                counts.push_back(r.contains("count") && !r["count"].is_null() ? r["count"].get<long long>() : -1);
+            }
+        }
+        std::vector<double> got(items.size(), 0.0), used(roll_widths.size(), 0.0);
+        double rolls_total = 0;
+        for (const json& p : plan["patterns"]) {
+            const double rolls = p["rolls"].get<double>(), roll = p["roll_width"].get<double>();
+            std::size_t k = 0;
+            while (k < roll_widths.size() && std::fabs(roll_widths[k] - roll) > 1e-9 * roll) ++k;
+            const std::string name = "pattern " + std::to_string(p["pattern"].get<int>());
+            // A roll type of the command line's ("/r:") is not the order's: no count to hold it to.
+            if (k < roll_widths.size()) used[k] += rolls;
+            double width = 0;
+            long long pieces = 0;
+            for (const json& piece : p["pieces"]) {
+                const long long count = piece["count"].get<long long>();
+                const double w = piece["width"].get<double>();
+                width += w * count;
+                pieces += count;
+                double handed = piece["surplus"].get<double>();
+                bool exact_beside = false;
+                for (const json& item : items) exact_beside = exact_beside || (item["width"].get<double>() == w &&
+                                                                                (!item.contains("tolerance") || item["tolerance"].is_null()));
+                if (handed > 0 && !exact_beside) return name + ": surplus of width " + printed(w) + ", where every order has a maximum";
+                for (const json& share : piece["orders"]) {
+                    const std::size_t o = share["item"].get<std::size_t>() - 1;
+                    if (o >= items.size() || items[o]["width"].get<double>() != w)
+                        return name + ": pieces of width " + printed(w) + " handed to an item of another width";
+                    got[o] += share["pieces"].get<double>();
+                    handed += share["pieces"].get<double>();
+                }
+                if (handed != count * rolls) return name + ": pieces of width " + printed(w) + " not handed out whole";
+            }
+            // As the solver fits them: each piece and the roll with the kerf added, within 10^-9.
+            width += kerf * static_cast<double>(pieces);
+            if (width > (roll + kerf) * (1 + 1e-9)) return name + " is wider than its roll";
+            if (max_pieces > 0 && pieces > max_pieces) return name + " holds more pieces than the knife limit";
+            rolls_total += rolls;
+        }
+        if (rolls_total != plan["totals"]["rolls"].get<double>()) return "the rolls do not add up to the total";
+        for (std::size_t k = 0; k < roll_widths.size(); ++k)
+            if (counts[k] >= 0 && used[k] > static_cast<double>(counts[k]))
+                return "more rolls of width " + printed(roll_widths[k]) + " than there are";
+        const json& totals = plan["totals"]["orders"];
+        if (totals.size() != items.size()) return "the totals name another number of orders";
+        for (std::size_t o = 0; o < items.size(); ++o) {
+            long long min = 0, max = 0;
+            order_range(items[o], min, max);
+            const std::string name = "item " + std::to_string(o + 1);
+            if (totals[o]["cut"].get<double>() != got[o]) return name + ": the totals say another count than the patterns";
+            if (totals[o]["min"].get<long long>() != min || totals[o]["max"].get<long long>() != max)
+                return name + ": the plan's range is not the order's";
+            if (got[o] < static_cast<double>(min) || got[o] > static_cast<double>(max))
+                return name + " gets " + printed(got[o]) + " pieces, outside " + std::to_string(min) + " to " + std::to_string(max);
+        }
+    } catch (const json::exception& e) {
+        return std::string("a field missing or of the wrong type: ") + e.what();
+    }
+    return "";
 }
