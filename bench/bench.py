@@ -94,6 +94,9 @@ def run_one(binary, path, options, limit):
     return status, done.stdout.decode(errors="replace"), wall, peak
 
 
+TREE_NODES = re.compile(r"\n(?:Proof: the search tree, every node closed \(|Search tree: )(\d+) nodes")
+
+
 def parse(out):
     found = SUMMARY.search(out)
     relaxed = RELAXED.search(out)
@@ -105,6 +108,11 @@ def parse(out):
         "relaxation": relaxed.group(1) if relaxed else "",
         "verdict": ("proven" if "This should be the most optimal solution" in out
                     else "unproven" if "This may not be the most optimal solution" in out else ""),
+        # A "/b" run's line after the verdict: what proves the plan, or how far its tree got.
+        "proof": ("bound" if "\nProof: the relaxation's bound" in out
+                  else "exact" if "\nProof: the exact search" in out
+                  else "tree" if "\nProof: the search tree" in out else ""),
+        "tree_nodes": (TREE_NODES.search(out).group(1) if TREE_NODES.search(out) else ""),
     }
 
 
@@ -141,18 +149,20 @@ def command_run(args):
         print("%-40s %-8s %-8s rolls %-6s opt %-5s %7.2f s" % (r["name"], name, status, row.get("rolls", ""),
                                                               r["known_optimum_rolls"], wall), flush=True)
     header = ["instance", "types", "pieces", "option", "status", "rolls", "optimum", "over", "relaxation",
-              "verdict", "patterns", "used", "passes", "wall_s", "peak_kib"]
+              "verdict", "proof", "tree_nodes", "patterns", "used", "passes", "wall_s", "peak_kib"]
     os.makedirs(args.out, exist_ok=True)
     write_table(os.path.join(args.out, "run.tsv"), header, rows)
 
-    lines = ["%-8s %8s %8s %8s %8s %10s %10s %10s %10s" % ("option", "runs", "finished", "at_opt", "within_1",
-                                                           "mean_over%", "max_over", "median_s", "peak_MiB")]
+    lines = ["%-8s %8s %8s %8s %8s %8s %8s %10s %10s %10s %10s" % (
+        "option", "runs", "finished", "at_opt", "within_1", "proven", "by_tree", "mean_over%", "max_over", "median_s",
+        "peak_MiB")]
     for name in args.options.split(","):
         mine = [r for r in rows if r["option"] == name]
         done = [r for r in mine if r.get("rolls")]
         over = [100.0 * r["over"] / int(r["optimum"]) for r in done]
-        lines.append("%-8s %8d %8d %8d %8d %10.1f %10s %10.2f %10.1f" % (
+        lines.append("%-8s %8d %8d %8d %8d %8d %8d %10.1f %10s %10.2f %10.1f" % (
             name, len(mine), len(done), sum(1 for r in done if r["over"] == 0), sum(1 for r in done if r["over"] <= 1),
+            sum(1 for r in done if r.get("verdict") == "proven"), sum(1 for r in done if r.get("proof") == "tree"),
             statistics.mean(over) if over else 0.0, max((r["over"] for r in done), default="-"),
             statistics.median(float(r["wall_s"]) for r in mine) if mine else 0.0,
             max((r["peak_kib"] for r in mine), default=0) / 1024.0))
