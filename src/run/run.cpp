@@ -335,8 +335,9 @@ int run_keldrun(int argc, const char* const* argv, std::FILE* out, std::FILE* er
     const generator_option& generator = generator_of(given.starting_model);
     if (generator.id == option_id::random_fill && total_pieces(run.problem) > random_fill_piece_limit) {
         std::fprintf(err,
-                     "keldrun: %s: /p packs every piece one by one: %lld pieces are more than its limit of "
-                     "%lld; /f builds a starting model for any demand\n",
+                     "keldrun: %s: /p packs every piece one by one, in time that can grow with the square "
+                     "of the pieces: %lld pieces are more than its limit of %lld (some 10 seconds at "
+                     "worst); /f builds a starting model for any demand\n",
                      path, total_pieces(run.problem), random_fill_piece_limit);
         return run_bad_input;
     }
