@@ -210,7 +210,7 @@ constexpr long long sequential_check_nodes = 20000;
 // The tries of the sequential heuristic from scratch: the share of each open roll's part of the
 // spare width its patterns may trim, one try each while the set-ups are above their lower bound; a
 // group gets the first only (with three tries per group GI_csBA125_1 ended at 104 set-ups, with one
-// its groups reached 101, in 0.69 s where three took 1.0 s; Falkenauer_u1000_00 at 68 either way).
+// its groups reached 101, in 0.69 s where three took 1.0 s; Falkenauer_u1000_00 69 and 68).
 constexpr double sequential_aspirations[] = {1.0, 0.5, 0.0};
 constexpr double group_aspirations[] = {1.0};
 // Group merges: groups of four up to setup_group_size patterns, each recut with setup_group_work of
