@@ -94,6 +94,9 @@ def run_one(binary, path, options, limit):
     return status, done.stdout.decode(errors="replace"), wall, peak
 
 
+TREE_NODES = re.compile(r"\n(?:Proof: the search tree, every node closed \(|Search tree: )(\d+) nodes")
+
+
 def parse(out):
     found = SUMMARY.search(out)
     relaxed = RELAXED.search(out)
@@ -105,6 +108,11 @@ def parse(out):
         "relaxation": relaxed.group(1) if relaxed else "",
         "verdict": ("proven" if "This should be the most optimal solution" in out
                     else "unproven" if "This may not be the most optimal solution" in out else ""),
+        # A "/b" run's line after the verdict: what proves the plan, or how far its tree got.
+        "proof": ("bound" if "\nProof: the relaxation's bound" in out
+                  else "exact" if "\nProof: the exact search" in out
+                  else "tree" if "\nProof: the search tree" in out else ""),
+        "tree_nodes": (TREE_NODES.search(out).group(1) if TREE_NODES.search(out) else ""),
     }
 
 
@@ -141,18 +149,20 @@ def command_run(args):
         print("%-40s %-8s %-8s rolls %-6s opt %-5s %7.2f s" % (r["name"], name, status, row.get("rolls", ""),
                                                               r["known_optimum_rolls"], wall), flush=True)
     header = ["instance", "types", "pieces", "option", "status", "rolls", "optimum", "over", "relaxation",
-              "verdict", "patterns", "used", "passes", "wall_s", "peak_kib"]
+              "verdict", "proof", "tree_nodes", "patterns", "used", "passes", "wall_s", "peak_kib"]
     os.makedirs(args.out, exist_ok=True)
     write_table(os.path.join(args.out, "run.tsv"), header, rows)
 
-    lines = ["%-8s %8s %8s %8s %8s %10s %10s %10s %10s" % ("option", "runs", "finished", "at_opt", "within_1",
-                                                           "mean_over%", "max_over", "median_s", "peak_MiB")]
+    lines = ["%-8s %8s %8s %8s %8s %8s %8s %10s %10s %10s %10s" % (
+        "option", "runs", "finished", "at_opt", "within_1", "proven", "by_tree", "mean_over%", "max_over", "median_s",
+        "peak_MiB")]
     for name in args.options.split(","):
         mine = [r for r in rows if r["option"] == name]
         done = [r for r in mine if r.get("rolls")]
         over = [100.0 * r["over"] / int(r["optimum"]) for r in done]
-        lines.append("%-8s %8d %8d %8d %8d %10.1f %10s %10.2f %10.1f" % (
+        lines.append("%-8s %8d %8d %8d %8d %8d %8d %10.1f %10s %10.2f %10.1f" % (
             name, len(mine), len(done), sum(1 for r in done if r["over"] == 0), sum(1 for r in done if r["over"] <= 1),
+            sum(1 for r in done if r.get("verdict") == "proven"), sum(1 for r in done if r.get("proof") == "tree"),
             statistics.mean(over) if over else 0.0, max((r["over"] for r in done), default="-"),
             statistics.median(float(r["wall_s"]) for r in mine) if mine else 0.0,
             max((r["peak_kib"] for r in mine), default=0) / 1024.0))
@@ -276,13 +286,27 @@ def command_setups(args):
     print("\n" + summary)
 
 
-def scaling_instance(pieces, types, seed):
-    """A roll of 10,000 and `types` widths between 500 and 3,000 whose demands add up to `pieces`."""
+# The families of `scaling`, each (roll, width generator, type counts for a number of pieces):
+# "spread" 20 and 50 whole widths of 5-30% of a roll of 10,000; "few" 5 whole widths of 30-50% of a
+# roll of 1,000, the rolls of a packing alike (the improvement's worst before it kept which classes
+# of roll had no partner); "distinct" every piece its own width of 30-50% of a roll of 1,000, to a
+# thousandth, the rolls of a packing all different (its worst now).
+SCALING_FAMILIES = {
+    "spread": (10000, lambda rng, k: rng.sample(range(500, 3001), k), lambda pieces: (20, 50)),
+    "few": (1000, lambda rng, k: rng.sample(range(300, 501), k), lambda pieces: (5,)),
+    "distinct": (1000, lambda rng, k: ["%.3f" % (w / 1000) for w in rng.sample(range(300000, 500001), k)],
+                 lambda pieces: (pieces,)),
+}
+
+
+def scaling_instance(family, pieces, types, seed):
+    """The family's roll and `types` of its widths, whose demands add up to `pieces`."""
+    roll, widths_of, _ = SCALING_FAMILIES[family]
     rng = random.Random(seed)
-    widths = rng.sample(range(500, 3001), types)
+    widths = widths_of(rng, types)
     cuts = sorted(rng.sample(range(1, pieces), types - 1))
     demands = [b - a for a, b in zip([0] + cuts, cuts + [pieces])]
-    return "10000\n0\n" + "".join("%d\n%d\n" % (w, d) for w, d in zip(widths, demands))
+    return "%d\n0\n" % roll + "".join("%s\n%d\n" % (w, d) for w, d in zip(widths, demands))
 
 
 def command_scaling(args):
@@ -291,10 +315,10 @@ def command_scaling(args):
     rows = []
     fields = ["pieces", "types", "best_rolls", "pack_s", "improve_s", "merge_s", "total_s", "peak_kib"]
     for pieces in [int(p) for p in args.pieces.split(",")]:
-        for types in (20, 50):
-            path = os.path.join(args.out, "scaling_%d_%d.txt" % (pieces, types))
+        for types in SCALING_FAMILIES[args.family][2](pieces):
+            path = os.path.join(args.out, "scaling_%s_%d_%d.txt" % (args.family, pieces, types))
             with open(path, "w") as f:
-                f.write(scaling_instance(pieces, types, pieces + types))
+                f.write(scaling_instance(args.family, pieces, types, pieces + types))
             samples = []
             for _ in range(args.repeat):
                 done = subprocess.run(["timeout", str(args.limit), args.fill_bench, path], stdout=subprocess.PIPE)
@@ -712,6 +736,7 @@ def main():
     sub.choices["edges"].add_argument("--seed", type=int, default=1)
     sub.choices["scaling"].add_argument("--pieces", default="1000,10000,100000")
     sub.choices["scaling"].add_argument("--repeat", type=int, default=3)
+    sub.choices["scaling"].add_argument("--family", choices=sorted(SCALING_FAMILIES), default="spread")
     sub.choices["types"].add_argument("--types", default="1000,10000,100000")
     sub.choices["types"].add_argument("--options", default="/o,/f,/c")
     sub.choices["types"].add_argument("--seconds", type=float, default=10, help='the runs\' "/t:"')

@@ -121,7 +121,11 @@ constexpr long long best_plan_branch_work = 100000000;
 constexpr long long search_node_limit = 1000;
 constexpr long long branch_iterations_per_size = 100;
 
-// Nodes of the search tree after the dives (residual problems solved, each priced to its end).
+// Nodes of the search tree after the dives (residual problems solved, each priced to its end). On
+// both shared sets under "/b" (60 s a run, two at once on a loaded machine) the trees that closed
+// needed 125 to 129 nodes (AI_402_10000_DI_5 and _45, ANI_201_2500_NR_18 and _28), while those
+// that did not close were no nearer at 50,000 (Hard28_BPP13 and _40, Belov53NIRUP_14005010_0447);
+// at 2,000 the slowest run that ends unproven takes 42 s (ANI_402_10000_NR_45).
 constexpr long long tree_node_limit = 2000;
 // The tree runs only where the bound is at most this many of the cheapest rolls: it fixes rolls a
 // branching at a time and closes a node only within a cost unit of the plan in hand, which plans of
@@ -130,7 +134,8 @@ constexpr long long tree_node_limit = 2000;
 constexpr double tree_roll_limit = 100000;
 // A node of the tree whose open demand makes at most this many states (the product of every open
 // demand plus one, and every count left plus one) is solved by the exact search, which tries at
-// most tree_exact_nodes patterns there.
+// most tree_exact_nodes patterns there: a twentieth of the exact search's own limits, so that a
+// node costs about what a residual solve does. No measurement of these figures recorded.
 constexpr long long tree_exact_states = 100000;
 constexpr long long tree_exact_nodes = 1000000;
 

@@ -142,10 +142,10 @@ void print_command(std::FILE* out, command what) {
         std::fprintf(out, "\nSee keldrun(1) for the input format, every option and the exit statuses.\n");
 }
 
-// The random fill packs, tightens and merges every piece five times over, and its improvement
-// still pairs every emptier roll with most others where many exchanges pay, so past this many
-// pieces a run would take minutes.
-constexpr long long random_fill_piece_limit = 200000;
+// The random fill packs, tightens and merges every piece five times over, and where its rolls are
+// nearly all different its improvement still pairs every emptier roll with most others: on pieces
+// of as many widths, 30-50% of the roll, it took 6-8 s at this many pieces and 15 s at 12,000.
+constexpr long long random_fill_piece_limit = 10000;
 
 long long total_pieces(const problem_data& problem) {
     long long pieces = 0;
@@ -330,8 +330,9 @@ int run_keldrun(int argc, const char* const* argv, std::FILE* out, std::FILE* er
     const generator_option& generator = generator_of(given.starting_model);
     if (generator.id == option_id::random_fill && total_pieces(run.problem) > random_fill_piece_limit) {
         std::fprintf(err,
-                     "keldrun: %s: /p packs every piece one by one: %lld pieces are more than its limit of "
-                     "%lld; /f builds a starting model for any demand\n",
+                     "keldrun: %s: /p packs every piece one by one, in time that can grow with the square "
+                     "of the pieces: %lld pieces are more than its limit of %lld (some 10 seconds at "
+                     "worst); /f builds a starting model for any demand\n",
                      path, total_pieces(run.problem), random_fill_piece_limit);
         return run_bad_input;
     }

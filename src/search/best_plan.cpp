@@ -187,7 +187,8 @@ outcome search_best_plan(std::FILE* out, const problem_data& problem, const std:
         std::min_element(types.begin(), types.end(), [](const roll_type& a, const roll_type& b) {
             return a.cost < b.cost;
         })->cost;
-    const int backtracks = settings.unit > 0 && settings.unit >= cheapest - 1e-9 ? settings.backtrack_limit : 0;
+    const bool coarse_unit = settings.unit > 0 && settings.unit >= cheapest - 1e-9;
+    const int backtracks = coarse_unit ? settings.backtrack_limit : 0;
 
     // The plan in hand, if any, is the one to beat; at the bound no dive is needed.
     std::vector<double> best = settings.incumbent;
@@ -238,7 +239,11 @@ outcome search_best_plan(std::FILE* out, const problem_data& problem, const std:
     }
     // Where neither proves the plan, the search tree: exhausted, it proves the plan it ends with.
     tree_result tree;
-    if (settings.tree && settings.price && !exhaustive && (best.empty() || !at_bound(total, settings)) &&
+    // Its nodes close on the bound rounded up to the cost unit, which, as for the dives' undone
+    // steps, tells a lost roll only where the unit is as large as the cheapest roll's cost: with
+    // costs by width (the stock benchmark's) its 2,000 nodes closed nothing there, and
+    // Falkenauer_u250_00 with two more widths ran past a minute.
+    if (settings.tree && settings.price && coarse_unit && !exhaustive && (best.empty() || !at_bound(total, settings)) &&
         settings.bound <= settings.tree_rolls * std::max(cheapest, 1e-9) && !past_deadline(settings.deadline)) {
         double tree_total = best.empty() ? HUGE_VAL : total;
         tree = search_tree(s, settings, pricing, best, tree_total);

@@ -383,7 +383,11 @@ int solve_residual(search_state& s, const best_plan_settings& settings, bounded_
             // is proven and further patterns only crawl along it. And a count bounds the patterns
             // one residual solve may price, so that a dive's cost does not grow with the tail.
             const double z = get_objective(model.get());
-            if (node && exact && rho > 0) {
+            // Duals below 0 on a demand row (lp_solve's tolerances allow them) were priced as they
+            // are, so they bound nothing.
+            bool signed_right = true;
+            for (int i = 1; i <= n; ++i) signed_right = signed_right && !(s.residual[i] > 0 && duals[i] < 0);
+            if (node && exact && signed_right && rho > 0) {
                 double open = 0;
                 for (int i = 1; i <= n; ++i) open += static_cast<double>(s.residual[i]) * std::max(0.0, duals[i]);
                 for (int k = 0; k < types; ++k)

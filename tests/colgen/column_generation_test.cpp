@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 
+#include "colgen/stock.h"
 #include "master/master.h"
 #include "support/exhaustive.h"
 #include "support/support.h"
@@ -255,6 +257,55 @@ TEST(SearchTree, ProvesWhatNoBoundOfTheRelaxationDoes) {
             }
         }
     }
+}
+
+// Every plan the search tree proves is the exhaustive solver's optimum, on random tiny instances
+// with the exact search off everywhere (in the tree's nodes too), so that only bounds close nodes;
+// three in four with a second roll width twice as wide and twice as dear, where such proofs are
+// less rare.
+TEST(SearchTree, EveryProofIsTheExhaustiveOptimum) {
+    std::mt19937 random(24);
+    int tree_proofs = 0;
+    for (int trial = 0; trial < 1200; ++trial) {
+        const int n = std::uniform_int_distribution<int>(3, 6)(random);
+        std::vector<double> widths;
+        std::vector<int> demands;
+        for (int i = 0; i < n; ++i) {
+            widths.push_back(std::uniform_int_distribution<int>(15, 75)(random));
+            demands.push_back(std::uniform_int_distribution<int>(1, 4)(random));
+        }
+        const problem_data p = make_instance(100, 0, widths, demands);
+        colgen_options options;
+        options.best_plan = true;
+        options.exact_states = 0;
+        options.tree_exact_states = 0;
+        plan result;
+        std::vector<roll_type> types = file_roll_only(p);
+        if (trial % 4 == 0) {
+            const pattern_set start = one_cut_patterns(p);
+            lp_handle lp = build_master_model(p, start);
+            const colgen_run run = run_colgen(p, start, lp.get(), options);
+            ASSERT_FALSE(failed(run.status)) << run.status.error;
+            result = run.result;
+        } else {
+            types.push_back({200, 2, -1});
+            captured_output out;
+            pattern_set columns;
+            outcome unbuilt;
+            lp_handle lp = stock_master_model(out.file(), p, types, one_cut_patterns(p), 0, {}, columns, unbuilt);
+            ASSERT_TRUE(lp) << unbuilt.error;
+            options.name_roll_widths = true;
+            ASSERT_FALSE(failed(column_generation(out.file(), p, types, columns, lp.get(), options, result)));
+        }
+        const double cheapest = cheapest_plan(p, types);
+        EXPECT_EQ(plan_fault(p, types, result), "") << trial;
+        EXPECT_GE(result.total_cost, cheapest - 1e-9) << trial;
+        if (plan_proven_optimal(result)) {
+            EXPECT_NEAR(result.total_cost, cheapest, 1e-9) << trial;
+        }
+        tree_proofs += plan_proof(result) == proof_kind::tree ? 1 : 0;
+    }
+    EXPECT_GT(tree_proofs, 0);
 }
 
 TEST(ColumnGeneration, PricedPatternsArePaddedToTheStatusLine) {

@@ -203,23 +203,26 @@ TEST(MultiStock, ShortStockIsRefusedWithWhatRunsShort) {
     }
 }
 
-// With a second roll width the search tree proves what the cost bound cannot: tiny instances whose
+// With a second roll width (twice as wide, twice as dear) the search tree proves what the cost
+// bound cannot: tiny instances whose
 // cheapest plan (the exhaustive solver's) lies a cost unit above the bound, the exact search off.
-// Both need more than one node: cut short by its node budget after the first, it proves nothing.
+// Without nodes to spend it proves nothing.
 TEST(MultiStock, SearchTreeProvesACostAboveTheBound) {
     struct tree_case {
         std::vector<double> widths;
         std::vector<int> demands;
     };
     const tree_case cases[] = {
-        {{27, 67, 45, 31}, {2, 1, 4, 1}},
-        {{52, 49, 34}, {1, 3, 1}},
+        {{72, 33, 34, 28, 39}, {3, 1, 3, 3, 4}},
+        {{59, 50, 23, 35}, {2, 3, 1, 3}},
+        {{40, 69, 71, 62, 61}, {4, 4, 3, 3, 4}},
+        {{23, 36, 50, 70}, {4, 4, 3, 3}},
     };
     for (const tree_case& c : cases) {
         const problem_data p = make_instance(100, 0, c.widths, c.demands);
-        const std::vector<roll_type> types = roll_types(p, {{130, 1.5, -1}});
+        const std::vector<roll_type> types = roll_types(p, {{200, 2, -1}});
         const double cheapest = cheapest_plan(p, types);
-        for (long long nodes : {tree_node_limit, 1LL}) {
+        for (long long nodes : {tree_node_limit, 0LL}) {
             colgen_options options;
             options.best_plan = true;
             options.exact_states = 0;
@@ -230,7 +233,7 @@ TEST(MultiStock, SearchTreeProvesACostAboveTheBound) {
             ASSERT_GT(cheapest, run.result.bound + run.result.cost_unit / 2) << "not a case for the tree";
             EXPECT_EQ(plan_fault(p, types, run.result), "");
             EXPECT_GE(run.result.total_cost, cheapest - 1e-9);
-            if (nodes > 1) {
+            if (nodes > 0) {
                 EXPECT_EQ(plan_proof(run.result), proof_kind::tree);
                 EXPECT_NEAR(run.result.total_cost, cheapest, 1e-9);
                 EXPECT_NE(run.out.find("This should be the most optimal solution\nProof: the search tree"),
@@ -238,7 +241,9 @@ TEST(MultiStock, SearchTreeProvesACostAboveTheBound) {
                     << run.out;
             } else {
                 EXPECT_FALSE(plan_proven_optimal(run.result));
-                EXPECT_NE(run.out.find("Search tree: 1 nodes, not exhausted\n"), std::string::npos) << run.out;
+                EXPECT_NE(run.out.find("This may not be the most optimal solution\nRolls per used pattern:\n"),
+                          std::string::npos)
+                    << run.out;
             }
         }
     }

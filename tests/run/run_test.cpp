@@ -372,14 +372,15 @@ TEST(Binary, SolverFaultsGiveSoundPlansOrAnError) {
 }
 
 TEST(Binary, RandomFillRefusesMoreThanItsPieceLimit) {
-    const std::string many = write_temp_file("1000\n0\n100\n100000\n300\n100001\n");
+    const std::string many = write_temp_file("1000\n0\n100\n5000\n300\n5001\n");
     const binary_run refused = run_binary({many, "/p"});
     EXPECT_EQ(refused.status, 2);
     EXPECT_EQ(refused.out, "");
     EXPECT_EQ(refused.err, "keldrun: " + many +
-                               ": /p packs every piece one by one: 200001 pieces are more than its limit of 200000; "
+                               ": /p packs every piece one by one, in time that can grow with the square of the "
+                               "pieces: 10001 pieces are more than its limit of 10000 (some 10 seconds at worst); "
                                "/f builds a starting model for any demand\n");
-    const std::string at_limit = write_temp_file("1000\n0\n100\n100000\n300\n100000\n");
+    const std::string at_limit = write_temp_file("1000\n0\n100\n5000\n300\n5000\n");
     EXPECT_EQ(run_binary({at_limit, "/p", "/1"}).status, 0);
 }
 

@@ -256,25 +256,29 @@ TEST(BestPlan, WithoutItEveryRunIsUnchanged) {
 }
 
 // The time limit bounds the whole run, its random-fill start included, on instances whose runs took
-// minutes: many types, huge demands, a packing of 150,000 pieces, and 500 wide types cut from a roll
-// too wide for the knapsack table, whose first lp_solve knapsack took 20 seconds before it looked at
-// the clock. Measured on the test's own clock, with a margin for a busy machine.
+// minutes or seconds: many types, huge demands, a packing of as many pieces as /p takes each of its
+// own width (its improvement's slowest, some seconds), and 500 wide types cut from a roll too wide
+// for the knapsack table, whose first lp_solve knapsack took 20 seconds before it looked at the
+// clock. Measured on the test's own clock, with a margin for a busy machine.
 TEST(BestPlan, TimeLimitBoundsTheWholeRun) {
     std::string many = "100000\n0\n";
     for (int i = 0; i < 1000; ++i) many += std::to_string(100 + 29 * i) + "\n" + std::to_string(1 + i % 5) + "\n";
     std::string huge = "10000\n0\n";
     for (int i = 0; i < 10; ++i) huge += std::to_string(500 + 251 * i) + "\n1000000000\n";
-    std::string pieces = "1000\n0\n";
-    for (int w : {37, 91, 133, 211, 250}) pieces += std::to_string(w) + "\n30000\n";
-    std::string wide = "1500000\n0\n";
     unsigned long long x = 12345;  // widths and demands drawn the same way on every machine
     auto draw = [&x](unsigned long long range) {
         x = (x * 1103515245 + 12345) % 2147483648;
         return x % range;
     };
+    std::string wide = "1500000\n0\n";
     for (int i = 0; i < 500; ++i) {
         const unsigned long long width = 200000 + draw(800001);
         wide += std::to_string(width) + "\n" + std::to_string(1 + draw(20)) + "\n";
+    }
+    std::string pieces = "1000\n0\n";  // widths of 300 to 500 to a thousandth
+    for (int i = 0; i < 10000; ++i) {
+        const unsigned long long thousandths = 300000 + draw(200001);
+        pieces += std::to_string(thousandths / 1000) + "." + std::to_string(1000 + thousandths % 1000).substr(1) + "\n1\n";
     }
     struct limited_case {
         std::string text;
