@@ -10,7 +10,6 @@
 #include "pricing/pricing.h"
 #include "report/report.h"
 #include "search/best_plan.h"
-#include "setups/setups.h"
 #include "problem/limits.h"
 
 namespace {
@@ -230,12 +229,13 @@ bool price_pass(const engine& e, roll_pricer& pricing, bounding_duals& center, c
     exact = true;
     priced.seconds = 0;
     if (e.options.best_plan && !center.duals.empty()) {
-        // Smoothed duals first: three quarters those of the best bound so far, one the master's.
+        // Smoothed duals first: a share (dual_smoothing) those of the best bound so far, the rest the
+        // master's.
         // Column generation's tail crawls because the master's duals jump from pass to pass; a
         // pattern priced nearer the best-bounding duals that still pays at the master's is a
         // column that moves the bound, and the pass needs no second pricing.
         smoothed.assign(duals.size(), 0.0);
-        for (std::size_t i = 1; i < duals.size(); ++i) smoothed[i] = 0.75 * center.duals[i] + 0.25 * duals[i];
+        for (std::size_t i = 1; i < duals.size(); ++i) smoothed[i] = dual_smoothing * center.duals[i] + (1 - dual_smoothing) * duals[i];
         price_types(e, pricing, smoothed.data(), smoothed, priced);
         if (failed(priced.failure)) return false;
         if (priced.exact) center.offer(e.problem, e.types, smoothed.data(), priced.rho());
@@ -460,6 +460,10 @@ outcome search_over_patterns(const engine& e, lprec* lp, bool branch_and_bound, 
     settings.tree_nodes = options.tree_nodes;
     settings.tree_exact_states = options.tree_exact_states;
     settings.incumbent = std::move(incumbent);
+    // With several roll widths a plan's cost is rarely the bound's, so every dive runs to its end:
+    // starting each step from the last step's basis is what keeps those dives cheap. With one width
+    // the dives stop at the bound and start from the slacks, as they were measured.
+    settings.warm_start = e.types.size() > 1;
     const bool fast = settings.price && options.pricing == pricing_method::fast;
     return search_best_plan(e.out, e.problem, e.types, e.roll_labels, lp, fast, settings, result);
 }
@@ -616,13 +620,20 @@ double material_cost_bound(const problem_data& problem, const std::vector<roll_t
     return bound;
 }
 
-// Tops the plan up and trims it to the maximums (top_up_plan); a pattern the trim adds is listed as
-// the search lists its own.
-static void settle_plan(const engine& e, plan& result) {
+std::vector<double> roll_labels_of(const problem_data& problem, const std::vector<roll_type>& types,
+                                   const colgen_options& options) {
+    std::vector<double> labels;
+    if (options.name_roll_widths)
+        for (const roll_type& type : types) labels.push_back(roll_type_label(problem, type));
+    return labels;
+}
+
+void settle_plan(std::FILE* out, const problem_data& problem, const std::vector<roll_type>& types,
+                 const std::vector<double>& roll_labels, plan& result) {
     const std::size_t known = result.patterns.size();
-    top_up_plan(e.problem, e.types, result);
+    top_up_plan(problem, types, result);
     for (std::size_t j = known; j < result.patterns.size(); ++j)
-        report_search_pattern(e.out, e.problem, static_cast<int>(j) + 1, result.patterns[j], e.roll_labels);
+        report_search_pattern(out, problem, static_cast<int>(j) + 1, result.patterns[j], roll_labels);
 }
 
 outcome column_generation(std::FILE* out, const problem_data& problem, const std::vector<roll_type>& types,
@@ -635,11 +646,9 @@ outcome column_generation(std::FILE* out, const problem_data& problem, const std
     if (!options.stop_after_one) set_break_at_value(lp, get_infinite(lp));
     route_solver_report(lp, out);
     master_model model{lp, nullptr, start.upper_bounds, get_break_at_value(lp)};
-    engine e{out, problem, types, options, {}, common_cost_unit(types)};
+    engine e{out, problem, types, options, roll_labels_of(problem, types, options), common_cost_unit(types)};
     result.cost_unit = e.unit;
     result.names_proof = options.best_plan;
-    if (options.name_roll_widths)
-        for (const roll_type& type : types) e.roll_labels.push_back(roll_type_label(problem, type));
 
     std::vector<double> first_fit;
     if (options.best_plan && !options.stop_after_one) {
@@ -651,32 +660,26 @@ outcome column_generation(std::FILE* out, const problem_data& problem, const std
     report_relaxation(out, result, options.stop_after_one);
     result.bound = plan_bound(e, result);
 
-    if (!options.best_plan) {
-        const outcome integer = integer_phase(e, model, result);
-        if (failed(integer)) return integer;
-    } else {
-        const outcome searched = search_over_patterns(e, model.lp, true, true, std::move(first_fit), result);
-        if (failed(searched)) return searched;
-        report_integer_time(out, time_elapsed(model.lp));
-        if (options.setups) {
-            settle_plan(e, result);
-            if (plan_fault(problem, types, result).empty()) {
-                const outcome fewer = fewer_setups(out, problem, types, e.roll_labels.empty() ? nullptr : &e.roll_labels,
-                                                   setup_settings_of(options), result);
-                if (failed(fewer)) return fewer;
-            }
-        }
-    }
+    if (!options.best_plan) return integer_phase(e, model, result);
+    const outcome searched = search_over_patterns(e, model.lp, true, true, std::move(first_fit), result);
+    if (failed(searched)) return searched;
+    report_integer_time(out, time_elapsed(model.lp));
+    return {};
+}
+
+outcome finish_plan(std::FILE* out, const problem_data& problem, const std::vector<roll_type>& types,
+                    const colgen_options& options, plan& result) {
     // lp_solve's tolerances are absolute: on instances at the edge of what it resolves its integer
     // answer can cut less than the demand. A few pieces short are made up with whole rolls; any other
     // unsound plan is an error, never a result.
-    settle_plan(e, result);
+    const std::vector<double> labels = roll_labels_of(problem, types, options);
+    settle_plan(out, problem, types, labels, result);
     outcome checked;
     checked.error = plan_fault(problem, types, result);
     if (failed(checked)) return checked;
     // A bound above a sound plan's cost is no bound: the plan is the better one.
     result.bound = std::min(result.bound, result.total_cost);
-    report_plan(out, result, options.stop_after_one, e.roll_labels);
+    report_plan(out, result, options.stop_after_one, labels);
     return {};
 }
 

@@ -52,10 +52,6 @@ struct colgen_options {
     // exactly.
     long long tree_nodes = tree_node_limit;
     long long tree_exact_states = ::tree_exact_states;
-    // "/s[:COST]": after the best-plan search, the set-up stage; its cost per distinct pattern (0: the
-    // fewest patterns at no more rolls).
-    bool setups = false;
-    double setup_cost = 0.0;
     // The nodes lp_solve's pricing knapsack may search.
     long long knapsack_nodes = lp_knapsack_nodes;
     // A run with "/r:": every pattern line names its roll width, the summary the cost and the rolls
@@ -105,16 +101,33 @@ outcome solve_integer_within_budget(std::FILE* out, lprec* lp, const colgen_opti
 
 // Prices and adds patterns until none is worth adding (pricing_threshold) on any roll type, then
 // solves the patterns as an integer program (or searches for the best plan), printing the progress
-// and the plan as it goes. lp is the master built from the starting patterns over the roll types
+// as it goes. lp is the master built from the starting patterns over the roll types
 // (build_master_model), in their order; one width is one roll type of cost 1 with unlimited stock.
-// The plan is left in result, the model stays the caller's (once a stalled solve has the run go on with a model built anew, the caller's is left as
-// that solve stopped it). On a failed solve it stops at once and says which one failed. A master
-// solve that stalls is recovered on the model built anew, which then carries the run; where no
-// recovery solves it, pricing ends unproven and the integer phase runs over the patterns found so
-// far. An integer phase over its budget gives its best plan or, without one, the best-plan
-// search's, unproven either way; so does one that limited stock leaves without a whole-roll plan.
+// The plan is left in result, not yet checked or reported: finish_plan does both, after whatever
+// stage the run recuts it with. The model stays the caller's (once a stalled solve has the run go
+// on with a model built anew, the caller's is left as that solve stopped it). On a failed solve it
+// stops at once and says which one failed. A master solve that stalls is recovered on the model
+// built anew, which then carries the run; where no recovery solves it, pricing ends unproven and
+// the integer phase runs over the patterns found so far. An integer phase over its budget gives its
+// best plan or, without one, the best-plan search's, unproven either way; so does one that limited
+// stock leaves without a whole-roll plan.
 outcome column_generation(std::FILE* out, const problem_data& problem, const std::vector<roll_type>& types,
                           const pattern_set& start, lprec* lp, const colgen_options& options, plan& result);
+
+// The plan of column_generation made whole: settled (settle_plan), checked
+// (a plan that fails the check is the error returned), its bound held at no more than its cost, and
+// reported.
+outcome finish_plan(std::FILE* out, const problem_data& problem, const std::vector<roll_type>& types,
+                    const colgen_options& options, plan& result);
+
+// Tops the plan up and trims it to the maximums (top_up_plan); a pattern the trim adds is listed as
+// the search lists its own, with the roll widths of roll_labels where given.
+void settle_plan(std::FILE* out, const problem_data& problem, const std::vector<roll_type>& types,
+                 const std::vector<double>& roll_labels, plan& result);
+
+// The roll widths pattern lines name, by roll type: empty where options do not name them.
+std::vector<double> roll_labels_of(const problem_data& problem, const std::vector<roll_type>& types,
+                                   const colgen_options& options);
 
 // The lower bound on any plan's cost whatever became of the relaxation: every piece's material at
 // the lowest cost per width of the roll types that hold it (in rolls, with one width).

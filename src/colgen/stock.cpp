@@ -11,7 +11,7 @@
 namespace {
 
 // A width or an amount of it as the messages print it: the number as the report prints widths.
-std::string amount(double x) { return cost_text(std::fabs(x) < 1e-9 ? 0.0 : x); }
+std::string amount(double x) { return cost_text(std::fabs(x) < noise_slack ? 0.0 : x); }
 
 // One-cut columns of roll type k: as many pieces of each type as fit, for the types that fit at all.
 std::vector<pattern> one_cut_columns(const problem_data& problem, const std::vector<roll_type>& types, int k) {
@@ -147,7 +147,7 @@ outcome stock_shortage(const problem_data& problem, const std::vector<roll_type>
             if (failed(knapsack_failure(priced))) return knapsack_failure(priced);
             exact = exact && priced.exact;
             // A pattern pays where its pieces are worth more than its roll's stock row charges.
-            if (priced.value + (row ? duals[row] : 0.0) <= 1e-9) continue;
+            if (priced.value + (row ? duals[row] : 0.0) <= noise_slack) continue;
             pattern p = pattern_of_counts(counts);
             p.roll_type = static_cast<int>(k);
             if (p.pieces.empty() || std::find(columns.begin(), columns.end(), p) != columns.end()) continue;
@@ -181,7 +181,7 @@ outcome stock_shortage(const problem_data& problem, const std::vector<roll_type>
         return {};
     }
     for (std::size_t j = 0; j < columns.size(); ++j)
-        if (x[n + j] > 1e-9) covering.push_back(columns[j]);
+        if (x[n + j] > noise_slack) covering.push_back(columns[j]);
     return {};
 }
 

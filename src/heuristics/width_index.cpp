@@ -1,6 +1,7 @@
 // The types in play by width: a tree of least widths over the type numbers.
 #include "heuristics/width_index.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "problem/limits.h"
@@ -41,4 +42,28 @@ int width_index::first_fitting(int from, double room) const {
     // ...then down to its first fitting leaf.
     while (v < size_) v = least_[2 * v] <= limit ? 2 * v : 2 * v + 1;
     return v - size_;
+}
+
+greedy_pattern fill_greedy_pattern(const problem_data& problem, const width_index& in_play,
+                                   const std::vector<long long>& remaining, bool capped_by_demand) {
+    greedy_pattern g;
+    double cap = problem.roll_width;
+    const long long knives = binding_knife_limit(problem);
+    double pieces_left = knives > 0 ? static_cast<double>(knives) : HUGE_VAL;
+    for (int i = in_play.first_fitting(1, cap); i != 0; i = in_play.first_fitting(i + 1, cap)) {
+        double pieces = std::floor(cap / problem.widths[i]);
+        if (capped_by_demand && remaining[i] < pieces) pieces = static_cast<double>(remaining[i]);
+        pieces = std::min(pieces, pieces_left);
+        if (!(pieces > whole_slack)) continue;
+        cap -= pieces * problem.widths[i];
+        pieces_left -= pieces;
+        g.pieces.emplace_back(i, pieces);
+        const double ratio = remaining[i] / pieces;
+        // Strictly less: of equal ratios the earlier, wider type is chosen.
+        if (g.best == 0 || ratio < g.best_ratio) {
+            g.best_ratio = ratio;
+            g.best = i;
+        }
+    }
+    return g;
 }

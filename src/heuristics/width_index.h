@@ -1,7 +1,9 @@
 // The types still in play by width, so that a greedy pattern visits only the types that fit what is
-// left of its roll instead of every type of the instance.
+// left of its roll instead of every type of the instance; and the greedy pattern itself, the one
+// step of the first-fit-decreasing and chvatal starting models.
 #pragma once
 
+#include <utility>
 #include <vector>
 
 #include "problem/problem.h"
@@ -25,3 +27,14 @@ private:
     const problem_data& problem_;
     void set(int i, double width);
 };
+
+// A greedy pattern and its type of the lowest ratio: the types in play, in order, each taking as many
+// pieces as fit what its predecessors left (at most its remaining demand where capped_by_demand),
+// the pattern closed at the knife limit where one binds; a type that fits not once takes none.
+struct greedy_pattern {
+    std::vector<std::pair<int, double>> pieces;  // type and pieces
+    int best = 0;                                // of the lowest remaining / pieces, the earliest; 0 if none
+    double best_ratio = 0.0;
+};
+greedy_pattern fill_greedy_pattern(const problem_data& problem, const width_index& in_play,
+                                   const std::vector<long long>& remaining, bool capped_by_demand);

@@ -12,7 +12,7 @@
 double cost_tolerance(double cost) { return fit_slack * std::max(1.0, std::fabs(cost)); }
 
 double common_cost_unit(const std::vector<roll_type>& types) {
-    for (double scale = 1; scale <= 1e6; scale *= 10) {
+    for (double scale = 1; scale <= max_cost_scale; scale *= 10) {
         long long unit = 0;
         bool whole = true;
         for (const roll_type& type : types) {
@@ -37,7 +37,7 @@ double round_up_to_unit(double x, double unit) {
 
 double pricing_ratio(const roll_type& type, double value, double stock_dual) {
     if (type.cost > 0) return (value + stock_dual) / type.cost;
-    return value + stock_dual > 1e-9 ? HUGE_VAL : 0.0;
+    return value + stock_dual > noise_slack ? HUGE_VAL : 0.0;
 }
 
 bool bound_proven_at(double z, double rho, double unit) {

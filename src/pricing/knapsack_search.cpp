@@ -8,6 +8,7 @@
 #include <cmath>
 #include <numeric>
 
+#include "problem/limits.h"
 #include "problem/problem.h"
 
 namespace {
@@ -17,9 +18,6 @@ struct item {
     double value, width;
     long long most;  // the count's own upper bound (the caller's bound and the capacity)
 };
-
-// The clock is read once per this many nodes: a node costs a few nanoseconds, a reading more.
-constexpr long long clock_nodes = 4096;
 
 // One of the most valuable patterns met so far.
 struct kept_pattern {
@@ -76,7 +74,7 @@ void branch(search_state& s, std::size_t k, double room, double value, long long
     // which is not monotone in the count: then every count is looked at.
     const bool downwards = it.value - it.width * e >= 0;
     for (long long step = 0; step <= most; ++step) {
-        if (++s.nodes > s.node_limit || (s.nodes % clock_nodes == 0 && late(s))) {
+        if (++s.nodes > s.node_limit || (s.nodes % clock_check_nodes == 0 && late(s))) {
             s.out_of_nodes = true;
             return;
         }

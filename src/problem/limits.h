@@ -4,6 +4,8 @@
 // only wall-time bound. The input's own limits (widths, demands, types) are in problem.h.
 #pragma once
 
+#include <cstddef>
+
 // ---- Tolerances ----
 
 // A pattern fits a roll when its pieces, kerf included, exceed the roll's width by at most this share
@@ -35,6 +37,19 @@ constexpr double rounding_slack = 1e-12;
 // lp_solve's improvement tolerance, so it stops at the same first optimal solution it would keep.
 constexpr double break_hair = 1e-11;
 
+// Absolute: a quotient of costs or counts, a sum of duals, a column's value within this of a whole
+// number (or of 0) is that number, the rounding noise of a few operations on values of order one
+// where the relative fit_slack has no scale to be a share of.
+constexpr double noise_slack = 1e-9;
+
+// Costs are whole after scaling by a power of ten up to this, or have no common unit: a millionth of
+// a roll's cost is below any price a plan is made for.
+constexpr double max_cost_scale = 1e6;
+
+// Searches that count nodes read the clock of "/t:" once per this many (the knapsack search, the
+// exact search, the enumeration of maximal patterns): a node costs a few nanoseconds, a reading more.
+constexpr long long clock_check_nodes = 4096;
+
 // ---- Master solves ----
 
 // Outside "/b": simplex iterations per row and column of the model, plus a base, before a master
@@ -52,6 +67,10 @@ constexpr long long search_iterations_per_size = 50;
 constexpr long long search_iterations_base = 10000;
 
 // ---- Pricing ----
+
+// A best-plan run prices the smoothed duals first: this share those of the best bound so far, the
+// rest the master's (no measurement of the share recorded).
+constexpr double dual_smoothing = 0.75;
 
 // Priced columns after which pricing ends unproven; a best-plan run may price this many per item
 // type where that is more, since with pricing as cheap as the search makes it, instances of
@@ -156,10 +175,11 @@ constexpr long long one_roll_step_limit = 1000;
 constexpr double short_plan_rolls = 200;
 constexpr long long whole_parts_percent = 10;
 
-// Patterns one residual solve may price, beside a tenth of the item types: enough for a residual of
+// Patterns one residual solve may price, beside one per residual_types_per_column item types: enough for a residual of
 // a few types to converge, few enough that hundreds of types do not re-run the whole column
 // generation in every dive step.
 constexpr int residual_columns_base = 20;
+constexpr int residual_types_per_column = 10;
 
 // The exact search where the dives end above the bound: the states its dynamic program over the open
 // demand and the stock left may hold (8 bytes each), and the patterns it may try. The example's coil
@@ -183,8 +203,10 @@ constexpr int shortage_column_limit = 1000;
 
 // ---- Fewer set-ups ("/s") ----
 
-// The merge heuristic's work, in pattern entries visited.
+// The merge heuristic's work, in pattern entries visited, and the maximal patterns of what three
+// patterns leave that a three-into-two merge tries as its first (no measurement recorded).
 constexpr long long setup_merge_work = 10000000;
+constexpr std::size_t setup_triple_firsts = 200;
 // Every maximal pattern joins the exact model's pool where a roll type has at most this many (the
 // model runs only then: over the priced patterns alone it found next to nothing the merges had not,
 // at ten times their time).
@@ -227,3 +249,11 @@ constexpr double group_aspirations[] = {1.0};
 constexpr long long setup_group_size = 12;
 constexpr long long setup_group_work = 2000000;
 constexpr long long setup_group_total_work = 150000000;
+
+// ---- The random fill ("/p") ----
+
+// The random fill packs, tightens and merges every piece five times over, and where its rolls are
+// nearly all different its improvement still pairs every emptier roll with most others: on pieces
+// of as many widths, 30-50% of the roll, it took 6-8 s at this many pieces and 15 s at 12,000. The
+// run refuses more.
+constexpr long long random_fill_piece_limit = 10000;

@@ -17,12 +17,14 @@
 #include "report/report.h"
 #include "colgen/stock.h"
 #include "heuristics/random_fill.h"
+#include "problem/limits.h"
 #include "problem/order.h"
 #include "problem/problem.h"
 #include "run/options.h"
 #include "run/output_file.h"
 #include "run/starting_model.h"
 #include "run/stock_options.h"
+#include "setups/setups.h"
 
 namespace {
 
@@ -122,13 +124,20 @@ colgen_options solver_options(const run_options& given, pricing_method pricing,
     options.pricing = pricing;
     options.stop_after_one = given.stop_after_one;
     options.best_plan = given.best_plan;
-    options.setups = given.setups;
-    options.setup_cost = given.setup_cost;
     options.has_deadline = given.has_time_limit;
     if (given.has_time_limit)
         options.deadline = start + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                                        std::chrono::duration<double>(std::min(given.time_limit, 1e9)));
     return options;
+}
+
+// The set-up stage's settings: the cost per distinct pattern of "/s:COST" and the run's deadline.
+setup_settings setup_settings_of(const run_options& given, const colgen_options& options) {
+    setup_settings settings;
+    settings.setup_cost = given.setup_cost;
+    settings.has_deadline = options.has_deadline;
+    settings.deadline = options.deadline;
+    return settings;
 }
 
 // What argv[1] asked for in place of a run: the usage text, the help or the version.
@@ -142,10 +151,6 @@ void print_command(std::FILE* out, command what) {
         std::fprintf(out, "\nSee keldrun(1) for the input format, every option and the exit statuses.\n");
 }
 
-// The random fill packs, tightens and merges every piece five times over, and where its rolls are
-// nearly all different its improvement still pairs every emptier roll with most others: on pieces
-// of as many widths, 30-50% of the roll, it took 6-8 s at this many pieces and 15 s at 12,000.
-constexpr long long random_fill_piece_limit = 10000;
 
 long long total_pieces(const problem_data& problem) {
     long long pieces = 0;
@@ -355,9 +360,11 @@ int run_keldrun(int argc, const char* const* argv, std::FILE* out, std::FILE* er
     // with unlimited stock, its master the starting model's.
     plan result_plan;
     outcome result;
+    std::vector<roll_type> types;
     if (stock.options.empty()) {
-        result = column_generation(run.out, run.problem, file_roll_only(run.problem), model.start.patterns,
-                                   model.lp.get(), options, result_plan);
+        types = file_roll_only(run.problem);
+        result = column_generation(run.out, run.problem, types, model.start.patterns, model.lp.get(), options,
+                                   result_plan);
     } else {
         run.problem.roll_width = file_roll;
         follow_reorder(model.start.order, stock);
@@ -368,8 +375,18 @@ int run_keldrun(int argc, const char* const* argv, std::FILE* out, std::FILE* er
         if (!master) return solver_failure(run.out, err, path, unbuilt);
         set_break_at_value(master.get(), get_break_at_value(model.lp.get()));
         options.name_roll_widths = true;
-        result = column_generation(run.out, run.problem, stock.types, columns, master.get(), options, result_plan);
+        types = stock.types;
+        result = column_generation(run.out, run.problem, types, columns, master.get(), options, result_plan);
     }
+    // The set-up stage recuts the search's plan, where that is sound once settled, before the plan is
+    // checked and reported.
+    if (!failed(result) && given.setups) {
+        const std::vector<double> labels = roll_labels_of(run.problem, types, options);
+        settle_plan(run.out, run.problem, types, labels, result_plan);
+        if (plan_fault(run.problem, types, result_plan).empty())
+            result = fewer_setups(run.out, run.problem, types, labels, setup_settings_of(given, options), result_plan);
+    }
+    if (!failed(result)) result = finish_plan(run.out, run.problem, types, options, result_plan);
     if (failed(result)) return solver_failure(run.out, err, path, result);
     if (result_plan.added_rolls > 0) {
         std::fflush(run.out);

@@ -103,6 +103,7 @@ bool dive(search_state& s, const best_plan_settings& settings, bounded_pricing& 
     std::fill(s.fixed.begin(), s.fixed.end(), 0);
     update_residual(s);
     std::vector<double> x;
+    residual_basis basis;  // the last residual solve's, where settings start each from it
     // One roll a step for so many steps, then whole parts: a plan of 10^8 rolls is not fixed one
     // roll at a time.
     long long one_roll_steps = 0;
@@ -111,7 +112,8 @@ bool dive(search_state& s, const best_plan_settings& settings, bounded_pricing& 
     while (residual_left(s) && !past_deadline(settings.deadline) && !dive_work_spent(s, settings) &&
            s.work < work_cap) {
         double value = 0;
-        const int status = solve_residual(s, settings, pricing, excluded, x, value);
+        const int status =
+            solve_residual(s, settings, pricing, excluded, x, value, nullptr, settings.warm_start ? &basis : nullptr);
         if (failed(s.refused)) return false;
         // Without the patterns excluded here no plan may be left (the residual problem is then
         // infeasible): that step is undone as one whose bound is exceeded. Any other failure (the
@@ -187,7 +189,7 @@ outcome search_best_plan(std::FILE* out, const problem_data& problem, const std:
         std::min_element(types.begin(), types.end(), [](const roll_type& a, const roll_type& b) {
             return a.cost < b.cost;
         })->cost;
-    const bool coarse_unit = settings.unit > 0 && settings.unit >= cheapest - 1e-9;
+    const bool coarse_unit = settings.unit > 0 && settings.unit >= cheapest - noise_slack;
     const int backtracks = coarse_unit ? settings.backtrack_limit : 0;
 
     // The plan in hand, if any, is the one to beat; at the bound no dive is needed.
@@ -195,12 +197,18 @@ outcome search_best_plan(std::FILE* out, const problem_data& problem, const std:
     double total = cost_of_rolls(s, best);
     for (rounding rule : {rounding::whole_parts, rounding::one_roll}) {
         if (!best.empty() && (at_bound(total, settings) || past_deadline(settings.deadline))) break;
+        // With several widths the one-roll dive turns to whole parts after one_roll_step_limit
+        // steps: where the plan needs more rolls than that of the cheapest, it would only repeat the
+        // first dive after its first rolls.
+        if (rule == rounding::one_roll && types.size() > 1 &&
+            settings.bound > static_cast<double>(one_roll_step_limit) * cheapest)
+            break;
         // A near-perfect packing (the waste the bound leaves is a few units over all its rolls) is
         // reached one roll at a time: fixing every whole part at once commits to rolls whose
         // residual no packing completes, and the backtracks then spend the work at the bottom of
         // the dive. Where the plan is short enough for a one-roll dive, the whole-parts dive gets
         // only its share of the work.
-        const bool short_plan = settings.bound <= settings.short_plan_rolls * std::max(cheapest, 1e-9);
+        const bool short_plan = settings.bound <= settings.short_plan_rolls * std::max(cheapest, noise_slack);
         const long long cap = rule == rounding::whole_parts && short_plan
                                   ? settings.dive_work / 100 * settings.whole_parts_percent
                                   : settings.dive_work;
@@ -244,7 +252,7 @@ outcome search_best_plan(std::FILE* out, const problem_data& problem, const std:
     // costs by width (the stock benchmark's) its 2,000 nodes closed nothing there, and
     // Falkenauer_u250_00 with two more widths ran past a minute.
     if (settings.tree && settings.price && coarse_unit && !exhaustive && (best.empty() || !at_bound(total, settings)) &&
-        settings.bound <= settings.tree_rolls * std::max(cheapest, 1e-9) && !past_deadline(settings.deadline)) {
+        settings.bound <= settings.tree_rolls * std::max(cheapest, noise_slack) && !past_deadline(settings.deadline)) {
         double tree_total = best.empty() ? HUGE_VAL : total;
         tree = search_tree(s, settings, pricing, best, tree_total);
         if (failed(s.refused)) return s.refused;

@@ -44,6 +44,8 @@ struct best_plan_settings {
     long long dive_work = 0;
     long long branch_work = 0;
     std::vector<double> incumbent;  // rolls per column of a whole-roll plan in hand; empty for none
+    // Each dive step's residual solve starts from the basis of the last step's.
+    bool warm_start = false;
 };
 
 // Starting from the master model's patterns as column generation left them (result.patterns) and

@@ -88,7 +88,7 @@ struct search {
             if (slot != limited_types.end() && stock[s] == 0) continue;
             patterns(static_cast<int>(k), left, first, [&](const std::vector<int>& counts) {
                 if (++nodes > limits.nodes ||
-                    (nodes % 4096 == 0 && past_deadline(limits.deadline))) {
+                    (nodes % clock_check_nodes == 0 && past_deadline(limits.deadline))) {
                     gave_up = true;
                     return;
                 }
@@ -120,7 +120,7 @@ bool maximal_patterns(const problem_data& problem, const std::vector<roll_type>&
     const long long knives = problem.max_pieces;
     auto visit = [&](auto&& self, int i, double room, long long pieces) -> void {
         if (!within) return;
-        if (++nodes > node_limit || (nodes % 4096 == 0 && past_deadline(deadline))) {
+        if (++nodes > node_limit || (nodes % clock_check_nodes == 0 && past_deadline(deadline))) {
             within = false;
             return;
         }

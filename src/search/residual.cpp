@@ -47,7 +47,7 @@ int column_count(const search_state& s) { return static_cast<int>(s.patterns.siz
 
 // Patterns one residual solve may price: enough for a residual of a few types to converge, few
 // enough that hundreds of types do not re-run the whole column generation in every dive step.
-int residual_column_limit(const search_state& s) { return residual_columns_base + s.problem.item_count / 10; }
+int residual_column_limit(const search_state& s) { return residual_columns_base + s.problem.item_count / residual_types_per_column; }
 
 // The roll type a single-type column of type i is cut from: the cheapest per width that holds it
 // and has rolls left, on unlimited stock where some holds it (limited stock may not reach); -1 for
@@ -219,7 +219,8 @@ void update_residual(search_state& s) {
 // A fresh model each time: bounding the master's other columns to zero instead leaves lp_solve's
 // dual simplex cycling on some instances.
 int solve_residual(search_state& s, const best_plan_settings& settings, bounded_pricing& pricing,
-                   const std::vector<int>& excluded, std::vector<double>& x, double& value, node_solve* node) {
+                   const std::vector<int>& excluded, std::vector<double>& x, double& value, node_solve* node,
+                   residual_basis* warm) {
     const int n = s.problem.item_count;
     const int types = static_cast<int>(s.types.size());
     std::vector<int> columns;  // master column index (0-based) of each residual column; -1 for none
@@ -320,9 +321,35 @@ int solve_residual(search_state& s, const best_plan_settings& settings, bounded_
             columns.push_back(-1);
         }
     }
+    // The rows are the same from step to step of a dive (the open types and the limited roll
+    // types); the columns are not, so the basis is carried by master column. Only a basis whose
+    // every column is still in the model is used: the same columns on the same rows, it is as
+    // regular as it was, where a slack in place of a missing one could make it singular.
+    if (warm && static_cast<int>(warm->size()) == rows) {
+        std::vector<int> position(column_count(s), -1);
+        for (std::size_t c = 0; c < columns.size(); ++c) position[columns[c]] = static_cast<int>(c);
+        std::vector<int> basis(rows + 1, 0);
+        bool whole = true;
+        for (int r = 1; r <= rows && whole; ++r) {
+            const int v = (*warm)[r - 1];
+            if (v > 0) basis[r] = -v;
+            else if (-1 - v < column_count(s) && position[-1 - v] >= 0) basis[r] = -(rows + 1 + position[-1 - v]);
+            else whole = false;
+        }
+        // The last step's optimal basis stays dual feasible (the costs are the same) where the
+        // fixed rolls leave it primal infeasible: the dual simplex takes it from there. A basis
+        // lp_solve refuses leaves the solve as it was, from the slacks.
+        if (whole && set_basis(model.get(), basis.data(), FALSE)) set_simplextype(model.get(), SIMPLEX_DUAL_PRIMAL);
+    }
     std::vector<std::vector<int>> counts(types);
     std::vector<double> duals;
     int priced_here = 0;
+    // A dive's residual relaxation only guides it: its pricing ends once the bound cannot pass the
+    // next multiple of the cost unit or, where that is finer than the cheapest roll's cost (several
+    // roll widths), of that cost. With one width both are one roll. A tree's node keeps the unit.
+    double cheapest = HUGE_VAL;
+    for (const roll_type& t : s.types) cheapest = std::min(cheapest, t.cost);
+    const double guide_unit = std::max(settings.unit, cheapest);
     for (;;) {
         const long long size = rows + get_Ncolumns(model.get());
         solve_stop stop = solve_stop::none;
@@ -394,7 +421,7 @@ int solve_residual(search_state& s, const best_plan_settings& settings, bounded_
                     if (stock_rows[k]) open += static_cast<double>(s.remaining[k]) * std::min(0.0, duals[stock_rows[k]]);
                 node->bound = std::max(node->bound, open / rho);
             }
-            const bool proven = bound_proven_at(z, rho, settings.unit);
+            const bool proven = bound_proven_at(z, rho, node ? settings.unit : guide_unit);
             // A tree's node is priced to its end (its bound is only as good as its pricing), the
             // iterations of each solve and the tree's count of nodes bounding it; a pattern its model
             // holds already ends that roll type's pricing there.
@@ -423,6 +450,15 @@ int solve_residual(search_state& s, const best_plan_settings& settings, bounded_
         double* values = nullptr;
         if (!get_ptr_variables(model.get(), &values) || !values) return refuse(s, "get_ptr_variables");
         value = get_objective(model.get());
+        if (warm && !node) {
+            std::vector<int> basis(rows + 1, 0);
+            warm->clear();
+            if (get_basis(model.get(), basis.data(), FALSE))
+                for (int r = 1; r <= rows; ++r) {
+                    const int v = std::abs(basis[r]);
+                    warm->push_back(v <= rows ? v : -1 - columns[v - rows - 1]);
+                }
+        }
         x.assign(column_count(s), 0.0);
         for (std::size_t c = 0; c < columns.size(); ++c)
             if (columns[c] >= 0) x[columns[c]] = values[c];

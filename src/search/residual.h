@@ -57,12 +57,18 @@ int search_column(search_state& s, const pattern& p);
 // Recomputes the open demand and the stock left from the fixed rolls.
 void update_residual(search_state& s);
 
+// The basic variables of a residual solve, each a row's slack (its row, from 1) or a master column
+// (-1 - its index), so that the next residual model, whose columns differ, can start from it.
+using residual_basis = std::vector<int>;
+
 // Solves the residual problem in a model of its own: its rows the open demand and the stock left,
 // its columns the patterns that cut no more of any type than is open, on roll types with rolls left
 // (never those in excluded), with patterns priced and added until none pays. Fills x with the
 // relaxation's rolls per column and value with its objective; returns the status of its last solve.
-// Prices nothing once the dives' work is spent. Where lp_solve refuses a call, returns NOMEMORY with
-// the call in s.refused.
+// Where warm is given (a dive's step, never a tree's node), the first solve starts from its basis
+// where it holds one (its columns that are in this model, slacks in place of the others, by the dual
+// simplex) and warm is left the basis of the last solve. Prices nothing once the dives' work is
+// spent. Where lp_solve refuses a call, returns NOMEMORY with the call in s.refused.
 //
 // A node of the search tree asks three things more (node non-null): its columns' upper bounds;
 // where the single-type column an open type needs is excluded or bounded, the same type with fewer
@@ -80,7 +86,7 @@ struct node_solve {
 };
 int solve_residual(search_state& s, const best_plan_settings& settings, bounded_pricing& pricing,
                    const std::vector<int>& excluded, std::vector<double>& x, double& value,
-                   node_solve* node = nullptr);
+                   node_solve* node = nullptr, residual_basis* warm = nullptr);
 
 // Whether the fixed rolls leave any demand open.
 bool residual_left(const search_state& s);

@@ -41,9 +41,9 @@ double most_rolls(const problem_data& problem, const std::vector<roll_type>& typ
     }
     const roll_type& type = types[p.roll_type];
     if (limited(type)) most = std::min(most, static_cast<double>(type.count));
-    if (goal.setup_cost <= 0 && type.cost > 0) most = std::min(most, std::floor(goal.cost_cap / type.cost + 1e-9));
+    if (goal.setup_cost <= 0 && type.cost > 0) most = std::min(most, std::floor(goal.cost_cap / type.cost + noise_slack));
     const double trim = type.width - used;
-    if (spare >= 0 && trim > fit_slack * type.width) most = std::min(most, std::floor(spare / trim + 1e-9));
+    if (spare >= 0 && trim > fit_slack * type.width) most = std::min(most, std::floor(spare / trim + noise_slack));
     return most;
 }
 
@@ -82,7 +82,7 @@ outcome solve_exact_setups(const problem_data& problem, const std::vector<roll_t
     const double room = goal.setup_cost > 0 ? cost + goal.setup_cost * (static_cast<double>(plan.patterns.size()) - 2)
                                             : cost;
     const double spare = types.size() == 1 && types[0].cost > 0
-                             ? spare_width(problem, types, std::floor(room / types[0].cost + 1e-9))
+                             ? spare_width(problem, types, std::floor(room / types[0].cost + noise_slack))
                              : -1;
     std::vector<pattern> pool;
     std::vector<double> bounds;

@@ -116,7 +116,7 @@ long long rolls_allowed(const std::vector<roll_type>& types, const setup_goal& g
         cost += static_cast<double>(plan.rolls[j]) * types[plan.patterns[j].roll_type].cost;
         rolls += plan.rolls[j];
     }
-    long long most = types[k].cost > 0 ? static_cast<long long>(std::min(4e18, std::floor(cost / types[k].cost + 1e-9)))
+    long long most = types[k].cost > 0 ? static_cast<long long>(std::min(4e18, std::floor(cost / types[k].cost + noise_slack)))
                                        : rolls;
     if (limited(types[k])) {
         long long free = types[k].count;
@@ -127,6 +127,28 @@ long long rolls_allowed(const std::vector<roll_type>& types, const setup_goal& g
         most = std::min(most, free);
     }
     return most;
+}
+
+// Appends to fresh the fewest-rolls pattern of `open` on roll type k, within `most` rolls; false
+// where none fits within them.
+bool add_fewest_rolls_pattern(const problem_data& problem, const std::vector<roll_type>& types, std::size_t k,
+                              const std::vector<piece_count>& open, long long most, cut_plan& fresh, long long& spent) {
+    const long long m = fewest_rolls(problem, types, static_cast<int>(k), open, most, spent);
+    if (m == 0) return false;
+    fresh.patterns.push_back(spread_over(problem, types, static_cast<int>(k), open, m));
+    fresh.rolls.push_back(m);
+    return true;
+}
+
+// The plan with `gone` replaced by fresh becomes best where it improves on best (on the plan until
+// one is found).
+void offer_replacement(const std::vector<roll_type>& types, const setup_goal& goal, const cut_plan& plan,
+                       const std::vector<std::size_t>& gone, const cut_plan& fresh, cut_plan& best, bool& found) {
+    cut_plan candidate = replaced(plan, gone, fresh);
+    if (improves(types, goal, candidate, found ? best : plan)) {
+        best = std::move(candidate);
+        found = true;
+    }
 }
 
 // Replaces patterns a and b by one pattern where that improves the plan by the goal: the pattern
@@ -141,17 +163,9 @@ bool merge_pair(const problem_data& problem, const std::vector<roll_type>& types
     cut_plan best;
     bool found = false;
     for (std::size_t k = 0; k < types.size(); ++k) {
-        const long long most = rolls_allowed(types, goal, plan, gone, k);
-        const long long m = fewest_rolls(problem, types, static_cast<int>(k), left, most, spent);
-        if (m == 0) continue;
         cut_plan fresh;
-        fresh.patterns.push_back(spread_over(problem, types, static_cast<int>(k), left, m));
-        fresh.rolls.push_back(m);
-        cut_plan candidate = replaced(plan, gone, fresh);
-        if (improves(types, goal, candidate, found ? best : plan)) {
-            best = std::move(candidate);
-            found = true;
-        }
+        if (add_fewest_rolls_pattern(problem, types, k, left, rolls_allowed(types, goal, plan, gone, k), fresh, spent))
+            offer_replacement(types, goal, plan, gone, fresh, best, found);
     }
     if (found) plan = std::move(best);
     return found;
@@ -192,7 +206,7 @@ bool merge_triple(const problem_data& problem, const std::vector<roll_type>& typ
         if (most < 2) continue;
         rest.roll_width = types[k].width;
         std::vector<pattern> firsts;
-        maximal_patterns(rest, types, static_cast<int>(k), 200, firsts);
+        maximal_patterns(rest, types, static_cast<int>(k), setup_triple_firsts, firsts);
         spent += static_cast<long long>(firsts.size() * left.size());
         for (const pattern& first : firsts) {
             // One triple may try hundreds of first patterns, each at hundreds of roll counts.
@@ -214,17 +228,9 @@ bool merge_triple(const problem_data& problem, const std::vector<roll_type>& typ
                 for (piece_count& c : mapped.pieces) c.type = left[c.type - 1].type;
                 fresh.patterns.push_back(std::move(mapped));
                 fresh.rolls.push_back(m1);
-                if (!open.empty()) {
-                    const long long m2 = fewest_rolls(problem, types, static_cast<int>(k), open, most - m1, spent);
-                    if (m2 == 0) continue;
-                    fresh.patterns.push_back(spread_over(problem, types, static_cast<int>(k), open, m2));
-                    fresh.rolls.push_back(m2);
-                }
-                cut_plan candidate = replaced(plan, gone, fresh);
-                if (improves(types, goal, candidate, found ? best : plan)) {
-                    best = std::move(candidate);
-                    found = true;
-                }
+                if (!open.empty() && !add_fewest_rolls_pattern(problem, types, k, open, most - m1, fresh, spent))
+                    continue;
+                offer_replacement(types, goal, plan, gone, fresh, best, found);
             }
         }
     }
@@ -307,7 +313,7 @@ void drop_unneeded_rolls(const problem_data& problem, const std::vector<roll_typ
     for (std::size_t j : order) {
         double spare = static_cast<double>(plan.rolls[j]);
         for (const piece_count& c : plan.patterns[j].pieces)
-            spare = std::min(spare, std::floor((cover[c.type] - problem.demands[c.type]) / c.count + 1e-9));
+            spare = std::min(spare, std::floor((cover[c.type] - problem.demands[c.type]) / c.count + noise_slack));
         if (!(spare >= 1)) continue;
         const long long taken = static_cast<long long>(spare);
         plan.rolls[j] -= taken;

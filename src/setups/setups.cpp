@@ -124,23 +124,15 @@ outcome reduce_setups(const problem_data& problem, const std::vector<roll_type>&
     return {};
 }
 
-setup_settings setup_settings_of(const colgen_options& options) {
-    setup_settings settings;
-    settings.setup_cost = options.setup_cost;
-    settings.has_deadline = options.has_deadline;
-    settings.deadline = options.deadline;
-    return settings;
-}
-
 outcome fewer_setups(std::FILE* out, const problem_data& problem, const std::vector<roll_type>& types,
-                  const std::vector<double>* labels, const setup_settings& settings, plan& result) {
+                     const std::vector<double>& labels, const setup_settings& settings, plan& result) {
     report_setups_start(out);
     std::size_t first_new = 0;
     const outcome reduced = reduce_setups(problem, types, settings, result.patterns, result.rolls, first_new);
     if (failed(reduced)) return reduced;
     for (std::size_t j = first_new; j < result.patterns.size(); ++j) {
         const int number = static_cast<int>(j) + 1;
-        report_search_pattern(out, problem, number, result.patterns[j], labels ? *labels : std::vector<double>{});
+        report_search_pattern(out, problem, number, result.patterns[j], labels);
     }
     result.total_rolls = 0;
     for (double r : result.rolls) result.total_rolls += r;

@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <vector>
 
-#include "colgen/column_generation.h"
 #include "master/master.h"
 #include "plan/plan.h"
 #include "problem/limits.h"
@@ -120,11 +119,8 @@ outcome solve_exact_setups(const problem_data& problem, const std::vector<roll_t
 outcome reduce_setups(const problem_data& problem, const std::vector<roll_type>& types, const setup_settings& settings,
                       std::vector<pattern>& patterns, std::vector<double>& rolls, std::size_t& first_new);
 
-// The stage's settings for a run with these options: the set-up cost and the deadline of "/t:".
-setup_settings setup_settings_of(const colgen_options& options);
-
-// The stage as a run calls it after the best-plan search: prints "Fewer set-ups..." and each pattern
-// it adds (with its roll width where labels, the roll types' widths as printed, are given), and
-// leaves the plan's rolls and total rolls those of the plan it found.
+// The stage as a run calls it after the best-plan search, on a sound plan: prints "Fewer set-ups..."
+// and each pattern it adds (with its roll width where labels, the roll types' widths as printed, are
+// given), and leaves the plan's rolls and total rolls those of the plan it found.
 outcome fewer_setups(std::FILE* out, const problem_data& problem, const std::vector<roll_type>& types,
-                  const std::vector<double>* labels, const setup_settings& settings, plan& result);
+                     const std::vector<double>& labels, const setup_settings& settings, plan& result);

@@ -23,6 +23,7 @@ colgen_run run_colgen(const problem_data& p, const pattern_set& start, lprec* lp
     captured_output out;
     colgen_run run;
     run.status = column_generation(out.file(), p, file_roll_only(p), start, lp, options, run.result);
+    if (!failed(run.status)) run.status = finish_plan(out.file(), p, file_roll_only(p), options, run.result);
     run.out = mask_timings(out.text());
     return run;
 }
@@ -33,6 +34,15 @@ double rolls_covering(const plan& result, int type) {
         for (const piece_count& c : result.patterns[j].pieces)
             if (c.type == type) cut += c.count * result.rolls[j];
     return cut;
+}
+
+// The plan cuts every demand and the report's verdict is the plan's own.
+void expect_covering_with_its_verdict(const problem_data& p, const colgen_run& run, const std::string& name) {
+    for (int i = 1; i <= p.item_count; ++i) EXPECT_GE(rolls_covering(run.result, i), p.demands[i]) << name;
+    EXPECT_NE(run.out.find(plan_proven_optimal(run.result) ? "This should be the most optimal solution\n"
+                                                           : "This may not be the most optimal solution\n"),
+              std::string::npos)
+        << name;
 }
 
 // A deadline already passed when the run starts ends its very first master solve: a best-plan run
@@ -117,11 +127,7 @@ TEST(ColumnGeneration, PlansFromOneCutMasters) {
         double total = 0;
         for (double r : run.result.rolls) total += r;
         EXPECT_EQ(total, run.result.total_rolls) << c.name;
-        for (int i = 1; i <= p.item_count; ++i) EXPECT_GE(rolls_covering(run.result, i), p.demands[i]) << c.name;
-        EXPECT_NE(run.out.find(plan_proven_optimal(run.result) ? "This should be the most optimal solution\n"
-                                                                : "This may not be the most optimal solution\n"),
-                  std::string::npos)
-            << c.name;
+        expect_covering_with_its_verdict(p, run, c.name);
     }
 }
 
@@ -162,11 +168,7 @@ TEST(ColumnGeneration, BestPlanWithItsWorkSpentStillPlans) {
         EXPECT_GT(run.result.dual_bound, 0) << c.name;
         EXPECT_LE(run.result.dual_bound, c.optimum + 1e-9) << c.name;
         EXPECT_GE(run.result.total_rolls, c.optimum) << c.name;
-        for (int i = 1; i <= p.item_count; ++i) EXPECT_GE(rolls_covering(run.result, i), p.demands[i]) << c.name;
-        EXPECT_NE(run.out.find(plan_proven_optimal(run.result) ? "This should be the most optimal solution\n"
-                                                               : "This may not be the most optimal solution\n"),
-                  std::string::npos)
-            << c.name;
+        expect_covering_with_its_verdict(p, run, c.name);
     }
 }
 
@@ -476,12 +478,9 @@ TEST(ColumnGeneration, KnapsackOutOfNodesStillGivesASoundPlan) {
         EXPECT_EQ(plan_fault(p, file_roll_only(p), run.result), "") << c.name;
         // Pricing that proved nothing proves no plan, unless the exact search of a small instance
         // does: then the plan is the exhaustive solver's optimum.
-        if (c.ended != pricing_end::converged && plan_proven_optimal(run.result)) {
-            EXPECT_TRUE(run.result.search_exhaustive) << c.name;
-            EXPECT_EQ(run.result.total_rolls, cheapest_plan(p, file_roll_only(p))) << c.name;
-        }
         if (plan_proven_optimal(run.result)) {
-            EXPECT_EQ(run.result.total_rolls, exhaustive_rolls(p)) << c.name;
+            EXPECT_TRUE(c.ended == pricing_end::converged || run.result.search_exhaustive) << c.name;
+            EXPECT_EQ(run.result.total_rolls, cheapest_plan(p, file_roll_only(p))) << c.name;
         }
     }
 }

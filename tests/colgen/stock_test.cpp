@@ -49,6 +49,7 @@ stock_run run_stock(const problem_data& p, const std::vector<roll_type>& types, 
     EXPECT_TRUE(lp) << unbuilt.error;
     options.name_roll_widths = true;
     run.status = column_generation(out.file(), p, types, columns, lp.get(), options, run.result);
+    if (!failed(run.status)) run.status = finish_plan(out.file(), p, types, options, run.result);
     run.out = mask_timings(out.text());
     return run;
 }

@@ -443,7 +443,7 @@ TEST(Pricing, ToleranceEdgeRunsAreExactAndAlike) {
         ASSERT_TRUE(read_problem(file.c_str(), p, texts, error)) << error;
         apply_kerf(p);
         const double relaxation = exhaustive_relaxation(p);
-        const long long fewest = exhaustive_rolls(p);
+        const long long fewest = std::llround(cheapest_plan(p, file_roll_only(p)));
         for (const char* option : {"/o", "/c", "/f"}) {
             const std::string label = read_file(file) + option;
             const binary_run fast = run_binary({file, option}, "", standard_output::captured, 20);

@@ -379,10 +379,7 @@ TEST(Export, OptionMistakesStopTheRunBeforeItStarts) {
     for (const mistake_case& c : cases) {
         std::vector<std::string> args{fixture("mixed.txt")};
         args.insert(args.end(), c.options.begin(), c.options.end());
-        const binary_run run = run_binary(args);
-        EXPECT_EQ(run.status, 2) << c.message;
-        EXPECT_EQ(run.out, "");
-        EXPECT_EQ(run.err, "keldrun: " + c.message + "\n");
+        expect_refused(run_binary(args), "keldrun: " + c.message + "\n");
     }
     EXPECT_TRUE(listing(folder).empty());
 }
@@ -558,25 +555,6 @@ std::string slow_instance() {
     for (int i = 0; i < 120; ++i)
         text += std::to_string(1000 + next(39000)) + "\n" + std::to_string(1 + next(50)) + "\n";
     return write_temp_file(text);
-}
-
-pid_t start_binary(const std::vector<std::string>& args) {
-    std::vector<std::string> argv_text{KELDRUN_BINARY};
-    argv_text.insert(argv_text.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& a : argv_text) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    std::fflush(nullptr);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        const int null = open("/dev/null", O_RDWR);
-        dup2(null, 0);
-        dup2(null, 1);
-        dup2(null, 2);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    return pid;
 }
 
 // A run ended by a signal while it solves leaves the previous plans as they were, and no temporary.

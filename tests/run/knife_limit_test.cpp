@@ -1,6 +1,6 @@
 // The knife limit ("/k:PIECES"): every knapsack against brute force with the limit, plans of tiny
-// instances at the exhaustive optimum under it, every starting model and roll types within it, the
-// paper-mill example, and bad values.
+// instances at the exhaustive optimum under it, every starting model and roll types within it, and the
+// paper-mill example (bad values are the command line's tests).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -14,13 +14,6 @@
 #include "support/support.h"
 
 namespace {
-
-std::string instance_text(double roll, const std::vector<double>& widths, const std::vector<int>& demands) {
-    std::string text = std::to_string(roll) + "\n0\n";
-    for (std::size_t i = 0; i < widths.size(); ++i)
-        text += std::to_string(widths[i]) + "\n" + std::to_string(demands[i]) + "\n";
-    return text;
-}
 
 struct tiny_case {
     const char* name;
@@ -80,7 +73,7 @@ TEST(KnifeLimit, TinyInstancesStayWithinTheLimitAtTheOptimum) {
         for (long long k : c.limits) {
             problem_data p = make_instance(c.roll, 0, c.widths, c.demands);
             p.max_pieces = k;
-            const long long optimum = exhaustive_rolls(p);
+            const long long optimum = std::llround(cheapest_plan(p, file_roll_only(p)));
             const std::string knives = "/k:" + std::to_string(k);
             const std::vector<std::vector<std::string>> option_sets = {
                 {"/b"}, {}, {"/f"}, {"/c"}, {"/p"}, {"/1"}, {"/b", "/s"}, {"/f", "/b"}};
@@ -121,7 +114,7 @@ TEST(KnifeLimit, ExactSearchHoldsTheLimitAtTheOptimum) {
             double cost = 0;
             const std::string label = std::string(c.name) + " /k:" + std::to_string(k);
             ASSERT_TRUE(exact_plan(p, types, exact_limits{1000000, 10000000, nullptr}, plan, cost)) << label;
-            EXPECT_EQ(cost, exhaustive_rolls(p)) << label;
+            EXPECT_EQ(cost, cheapest_plan(p, types)) << label;
             std::vector<long long> cut(p.item_count + 1, 0);
             for (const pattern_rolls& r : plan) {
                 EXPECT_TRUE(pattern_fits(p, types, r.p)) << label;
@@ -160,32 +153,6 @@ TEST(KnifeLimit, PaperMillAtTheBoundOfEveryPatternWithinTheLimit) {
         EXPECT_EQ(report.total_rolls, k == 3 ? 73 : 110);
         EXPECT_EQ(report.total_rolls, bound) << "k " << k;
         EXPECT_TRUE(report.proven_optimal) << "k " << k;
-    }
-}
-
-TEST(KnifeLimit, MalformedValuesAreRefused) {
-    const std::string path = write_temp_file(instance_text(10, {3, 2}, {3, 4}));
-    const std::string form = ": the knife limit must be a whole number of pieces above 0 (/k:PIECES)\n";
-    struct bad_case {
-        std::vector<std::string> args;
-        std::string message;
-    };
-    const bad_case cases[] = {
-        {{"/k:"}, "keldrun: /k:" + form},
-        {{"/k:0"}, "keldrun: /k:0" + form},
-        {{"/k:-2"}, "keldrun: /k:-2" + form},
-        {{"/k:2.5"}, "keldrun: /k:2.5" + form},
-        {{"/k:1e3"}, "keldrun: /k:1e3" + form},
-        {{"/k:abc"}, "keldrun: /k:abc" + form},
-        {{"/k:3", "/k:4"}, "keldrun: /k:4: /k: is given twice\n"},
-    };
-    for (const bad_case& c : cases) {
-        std::vector<std::string> args{path};
-        args.insert(args.end(), c.args.begin(), c.args.end());
-        const binary_run run = run_binary(args);
-        EXPECT_EQ(run.status, 2) << c.message;
-        EXPECT_EQ(run.err, c.message);
-        EXPECT_EQ(run.out, "") << c.message;
     }
 }
 

@@ -89,6 +89,39 @@ TEST(CommandLine, TimeLimitIsOneStrictNumber) {
     }
 }
 
+// Bad values of "/k:" and "/s:" end the run before anything is printed, with exit status 2 and one
+// line naming them.
+TEST(CommandLine, MalformedValuesEndTheRunBeforeItStarts) {
+    const std::string path = write_temp_file(instance_text(10, {3, 2}, {3, 4}));
+    const std::string knives = ": the knife limit must be a whole number of pieces above 0 (/k:PIECES)\n";
+    const std::string cost = ": the set-up cost must be a number above 0 (/s:COST)\n";
+    struct bad_case {
+        std::vector<std::string> args;
+        std::string message;
+    };
+    const bad_case cases[] = {
+        {{"/k:"}, "keldrun: /k:" + knives},
+        {{"/k:0"}, "keldrun: /k:0" + knives},
+        {{"/k:-2"}, "keldrun: /k:-2" + knives},
+        {{"/k:2.5"}, "keldrun: /k:2.5" + knives},
+        {{"/k:1e3"}, "keldrun: /k:1e3" + knives},
+        {{"/k:abc"}, "keldrun: /k:abc" + knives},
+        {{"/k:3", "/k:4"}, "keldrun: /k:4: /k: is given twice\n"},
+        {{"/s:"}, "keldrun: /s:" + cost},
+        {{"/s:0"}, "keldrun: /s:0" + cost},
+        {{"/s:-1"}, "keldrun: /s:-1" + cost},
+        {{"/s:abc"}, "keldrun: /s:abc" + cost},
+        {{"/s:1e999"}, "keldrun: /s:1e999" + cost},
+        {{"/s:2,5"}, "keldrun: /s:2,5" + cost},
+        {{"/s:1", "/s:2"}, "keldrun: /s:2: /s: is given twice\n"},
+    };
+    for (const bad_case& c : cases) {
+        std::vector<std::string> args{path};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        expect_refused(run_binary(args), c.message);
+    }
+}
+
 // The option names a document lists, each with what follows it ("/t:SECONDS").
 std::set<std::string> documented(const std::string& text, const std::regex& entry) {
     std::set<std::string> names;

@@ -2,6 +2,7 @@
 // file is, and plans of ranged orders within their ranges and as few rolls as the oracle's.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -122,7 +123,8 @@ TEST(OrderBinary, RangedPlansStayWithinTheRangesAtTheFewestRolls) {
     for (const ranged_case& c : cases) {
         const std::string order = write_temp_file(c.order);
         const json given = json::parse(c.order);
-        const long long fewest = exhaustive_rolls(make_instance(c.roll, 0, c.widths, c.minimums));
+        const problem_data least = make_instance(c.roll, 0, c.widths, c.minimums);
+        const long long fewest = std::llround(cheapest_plan(least, file_roll_only(least)));
         for (const std::vector<std::string>& options : std::vector<std::vector<std::string>>{{"/b"}, {}, {"/f"}, {"/1"}}) {
             const std::string plan_path = write_temp_file("");
             std::vector<std::string> args{order, "/j:" + plan_path};

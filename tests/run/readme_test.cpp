@@ -1,9 +1,12 @@
-// The README's promises kept: its worked example is what the example command runs and prints, and
-// the bootstrap stops before it changes anything where it cannot install.
+// The README's promises kept: its worked example is what the example command runs and prints, the
+// bootstrap stops before it changes anything where it cannot install, and includes run down its
+// list of stages.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -130,6 +133,37 @@ TEST(Readme, BootstrapWithoutRootOrSudoSaysSoFirst) {
     const binary_run run = run_binary({"PATH=" + path, "bash", source + "/scripts/bootstrap", "example"}, "/usr/bin/env");
     EXPECT_NE(run.status, 0);
     EXPECT_EQ(read_file(log).rfind("sudo env DEBIAN_FRONTEND=noninteractive apt-get update", 0), 0u) << read_file(log);
+}
+
+// Every include of another folder's header goes down the README's list of stages, and the list names
+// every folder of src: a stage never reads a header of one that calls it.
+TEST(Readme, IncludesRunDownTheListOfStages) {
+    const std::string readme = read_file(source + "/README.md");
+    std::smatch listed;
+    ASSERT_TRUE(std::regex_search(readme, listed, std::regex("Includes run one way, down the list ([a-z,\\s]+):")));
+    std::vector<std::string> stages;
+    std::istringstream names(std::regex_replace(listed[1].str(), std::regex("[,\\s]+"), " "));
+    for (std::string name; names >> name;) stages.push_back(name);
+    auto rank = [&](const std::string& folder) {
+        return std::find(stages.begin(), stages.end(), folder) - stages.begin();
+    };
+    const std::regex include("#include \"([a-z_]+)/[^\"]+\"");
+    int includes = 0;
+    for (const auto& folder : std::filesystem::directory_iterator(source + "/src")) {
+        if (!folder.is_directory()) continue;
+        const std::string from = folder.path().filename().string();
+        EXPECT_LT(rank(from), static_cast<long>(stages.size())) << "the README's list leaves out src/" << from;
+        for (const auto& file : std::filesystem::directory_iterator(folder.path())) {
+            const std::string text = read_file(file.path().string());
+            for (std::sregex_iterator at(text.begin(), text.end(), include), end; at != end; ++at) {
+                const std::string to = (*at)[1].str();
+                if (to == from) continue;
+                ++includes;
+                EXPECT_GT(rank(to), rank(from)) << file.path().string() << " includes " << (*at)[0].str();
+            }
+        }
+    }
+    EXPECT_GT(includes, 0);
 }
 
 }  // namespace

@@ -326,7 +326,8 @@ TEST(Binary, SolverFaultsGiveSoundPlansOrAnError) {
     EXPECT_EQ(third.out.find("33.333334:3"), std::string::npos) << third.out;
     EXPECT_NE(third.out.find("optimal solution: 5 rolls"), std::string::npos) << third.out;
     EXPECT_NE(third.out.find("This should be the most optimal solution\n"), std::string::npos);
-    EXPECT_EQ(exhaustive_rolls(make_instance(100, 0, {33.333334}, {10})), 5);
+    const problem_data thirds = make_instance(100, 0, {33.333334}, {10});
+    EXPECT_EQ(cheapest_plan(thirds, file_roll_only(thirds)), 5);
 
     // No table for a width of 1.1e-08, where lp_solve's knapsack runs out of its nodes (see the
     // in-process test): the branch-and-bound search prices the same knapsacks exactly, the relaxation

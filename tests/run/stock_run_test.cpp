@@ -34,10 +34,8 @@ TEST(StockBinary, MalformedRollTypesAreRefusedBeforeAnything) {
     };
     for (const bad_case& c : cases) {
         for (const char* file : {"stock/coil.txt", "no/such/file.txt"}) {
-            const binary_run run = run_binary({fixture(file), "/p", c.arg, "/b"});
-            EXPECT_EQ(run.status, 2) << c.arg;
-            EXPECT_EQ(run.out, "") << c.arg;
-            EXPECT_EQ(run.err, std::string("keldrun: ") + c.arg + ": " + c.message + " (/r:WIDTH[:COST[:COUNT]])\n");
+            expect_refused(run_binary({fixture(file), "/p", c.arg, "/b"}),
+                           std::string("keldrun: ") + c.arg + ": " + c.message + " (/r:WIDTH[:COST[:COUNT]])\n");
         }
     }
 }
@@ -62,29 +60,22 @@ TEST(StockBinary, WidthsAndStockThatCannotCoverTheDemand) {
     for (const refused_case& c : cases) {
         std::vector<std::string> args{path};
         args.insert(args.end(), c.options.begin(), c.options.end());
-        const binary_run run = run_binary(args);
-        EXPECT_EQ(run.status, 2) << c.message;
-        EXPECT_EQ(run.out, "") << c.message;
-        EXPECT_EQ(run.err, "keldrun: " + path + ": " + c.message + "\n");
+        expect_refused(run_binary(args), "keldrun: " + path + ": " + c.message + "\n");
     }
     // A roll type within 10^-9 of the file's roll is that roll: the item is checked against the width
     // cut, not the one written (checked against 1250.000001 it made an empty pattern, and /p ran out
     // of memory).
     const std::string hair = write_temp_file("1250\n0\n1250.000001\n1\n");
     for (const char* model : {"/o", "/p"}) {
-        const binary_run merged = run_binary({hair, model, "/r:1250.000001"});
-        EXPECT_EQ(merged.status, 2) << model;
-        EXPECT_EQ(merged.out, "") << model;
-        EXPECT_EQ(merged.err, "keldrun: " + hair + ": line 3: item 1: width \"1250.000001\" is wider than the roll \"1250\"\n");
+        expect_refused(run_binary({hair, model, "/r:1250.000001"}),
+                       "keldrun: " + hair + ": line 3: item 1: width \"1250.000001\" is wider than the roll \"1250\"\n");
     }
     // Enough material in two rolls of 12 for three pieces of 7, but each roll holds one of them.
     const std::string sevens = write_temp_file("10\n0\n7\n3\n");
-    const binary_run run = run_binary({sevens, "/r:10:1:0", "/r:12:1:2", "/b"});
-    EXPECT_EQ(run.status, 2);
-    EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err, "keldrun: " + sevens +
-                           ": the stock cannot cover the demand: cut as well as its counts allow, even in the "
-                           "relaxation, it leaves pieces of width 7 uncut\n");
+    expect_refused(run_binary({sevens, "/r:10:1:0", "/r:12:1:2", "/b"}),
+                   "keldrun: " + sevens +
+                       ": the stock cannot cover the demand: cut as well as its counts allow, even in the "
+                       "relaxation, it leaves pieces of width 7 uncut\n");
 }
 
 TEST(StockBinary, ReportNamesTheRollWidthOfEveryPattern) {
@@ -329,12 +320,10 @@ TEST(StockBinary, NoProofThatIsNotOne) {
     EXPECT_NEAR(run_costed({far, "/r:999999:0.5:1000", "/b"}).cost, far_minimum, 1e-6);
     EXPECT_NEAR(run_costed({r37, "/r:37:1000000", "/r:18", "/b"}).cost, r37_minimum, 1e-6);
 
-    const binary_run wide = run_binary({coil, "/r:1500:1e11", "/b"});
-    EXPECT_EQ(wide.status, 2);
-    EXPECT_EQ(wide.out, "");
-    EXPECT_EQ(wide.err, "keldrun: " + coil +
-                            ": the roll types' costs span 1 to 100000000000, more than the factor of 10^9 keldrun "
-                            "resolves\n");
+    expect_refused(run_binary({coil, "/r:1500:1e11", "/b"}),
+                   "keldrun: " + coil +
+                       ": the roll types' costs span 1 to 100000000000, more than the factor of 10^9 keldrun "
+                       "resolves\n");
 }
 
 // Faults the several-width copy had and the one engine has not: no top-up of an integer answer a

@@ -2,6 +2,7 @@
 // verdict, the combinations with the other options, and the time limit.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <regex>
@@ -24,6 +25,15 @@ double rolls_of(const std::string& out) {
 const char* const proven = "This should be the most optimal solution\n";
 const char* const unproven = "This may not be the most optimal solution\n";
 
+// A "/b" run of the file ends at the optimum, proven, with a plan the checker accepts.
+void expect_proven_optimum(const std::string& path, double optimum, const std::string& label) {
+    const binary_run best = run_binary({path, "/b"});
+    EXPECT_EQ(best.status, 0) << label;
+    EXPECT_EQ(rolls_of(best.out), optimum) << label;
+    EXPECT_NE(best.out.find(proven), std::string::npos) << label;
+    EXPECT_EQ(check_plan(path, best.out), "") << label;
+}
+
 TEST(BestPlan, ReachesTheOptimumWhereThePlainPhaseStopsAbove) {
     struct optimum_case {
         const char* file;
@@ -36,11 +46,7 @@ TEST(BestPlan, ReachesTheOptimumWhereThePlainPhaseStopsAbove) {
     for (const optimum_case& c : cases) {
         const binary_run plain = run_binary({fixture(c.file)});
         ASSERT_GT(rolls_of(plain.out), c.optimum) << c.file;
-        const binary_run best = run_binary({fixture(c.file), "/b"});
-        EXPECT_EQ(best.status, 0) << c.file;
-        EXPECT_EQ(rolls_of(best.out), c.optimum) << c.file;
-        EXPECT_NE(best.out.find(proven), std::string::npos) << c.file;
-        EXPECT_EQ(check_plan(fixture(c.file), best.out), "") << c.file;
+        expect_proven_optimum(fixture(c.file), c.optimum, c.file);
     }
 }
 
@@ -65,11 +71,7 @@ TEST(BestPlan, SameOptimumOnRollsAHundredThousandTimesWider) {
             scaled += (width_line ? std::to_string(std::stod(line) * 100000) : line) + "\n";
         }
         const std::string path = write_temp_file(scaled);
-        const binary_run best = run_binary({path, "/b"});
-        EXPECT_EQ(best.status, 0) << c.file;
-        EXPECT_EQ(rolls_of(best.out), c.optimum) << c.file;
-        EXPECT_NE(best.out.find(proven), std::string::npos) << c.file;
-        EXPECT_EQ(check_plan(path, best.out), "") << c.file;
+        expect_proven_optimum(path, c.optimum, c.file);
     }
 }
 
@@ -91,6 +93,78 @@ TEST(BestPlan, KeepsTheReportsShape) {
         R"(This should be the most optimal solution\nProof: the relaxation's bound, rounded up\n)"
         R"(Rolls per used pattern:\n(pat_\d+: \d+\n)+\n$)");
     EXPECT_TRUE(std::regex_search(best, shape)) << best;
+}
+
+// A dive step's residual solve may start from the last step's basis (several roll widths do): the
+// relaxation is then the one solved from the slacks, step after step as one roll after another is
+// fixed, on unlimited and on limited stock, its rolls covering the open demand.
+TEST(BestPlan, ResidualFromTheLastBasisIsTheResidualFromTheSlacks) {
+    struct warm_case {
+        const char* name;
+        std::vector<double> widths;
+        std::vector<int> demands;
+        std::vector<roll_type> types;
+    };
+    const warm_case cases[] = {
+        {"two unlimited widths", {45, 36, 27, 18}, {7, 5, 9, 4}, {{100, 1, -1}, {80, 0.85, -1}}},
+        {"a limited width", {45, 36, 27, 18}, {7, 5, 9, 4}, {{100, 1, -1}, {80, 0.7, 3}}},
+        {"three widths, two limited", {52, 41, 33, 24, 17}, {6, 8, 5, 9, 7}, {{100, 1, -1}, {120, 1.1, 4}, {70, 0.65, 5}}},
+    };
+    for (const warm_case& c : cases) {
+        const problem_data problem = make_instance(100, 0, c.widths, c.demands);
+        pattern_set start;
+        for (std::size_t k = 0; k < c.types.size(); ++k)
+            for (const std::vector<int>& counts : all_patterns(problem, c.types[k].width, problem.demands)) {
+                pattern p = pattern_of_counts(counts);
+                p.roll_type = static_cast<int>(k);
+                start.patterns.push_back(p);
+                start.upper_bounds.push_back(-1);
+            }
+        outcome unbuilt;
+        lp_handle master = build_master_model(problem, start, c.types, &unbuilt);
+        ASSERT_TRUE(master) << unbuilt.error;
+        std::vector<pattern> patterns = start.patterns;
+        captured_output out;
+        const std::vector<double> no_labels;
+        search_state s = make_search_state(out.file(), problem, c.types, no_labels, master.get(), patterns);
+        update_residual(s);
+        best_plan_settings settings;
+        settings.price = false;
+        settings.dive_work = 1000000000;
+        bounded_pricing pricing = make_bounded_pricing(problem, c.types, false);
+        residual_basis basis;
+        std::vector<double> warm_x, cold_x;
+        double warm = 0, cold = 0;
+        int steps = 0;
+        auto open = [&] { return std::any_of(s.residual.begin() + 1, s.residual.end(), [](long long r) { return r > 0; }); };
+        for (; open(); ++steps) {
+            const int warm_status = solve_residual(s, settings, pricing, {}, warm_x, warm, nullptr, &basis);
+            const int cold_status = solve_residual(s, settings, pricing, {}, cold_x, cold);
+            ASSERT_EQ(warm_status, OPTIMAL) << c.name << " step " << steps;
+            ASSERT_EQ(cold_status, OPTIMAL) << c.name << " step " << steps;
+            EXPECT_NEAR(warm, cold, 1e-9 * std::max(1.0, cold)) << c.name << " step " << steps;
+            for (int i = 1; i <= problem.item_count; ++i) {
+                double cut = 0;
+                for (std::size_t j = 0; j < warm_x.size(); ++j) {
+                    EXPECT_GE(warm_x[j], -1e-9) << c.name;
+                    for (const piece_count& p : s.patterns[j].pieces)
+                        if (p.type == i) cut += warm_x[j] * p.count;
+                }
+                EXPECT_GE(cut, s.residual[i] - 1e-6) << c.name << " step " << steps << " type " << i;
+            }
+            // One roll of the most used pattern that fits what is open, as the one-roll dive fixes.
+            int most = -1;
+            for (std::size_t j = 0; j < warm_x.size(); ++j) {
+                bool fits = s.remaining[s.patterns[j].roll_type] != 0;
+                for (const piece_count& p : s.patterns[j].pieces) fits = fits && p.count <= s.residual[p.type];
+                if (fits && warm_x[j] > 1e-6 && (most < 0 || warm_x[j] > warm_x[most])) most = static_cast<int>(j);
+            }
+            if (most < 0) break;
+            ++s.fixed[most];
+            update_residual(s);
+        }
+        EXPECT_GE(steps, 5) << c.name;
+    }
 }
 
 // A dive that undoes a step excludes its pattern from the residual problem. Where that pattern was
@@ -174,11 +248,7 @@ TEST(BestPlan, ReachesTheBoundOnNearPerfectPackings) {
     for (const packing_case& c : {packing_case{"Hard28_BPP742", 64}, packing_case{"Hard28_BPP645", 58}}) {
         const std::string path = std::string(KELDRUN_SHARED_INSTANCES) + "/" + c.name + ".txt";
         if (!std::ifstream(path)) GTEST_SKIP() << "the shared instance set is not beside the project";
-        const binary_run best = run_binary({path, "/b"});
-        EXPECT_EQ(best.status, 0) << c.name;
-        EXPECT_EQ(rolls_of(best.out), c.optimum) << c.name;
-        EXPECT_NE(best.out.find(proven), std::string::npos) << c.name;
-        EXPECT_EQ(check_plan(path, best.out), "") << c.name;
+        expect_proven_optimum(path, c.optimum, c.name);
     }
 }
 

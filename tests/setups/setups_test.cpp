@@ -1,5 +1,6 @@
 // Fewer set-ups ("/s[:COST]"): the real binary on tiny instances against the exhaustive solver, the
-// trade of a roll for a set-up and the refusal of it, the merges on their own, and bad values.
+// trade of a roll for a set-up and the refusal of it, and the merges on their own (bad values are
+// the command line's tests).
 #include "setups/setups.h"
 
 #include <gtest/gtest.h>
@@ -16,13 +17,6 @@
 #include "support/support.h"
 
 namespace {
-
-std::string instance_text(double roll, const std::vector<double>& widths, const std::vector<int>& demands) {
-    std::string text = std::to_string(roll) + "\n0\n";
-    for (std::size_t i = 0; i < widths.size(); ++i)
-        text += std::to_string(widths[i]) + "\n" + std::to_string(demands[i]) + "\n";
-    return text;
-}
 
 // The set-ups the summary states after "/s", or -1 where it states none.
 int stated_setups(const std::string& out) {
@@ -280,32 +274,6 @@ TEST(Setups, TimeLimitBoundsTheStage) {
     EXPECT_EQ(check_plan(path, run.out), "");
     EXPECT_GE(stated_setups(run.out), 1);
     EXPECT_LT(seconds, 0.5 + 3);  // the limit and a margin for a busy machine
-}
-
-// Bad values end the run before anything is printed, with exit status 2 and one line naming them.
-TEST(Setups, MalformedValuesAreRefused) {
-    const std::string path = write_temp_file(instance_text(10, {5, 4}, {3, 1}));
-    struct bad_case {
-        std::vector<std::string> args;
-        const char* message;
-    };
-    const bad_case cases[] = {
-        {{"/s:"}, "keldrun: /s:: the set-up cost must be a number above 0 (/s:COST)\n"},
-        {{"/s:0"}, "keldrun: /s:0: the set-up cost must be a number above 0 (/s:COST)\n"},
-        {{"/s:-1"}, "keldrun: /s:-1: the set-up cost must be a number above 0 (/s:COST)\n"},
-        {{"/s:abc"}, "keldrun: /s:abc: the set-up cost must be a number above 0 (/s:COST)\n"},
-        {{"/s:1e999"}, "keldrun: /s:1e999: the set-up cost must be a number above 0 (/s:COST)\n"},
-        {{"/s:2,5"}, "keldrun: /s:2,5: the set-up cost must be a number above 0 (/s:COST)\n"},
-        {{"/s:1", "/s:2"}, "keldrun: /s:2: /s: is given twice\n"},
-    };
-    for (const bad_case& c : cases) {
-        std::vector<std::string> args{path};
-        args.insert(args.end(), c.args.begin(), c.args.end());
-        const binary_run run = run_binary(args);
-        EXPECT_EQ(run.status, 2) << c.message;
-        EXPECT_EQ(run.err, c.message);
-        EXPECT_EQ(run.out, "") << c.message;
-    }
 }
 
 }  // namespace

@@ -6,32 +6,12 @@
 #include <cmath>
 #include <functional>
 #include <map>
-#include <set>
+#include <unordered_map>
 
 #include "master/solver.h"
 
 std::vector<std::vector<int>> fitting_patterns(const problem_data& problem) {
-    const long long max_pieces = problem.max_pieces;
-    const int n = problem.item_count;
-    const double capacity = pattern_capacity(problem.roll_width);
-    std::vector<std::vector<int>> patterns;
-    std::vector<int> counts(n, 0);
-    std::function<void(int, double, long long)> extend = [&](int i, double used, long long pieces) {
-        if (max_pieces > 0 && pieces > max_pieces) return;
-        if (i > n) {
-            if (std::any_of(counts.begin(), counts.end(), [](int c) { return c > 0; })) patterns.push_back(counts);
-            return;
-        }
-        for (int c = 0;; ++c) {
-            // The width as a pattern's is summed everywhere else: count times width, type by type.
-            if (used + c * problem.widths[i] > capacity) break;
-            counts[i - 1] = c;
-            extend(i + 1, used + c * problem.widths[i], pieces + c);
-        }
-        counts[i - 1] = 0;
-    };
-    extend(1, 0.0, 0);
-    return patterns;
+    return all_patterns(problem, problem.roll_width, std::vector<int>(problem.item_count + 1, INT_MAX));
 }
 
 double exhaustive_relaxation(const problem_data& problem) {
@@ -51,35 +31,6 @@ double exhaustive_relaxation(const problem_data& problem) {
     }
     if (solve(lp.get()) != OPTIMAL) return -1.0;
     return get_objective(lp.get());
-}
-
-long long exhaustive_rolls(const problem_data& problem) {
-    const int n = problem.item_count;
-    // Pieces beyond a demand change nothing here: each pattern cut down to the demands, once.
-    std::set<std::vector<int>> cut_down;
-    for (std::vector<int> p : fitting_patterns(problem)) {
-        for (int i = 0; i < n; ++i) p[i] = std::min(p[i], problem.demands[i + 1]);
-        if (std::any_of(p.begin(), p.end(), [](int c) { return c > 0; })) cut_down.insert(p);
-    }
-    const std::vector<std::vector<int>> patterns(cut_down.begin(), cut_down.end());
-    std::map<std::vector<int>, long long> memo;
-    std::function<long long(const std::vector<int>&)> fewest = [&](const std::vector<int>& left) -> long long {
-        const auto first = std::find_if(left.begin(), left.end(), [](int d) { return d > 0; });
-        if (first == left.end()) return 0;
-        if (auto known = memo.find(left); known != memo.end()) return known->second;
-        const std::size_t t = first - left.begin();
-        long long best = LLONG_MAX;
-        for (const std::vector<int>& p : patterns) {
-            if (p[t] == 0) continue;
-            std::vector<int> rest(n);
-            for (int i = 0; i < n; ++i) rest[i] = std::max(0, left[i] - p[i]);
-            const long long rolls = fewest(rest);
-            if (rolls < LLONG_MAX) best = std::min(best, 1 + rolls);
-        }
-        memo[left] = best;
-        return best;
-    };
-    return fewest(std::vector<int>(problem.demands.begin() + 1, problem.demands.end()));
 }
 
 setup_optimum exhaustive_setups(const problem_data& problem, double setup_cost) {
@@ -125,10 +76,11 @@ setup_optimum exhaustive_setups(const problem_data& problem, double setup_cost) 
 
 namespace {
 
-// Every pattern of the roll that cuts at most residual[i] of type i and at least one of type
-// `first`, types from i on, into out.
-void patterns_with(const problem_data& p, double width, const std::vector<int>& residual, int first, int i,
-                   double room, std::vector<int>& counts, std::vector<std::vector<int>>& out) {
+// Every pattern of the roll that cuts at most most[i] of type i and at least one of type `first`,
+// types from i on, into out. The width is summed as a pattern's is everywhere else: count times
+// width, type by type.
+void patterns_with(const problem_data& p, double width, const std::vector<int>& most, int first, int i, double used,
+                   std::vector<int>& counts, std::vector<std::vector<int>>& out) {
     const int n = p.item_count;
     if (i > n) {
         long long pieces = 0;
@@ -137,9 +89,9 @@ void patterns_with(const problem_data& p, double width, const std::vector<int>& 
         if (counts[first - 1] > 0 && (p.max_pieces <= 0 || pieces <= p.max_pieces)) out.push_back(counts);
         return;
     }
-    for (int c = 0; c <= residual[i] && width - room + c * p.widths[i] <= pattern_capacity(width); ++c) {
+    for (int c = 0; c <= most[i] && used + c * p.widths[i] <= pattern_capacity(width); ++c) {
         counts[i - 1] = c;
-        patterns_with(p, width, residual, first, i + 1, room - c * p.widths[i], counts, out);
+        patterns_with(p, width, most, first, i + 1, used + c * p.widths[i], counts, out);
     }
     counts[i - 1] = 0;
 }
@@ -151,7 +103,7 @@ struct solver {
     const std::vector<roll_type>& types;
     std::vector<std::vector<std::vector<int>>> patterns;  // per roll type, every pattern within the demand
     std::vector<long long> radix;                          // per type, then per roll type's stock
-    std::vector<double> memo;                              // by state, NaN where not yet known
+    std::unordered_map<long long, double> memo;            // by state
 
     long long index(const std::vector<int>& residual, const std::vector<int>& stock) const {
         long long at = 0, scale = 1;
@@ -172,7 +124,7 @@ struct solver {
             if (residual[i] > 0) first = i;
         if (!first) return 0;
         const long long at = index(residual, stock);
-        if (!std::isnan(memo[at])) return memo[at];
+        if (auto known = memo.find(at); known != memo.end()) return known->second;
         double best = no_plan;
         std::vector<int> rest(residual.size()), left;
         for (std::size_t k = 0; k < types.size(); ++k) {
@@ -200,11 +152,8 @@ double cheapest_plan(const problem_data& problem, const std::vector<roll_type>& 
     for (const roll_type& t : types) stock.push_back(limited(t) ? static_cast<int>(t.count) : -1);
     solver s{problem, types, {}, {}, {}};
     for (const roll_type& t : types) s.patterns.push_back(all_patterns(problem, t.width, problem.demands));
-    long long states = 1;
     for (int i = 1; i <= problem.item_count; ++i) s.radix.push_back(problem.demands[i] + 1LL);
     for (int k : stock) s.radix.push_back(k + 2LL);
-    for (long long r : s.radix) states *= r;
-    s.memo.assign(static_cast<std::size_t>(states), std::nan(""));
     return s.solve(problem.demands, stock);
 }
 
@@ -214,7 +163,7 @@ std::vector<std::vector<int>> all_patterns(const problem_data& problem, double w
         std::vector<int> counts(problem.item_count, 0);
         std::vector<int> bounded = most;
         for (int i = 1; i < first; ++i) bounded[i] = 0;
-        patterns_with(problem, width, bounded, first, first, width, counts, out);
+        patterns_with(problem, width, bounded, first, first, 0.0, counts, out);
     }
     return out;
 }

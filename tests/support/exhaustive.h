@@ -1,5 +1,7 @@
-// The oracle of optimality claims on tiny instances: every pattern that fits one roll, the
-// relaxation over all of them, and the fewest rolls by exhaustive search.
+// The oracle of optimality claims on tiny instances: every pattern that fits a roll, the relaxation
+// over all of them, the cheapest plan over one roll width or several by exhaustive search (with one
+// width, cheapest_plan(problem, file_roll_only(problem)) is the fewest rolls), and the plan of
+// fewest distinct patterns.
 #pragma once
 
 #include <limits>
@@ -16,10 +18,6 @@ std::vector<std::vector<int>> fitting_patterns(const problem_data& problem);
 // The linear relaxation over every fitting pattern (lp_solve's simplex on the whole master).
 double exhaustive_relaxation(const problem_data& problem);
 
-// The fewest rolls that cut every demand, by search over what is left to cut: some roll cuts a
-// piece of the first type still demanded, so only those patterns are tried.
-long long exhaustive_rolls(const problem_data& problem);
-
 // The best plan counting its distinct patterns: without a set-up cost the fewest patterns among
 // the plans of the fewest rolls, with one the least rolls plus set-up cost per pattern (its rolls
 // and patterns; of equal values the fewer rolls). By search over what is left to cut: some pattern
@@ -35,7 +33,8 @@ setup_optimum exhaustive_setups(const problem_data& problem, double setup_cost);
 constexpr double no_plan = std::numeric_limits<double>::infinity();
 
 // The least cost of any plan that cuts every demand from the roll types (each roll its type's cost,
-// no type cut more often than its count), or no_plan: by search over what is left to cut and the
+// no type cut more often than its count; the file's roll alone, cost 1, gives the fewest rolls), or
+// no_plan: by search over what is left to cut and the
 // stock left, where some roll cuts a piece of the first type still demanded, so only those
 // patterns are tried. Exponential: for a handful of types with demands of a few pieces.
 double cheapest_plan(const problem_data& problem, const std::vector<roll_type>& types);

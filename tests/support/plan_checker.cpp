@@ -12,6 +12,15 @@
 
 #include <nlohmann/json.hpp>
 
+// Here rather than beside the other helpers, so that the fuzz target, which links the checker
+// alone, reads files with it too.
+std::string read_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
 namespace {
 
 struct width_group {
@@ -34,14 +43,6 @@ std::string printed(double width) {
     char text[64];
     std::snprintf(text, sizeof text, "%g", width);
     return text;
-}
-
-// Standalone, so that the fuzz target can check plans with it too.
-std::string read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 std::vector<std::string> split_lines(const std::string& text) {

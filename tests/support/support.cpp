@@ -1,6 +1,8 @@
 // Helpers shared by the tests.
 #include "support/support.h"
 
+#include <gtest/gtest.h>
+
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -63,20 +65,9 @@ std::string captured_output::text() const {
     return text;
 }
 
-std::string read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-binary_run run_binary(const std::vector<std::string>& args, const std::string& binary, standard_output output,
-                      double seconds) {
-    static std::atomic<int> counter{0};
-    const std::string base = scratch_dir() + "/run" + std::to_string(counter++);
-    const std::string out_path = base + ".out", err_path = base + ".err";
+pid_t start_binary(const std::vector<std::string>& args, const std::string& binary, const std::string& out_path,
+                   const std::string& err_path, standard_output output, bool own_group) {
     const std::string program = binary.empty() ? KELDRUN_BINARY : binary;
-
     std::vector<std::string> argv_text{program};
     argv_text.insert(argv_text.end(), args.begin(), args.end());
     std::vector<char*> argv;
@@ -86,9 +77,11 @@ binary_run run_binary(const std::vector<std::string>& args, const std::string& b
     std::fflush(nullptr);
     const pid_t pid = fork();
     if (pid == 0) {
-        const int out = output == standard_output::full_device ? open("/dev/full", O_WRONLY)
-                                                               : open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        auto written = [](const std::string& path) {
+            return path.empty() ? open("/dev/null", O_WRONLY) : open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        };
+        const int out = output == standard_output::full_device ? open("/dev/full", O_WRONLY) : written(out_path);
+        const int err = written(err_path);
         const int in = open("/dev/null", O_RDONLY);
         if (out < 0 || err < 0 || in < 0) _exit(127);
         dup2(in, 0);
@@ -96,10 +89,19 @@ binary_run run_binary(const std::vector<std::string>& args, const std::string& b
         dup2(err, 2);
         if (output == standard_output::closed) close(1);
         // A browser starts helpers of its own; a group lets a hung one be ended with all of them.
-        if (seconds > 0) setpgid(0, 0);
+        if (own_group) setpgid(0, 0);
         execv(program.c_str(), argv.data());
         _exit(127);
     }
+    return pid;
+}
+
+binary_run run_binary(const std::vector<std::string>& args, const std::string& binary, standard_output output,
+                      double seconds) {
+    static std::atomic<int> counter{0};
+    const std::string base = scratch_dir() + "/run" + std::to_string(counter++);
+    const std::string out_path = base + ".out", err_path = base + ".err";
+    const pid_t pid = start_binary(args, binary, out_path, err_path, output, seconds > 0);
     binary_run run;
     int wstatus = 0;
     if (pid > 0 && seconds > 0) {
@@ -122,6 +124,12 @@ binary_run run_binary(const std::vector<std::string>& args, const std::string& b
     run.out = read_file(out_path);
     run.err = read_file(err_path);
     return run;
+}
+
+void expect_refused(const binary_run& run, const std::string& err) {
+    EXPECT_EQ(run.status, 2) << err;
+    EXPECT_EQ(run.out, "") << err;
+    EXPECT_EQ(run.err, err);
 }
 
 std::string mask_timings(const std::string& text) {
@@ -149,6 +157,13 @@ std::string find_program(const std::string& name) {
 }
 
 std::string fixture(const std::string& name) { return std::string(KELDRUN_FIXTURES) + "/" + name; }
+
+std::string instance_text(double roll, const std::vector<double>& widths, const std::vector<int>& demands) {
+    std::string text = std::to_string(roll) + "\n0\n";
+    for (std::size_t i = 0; i < widths.size(); ++i)
+        text += std::to_string(widths[i]) + "\n" + std::to_string(demands[i]) + "\n";
+    return text;
+}
 
 problem_data make_instance(double roll, double kerf, const std::vector<double>& widths,
                            const std::vector<int>& demands) {

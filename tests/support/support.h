@@ -1,6 +1,8 @@
 // Helpers shared by the tests: scratch files, captured output, the real binary, masked timings.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -36,10 +38,22 @@ struct binary_run {
 // refuses every write, or nowhere (the descriptor closed).
 enum class standard_output { captured, full_device, closed };
 
+// Starts the built binary (keldrun by default) with args and returns its process id (-1 where fork
+// failed) without waiting: standard input from /dev/null, standard output and errors written to the
+// files named ("" for /dev/null), standard output as `output` says; in a process group of its own
+// where own_group.
+pid_t start_binary(const std::vector<std::string>& args, const std::string& binary = "",
+                   const std::string& out_path = "", const std::string& err_path = "",
+                   standard_output output = standard_output::captured, bool own_group = false);
+
 // Runs the built binary (keldrun by default) with args and waits for it, at most seconds when that
 // is above 0: then the program runs in a process group of its own, killed whole when time is up.
 binary_run run_binary(const std::vector<std::string>& args, const std::string& binary = "",
                       standard_output output = standard_output::captured, double seconds = 0);
+
+// Expects a run refused before it solves anything: exit status 2, nothing on standard output and
+// exactly err on standard error.
+void expect_refused(const binary_run& run, const std::string& err);
 
 // Replaces every timing figure in keldrun's output (its own lines and lp_solve's) by "#".
 std::string mask_timings(const std::string& text);
@@ -53,8 +67,11 @@ std::string find_program(const std::string& name);
 // Path of a file under tests/fixtures.
 std::string fixture(const std::string& name);
 
-// Contents of a file.
+// Contents of a file (defined in plan_checker.cpp, which the fuzz target links alone).
 std::string read_file(const std::string& path);
+
+// The text of an instance file without kerf: the roll, 0, then each width and its demand.
+std::string instance_text(double roll, const std::vector<double>& widths, const std::vector<int>& demands);
 
 // An instance as the reader and apply_kerf would leave it: widths and roll include the kerf.
 problem_data make_instance(double roll, double kerf, const std::vector<double>& widths,
