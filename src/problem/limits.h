@@ -219,25 +219,36 @@ constexpr long long setup_exact_work = 3300000;
 constexpr long long setup_exact_min_nodes = 500;
 constexpr long long setup_exact_iterations = 1000000;
 
-// The sequential heuristic: its work in knapsack and search nodes over all its tries, the nodes of
-// each knapsack (the widest pattern of the pieces a frequency allows, searched until it fills the
-// roll), and the depth-first search that packs the open pieces: each step is checked by it once the
-// open pieces number at most sequential_check_states states (the product of open demands plus one),
-// each search within sequential_tail_nodes.
+// The sequential heuristic (built from scratch at the plan's rolls, and the recut of a group). Its
+// work over all its tries, in knapsack and search nodes; the nodes of each knapsack (the widest
+// pattern the pieces a frequency allows, searched until it fills the roll); and the depth-first
+// search that packs the open pieces: every step is checked by it within sequential_check_nodes, once
+// the open pieces number at most sequential_check_states states (the product of open demands plus
+// one) within sequential_tail_nodes, and that many again where no step is left. Over the 90 shared
+// instances: the exact search in place of the depth-first one cost nine tenths of the group merges'
+// time (Falkenauer_u1000_00: 9.2 s for the groups, 1.1 s with the search); checks of 100,000 nodes
+// in place of 20,000 changed no set-up count on eight Hard28, Falkenauer, Waescher and Belov
+// instances; the tail's 20,000 in place of 200,000 no time.
 constexpr long long sequential_work = 20000000;
 constexpr long long sequential_knapsack_nodes = 20000;
 constexpr long long sequential_check_states = 200000;
 constexpr long long sequential_tail_nodes = 200000;
 constexpr long long sequential_check_nodes = 20000;
-// The tries of the sequential heuristic: the share of each open roll's part of the spare width its
-// patterns may trim, one try each, while the set-ups are above their lower bound.
+// The tries of the sequential heuristic from scratch: the share of each open roll's part of the
+// spare width its patterns may trim, one try each while the set-ups are above their lower bound; a
+// group gets the first only (with three tries per group GI_csBA125_1 ended at 104 set-ups, with one
+// its groups reached 101, in 0.69 s where three took 1.0 s; Falkenauer_u1000_00 69 and 68).
 constexpr double sequential_aspirations[] = {1.0, 0.5, 0.0};
 constexpr double group_aspirations[] = {1.0};
-// Group merges: groups of four up to this many patterns of the plan recut by the sequential
-// heuristic, each with this much of its work.
-constexpr long long setup_group_size = 8;
+// Group merges: groups of four up to setup_group_size patterns, each recut with setup_group_work of
+// the sequential heuristic's work, all of them within setup_group_total_work. Groups of up to 12
+// (150,000,000 in all) in place of 8 (50,000,000): Falkenauer_u1000_00 67 -> 57 set-ups,
+// GI_csAA125_1 103 -> 98, Falkenauer_u250_07 57 -> 54 (user time 1.7 -> 5.9 s on the first, no change on
+// Hard28, Falkenauer t and Scholl1_N3C3W4_C, whose groups rarely form: a group grows by patterns
+// that share a piece type with it).
+constexpr long long setup_group_size = 12;
 constexpr long long setup_group_work = 2000000;
-constexpr long long setup_group_total_work = 50000000;
+constexpr long long setup_group_total_work = 150000000;
 
 // ---- The random fill ("/p") ----
 

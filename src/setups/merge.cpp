@@ -192,8 +192,8 @@ problem_data instance_of_left(const problem_data& problem, const std::vector<pie
 // of what the first leaves (as for a pair). Over every maximal first pattern (up to a limit) and
 // every m1, so that it is exact within that limit. Returns whether it did.
 bool merge_triple(const problem_data& problem, const std::vector<roll_type>& types, const setup_goal& goal,
-                  cut_plan& plan, const std::vector<double>& cover, const std::vector<std::size_t>& gone,
-                  std::vector<double>& scratch, long long& spent) {
+                  const setup_settings& settings, cut_plan& plan, const std::vector<double>& cover,
+                  const std::vector<std::size_t>& gone, std::vector<double>& scratch, long long& spent) {
     std::vector<piece_count> left = left_without(problem, plan, cover, gone, scratch);
     left.erase(std::remove_if(left.begin(), left.end(), [](const piece_count& c) { return c.count == 0; }), left.end());
     if (left.empty()) return false;
@@ -209,6 +209,8 @@ bool merge_triple(const problem_data& problem, const std::vector<roll_type>& typ
         maximal_patterns(rest, types, static_cast<int>(k), setup_triple_firsts, firsts);
         spent += static_cast<long long>(firsts.size() * left.size());
         for (const pattern& first : firsts) {
+            // One triple may try hundreds of first patterns, each at hundreds of roll counts.
+            if (setups_past_deadline(settings)) break;
             // Past `useful` rolls the first pattern cuts nothing still open.
             long long useful = 1;
             for (const piece_count& c : first.pieces)
@@ -341,17 +343,17 @@ void merge_patterns(const problem_data& problem, const std::vector<roll_type>& t
         // A plan no pair or triple merges goes to the groups at once.
         const bool small = !settled;
         settled = false;
-        for (std::size_t a = 0; small && a < count && !merged && work > 0; ++a)
+        for (std::size_t a = 0; small && a < count && !merged && work > 0 && !setups_past_deadline(settings); ++a)
             for (std::size_t b = a + 1; b < count && !merged && work > 0; ++b) {
                 long long spent = 0;
                 merged = merge_pair(problem, types, goal, plan, cover, a, b, scratch, spent);
                 work -= spent;
             }
         for (std::size_t a = 0; small && a < count && !merged && work > 0; ++a)
-            for (std::size_t b = a + 1; b < count && !merged && work > 0; ++b)
+            for (std::size_t b = a + 1; b < count && !merged && work > 0 && !setups_past_deadline(settings); ++b)
                 for (std::size_t c = b + 1; c < count && !merged && work > 0; ++c) {
                     long long spent = 0;
-                    merged = merge_triple(problem, types, goal, plan, cover, {a, b, c}, scratch, spent);
+                    merged = merge_triple(problem, types, goal, settings, plan, cover, {a, b, c}, scratch, spent);
                     work -= spent;
                 }
         // Groups of four and more where no triple merges, one roll type only.
