@@ -206,7 +206,7 @@ lp_handle build_master_model(const problem_data& problem, const pattern_set& pat
     for (int i = 1; i <= n && !failed(built); ++i) {
         if (!set_constr_type(lp.get(), i, GE)) built = solver_fault("set_constr_type");
         else if (!set_rh(lp.get(), i, problem.demands[i])) built = solver_fault("set_rh");
-        else if (demand_max(problem, i) != unbounded_demand &&
+        else if (demand_max(problem, i) != unbounded_demand && demand_max(problem, i) > problem.demands[i] &&
                  !set_rh_range(lp.get(), i, static_cast<double>(demand_max(problem, i)) - problem.demands[i]))
             built = solver_fault("set_rh_range");
     }
@@ -245,7 +245,8 @@ pattern_set one_cut_patterns(const problem_data& problem) {
 
 outcome relax_demand_maxima(const problem_data& problem, lprec* lp) {
     for (int i = 1; i <= problem.item_count; ++i)
-        if (demand_max(problem, i) != unbounded_demand && !set_rh_range(lp, i, get_infinite(lp)))
+        if (demand_max(problem, i) != unbounded_demand && demand_max(problem, i) > problem.demands[i] &&
+            !set_rh_range(lp, i, get_infinite(lp)))
             return solver_fault("set_rh_range");
     return {};
 }

@@ -95,8 +95,10 @@ bool counts_fit(const problem_data& problem, const std::vector<int>& counts);
 bool fit_counts_to_roll(const problem_data& problem, const double* duals, std::vector<int>& counts);
 
 // Creates the master model: rows 1..n are demand rows (>= demands[i], and at most max_demands[i]
-// where the instance has a maximum, a range of lp_solve's set_rh_range) in the instance's current
-// order, then one row (<= count) per limited roll type in type order (stock_row); columns are the
+// where the instance has a maximum above it, a range of lp_solve's set_rh_range; a maximum that is
+// the demand itself is left to trim_to_maxima, since the range changes the relaxation's duals but
+// not its value, and so the search's path: one roll worse on Hard28_BPP900 at ±5 %) in the
+// instance's current order, then one row (<= count) per limited roll type in type order (stock_row); columns are the
 // patterns in order, each its roll type's cost, named pat_1, pat_2, ... Without types, the file's
 // roll alone. Empty when lp_solve cannot, and then, where refused is given, the call it refused is
 // left there.
