@@ -343,15 +343,15 @@ void merge_patterns(const problem_data& problem, const std::vector<roll_type>& t
         // A plan no pair or triple merges goes to the groups at once.
         const bool small = !settled;
         settled = false;
-        for (std::size_t a = 0; small && a < count && !merged && work > 0 && !setups_past_deadline(settings); ++a)
-            for (std::size_t b = a + 1; b < count && !merged && work > 0; ++b) {
+        for (std::size_t a = 0; small && a < count && !merged && work > 0; ++a)
+            for (std::size_t b = a + 1; b < count && !merged && work > 0 && !setups_past_deadline(settings); ++b) {
                 long long spent = 0;
                 merged = merge_pair(problem, types, goal, plan, cover, a, b, scratch, spent);
                 work -= spent;
             }
         for (std::size_t a = 0; small && a < count && !merged && work > 0; ++a)
-            for (std::size_t b = a + 1; b < count && !merged && work > 0 && !setups_past_deadline(settings); ++b)
-                for (std::size_t c = b + 1; c < count && !merged && work > 0; ++c) {
+            for (std::size_t b = a + 1; b < count && !merged && work > 0; ++b)
+                for (std::size_t c = b + 1; c < count && !merged && work > 0 && !setups_past_deadline(settings); ++c) {
                     long long spent = 0;
                     merged = merge_triple(problem, types, goal, settings, plan, cover, {a, b, c}, scratch, spent);
                     work -= spent;
