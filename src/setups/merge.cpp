@@ -37,6 +37,14 @@ std::vector<piece_count> left_without(const problem_data& problem, const cut_pla
     return left;
 }
 
+// The same without the types nothing is left of: what a recut of several patterns must still cut.
+std::vector<piece_count> open_without(const problem_data& problem, const cut_plan& plan, const std::vector<double>& cover,
+                                      const std::vector<std::size_t>& gone, std::vector<double>& scratch) {
+    std::vector<piece_count> left = left_without(problem, plan, cover, gone, scratch);
+    left.erase(std::remove_if(left.begin(), left.end(), [](const piece_count& c) { return c.count == 0; }), left.end());
+    return left;
+}
+
 // The pattern of roll type k that cuts `left` in m rolls: ceil(left / m) pieces of each type, where
 // that fits the roll and the knife limit. Empty pieces where it does not, or where it cuts nothing.
 pattern spread_over(const problem_data& problem, const std::vector<roll_type>& types, int k,
@@ -194,8 +202,7 @@ problem_data instance_of_left(const problem_data& problem, const std::vector<pie
 bool merge_triple(const problem_data& problem, const std::vector<roll_type>& types, const setup_goal& goal,
                   const setup_settings& settings, cut_plan& plan, const std::vector<double>& cover,
                   const std::vector<std::size_t>& gone, std::vector<double>& scratch, long long& spent) {
-    std::vector<piece_count> left = left_without(problem, plan, cover, gone, scratch);
-    left.erase(std::remove_if(left.begin(), left.end(), [](const piece_count& c) { return c.count == 0; }), left.end());
+    const std::vector<piece_count> left = open_without(problem, plan, cover, gone, scratch);
     if (left.empty()) return false;
     problem_data rest = instance_of_left(problem, left);
     cut_plan best;
@@ -244,8 +251,7 @@ bool merge_triple(const problem_data& problem, const std::vector<roll_type>& typ
 bool merge_group(const problem_data& problem, const std::vector<roll_type>& types, const setup_goal& goal,
                  const setup_settings& settings, cut_plan& plan, const std::vector<double>& cover,
                  const std::vector<std::size_t>& gone, std::vector<double>& scratch, long long& spent) {
-    std::vector<piece_count> left = left_without(problem, plan, cover, gone, scratch);
-    left.erase(std::remove_if(left.begin(), left.end(), [](const piece_count& c) { return c.count == 0; }), left.end());
+    const std::vector<piece_count> left = open_without(problem, plan, cover, gone, scratch);
     if (left.empty()) return false;
     problem_data rest = instance_of_left(problem, left);
     rest.roll_width = types[0].width;
