@@ -244,16 +244,11 @@ TEST(SearchTree, ProvesWhatNoBoundOfTheRelaxationDoes) {
             EXPECT_EQ(plan_fault(p, file_roll_only(p), run.result), "");
             EXPECT_GE(run.result.total_rolls, minimum);
             EXPECT_LE(run.result.tree_nodes, nodes);
+            expect_tree_verdict(run.result, run.out, nodes > 0);
             if (nodes > 0) {
-                EXPECT_EQ(plan_proof(run.result), proof_kind::tree);
                 EXPECT_EQ(run.result.total_rolls, minimum);
                 EXPECT_NE(run.out.find("This should be the most optimal solution\nProof: the search tree, every node "
                                        "closed (" + std::to_string(run.result.tree_nodes) + " nodes)\n"),
-                          std::string::npos)
-                    << run.out;
-            } else {
-                EXPECT_FALSE(plan_proven_optimal(run.result));
-                EXPECT_NE(run.out.find("This may not be the most optimal solution\nRolls per used pattern:\n"),
                           std::string::npos)
                     << run.out;
             }

@@ -234,17 +234,9 @@ TEST(MultiStock, SearchTreeProvesACostAboveTheBound) {
             ASSERT_GT(cheapest, run.result.bound + run.result.cost_unit / 2) << "not a case for the tree";
             EXPECT_EQ(plan_fault(p, types, run.result), "");
             EXPECT_GE(run.result.total_cost, cheapest - 1e-9);
+            expect_tree_verdict(run.result, run.out, nodes > 0);
             if (nodes > 0) {
-                EXPECT_EQ(plan_proof(run.result), proof_kind::tree);
                 EXPECT_NEAR(run.result.total_cost, cheapest, 1e-9);
-                EXPECT_NE(run.out.find("This should be the most optimal solution\nProof: the search tree"),
-                          std::string::npos)
-                    << run.out;
-            } else {
-                EXPECT_FALSE(plan_proven_optimal(run.result));
-                EXPECT_NE(run.out.find("This may not be the most optimal solution\nRolls per used pattern:\n"),
-                          std::string::npos)
-                    << run.out;
             }
         }
     }

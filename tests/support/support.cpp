@@ -187,3 +187,14 @@ std::vector<std::vector<int>> dense_patterns(const std::vector<pattern>& pattern
     }
     return dense;
 }
+
+void expect_tree_verdict(const plan& result, const std::string& out, bool tree_ran) {
+    if (tree_ran) {
+        EXPECT_EQ(plan_proof(result), proof_kind::tree);
+        EXPECT_NE(out.find("This should be the most optimal solution\nProof: the search tree"), std::string::npos) << out;
+    } else {
+        EXPECT_FALSE(plan_proven_optimal(result));
+        EXPECT_NE(out.find("This may not be the most optimal solution\nRolls per used pattern:\n"), std::string::npos)
+            << out;
+    }
+}

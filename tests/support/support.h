@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "master/master.h"
+#include "plan/plan.h"
 #include "problem/problem.h"
 
 // Writes text to a new file under the test's scratch folder and returns its path.
@@ -79,3 +80,7 @@ problem_data make_instance(double roll, double kerf, const std::vector<double>& 
 
 // Patterns as dense counts, entry i-1 the pieces of type i, for tables of expected columns.
 std::vector<std::vector<int>> dense_patterns(const std::vector<pattern>& patterns, int n);
+
+// The verdict of a best-plan run whose search tree had nodes to spend (proven by the tree) or none
+// (no proof, and the report says so).
+void expect_tree_verdict(const plan& result, const std::string& out, bool tree_ran);
