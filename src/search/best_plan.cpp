@@ -158,7 +158,6 @@ bool dive(search_state& s, const best_plan_settings& settings, bounded_pricing& 
                                           settings.warm_start ? &basis : nullptr,
                                           settings.abandon_dives ? &lower : nullptr);
         if (failed(s.refused)) return false;
-        if (lower > -HUGE_VAL && cost_of(s, s.fixed) + lower >= beat - slack(settings)) return false;
         // Without the patterns excluded here no plan may be left (the residual problem is then
         // infeasible): that step is undone as one whose bound is exceeded. Any other failure (the
         // simplex over its iteration budget) ends the dive, and what is left is packed first fit.
@@ -176,6 +175,9 @@ bool dive(search_state& s, const best_plan_settings& settings, bounded_pricing& 
             update_residual(s);
             continue;
         }
+        // Past the bound the last step, where it can be, was undone above: its siblings may still
+        // beat the plan in hand, the rolls below it cannot.
+        if (lower > -HUGE_VAL && cost_of(s, s.fixed) + lower >= beat - slack(settings)) return false;
 
         const int ncol = static_cast<int>(s.patterns.size());
         std::vector<int> order;
