@@ -109,7 +109,8 @@ def parse(out):
         "verdict": ("proven" if "This should be the most optimal solution" in out
                     else "unproven" if "This may not be the most optimal solution" in out else ""),
         # A "/b" run's line after the verdict: what proves the plan, or how far its tree got.
-        "proof": ("bound" if "\nProof: the relaxation's bound" in out
+        "proof": ("cuts" if "\nProof: the relaxation's bound with" in out
+                  else "bound" if "\nProof: the relaxation's bound" in out
                   else "exact" if "\nProof: the exact search" in out
                   else "tree" if "\nProof: the search tree" in out else ""),
         "tree_nodes": (TREE_NODES.search(out).group(1) if TREE_NODES.search(out) else ""),

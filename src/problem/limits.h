@@ -158,6 +158,26 @@ constexpr double tree_roll_limit = 100000;
 constexpr long long tree_exact_states = 100000;
 constexpr long long tree_exact_nodes = 1000000;
 
+// Subset-row cuts on the relaxation of the whole demand, where the plan in hand is above its rounded
+// bound (one roll width): rounds of separation, each adding at most cuts_per_round cuts violated by
+// at least cut_violation rolls, no row in more than cut_row_uses of a round's cuts, at most
+// cut_limit cuts in all; separation gives up where the candidate triples of rows number more than
+// cut_triples; a pricing search under the cuts' duals branches at most cut_pricing_nodes times; the
+// cut relaxation prices at most cut_columns_base plus cut_columns_per_type per type patterns.
+// No measurement recorded for these figures yet.
+constexpr int cut_round_limit = 20;
+constexpr long long cuts_per_round = 20;
+constexpr long long cut_limit = 200;
+constexpr int cut_row_uses = 3;
+constexpr double cut_violation = 0.001;
+constexpr long long cut_triples = 50000000;
+constexpr long long cut_pricing_nodes = 1000000;
+constexpr long long cut_columns_base = 1000;
+constexpr long long cut_columns_per_type = 20;
+// Sets of rows the separation of {0, 1/2} cuts over any rows builds per round, each from its own
+// order of the relaxation's rolls.
+constexpr int parity_tries = 10;
+
 // Undone dive steps in each dive (raised from 100 to 300 in the change that brought the first-fit
 // incumbent; no figure recorded).
 constexpr int backtrack_limit = 300;

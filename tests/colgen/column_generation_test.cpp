@@ -239,6 +239,7 @@ TEST(SearchTree, ProvesWhatNoBoundOfTheRelaxationDoes) {
             options.exact_states = 0;
             options.tree_exact_states = 0;
             options.tree_nodes = nodes;
+            options.cut_rounds = 0;  // the tree alone
             const colgen_run run = run_colgen(p, start, lp.get(), options);
             ASSERT_FALSE(failed(run.status)) << run.status.error;
             EXPECT_EQ(plan_fault(p, file_roll_only(p), run.result), "");
