@@ -97,7 +97,8 @@ bool relaxation_proven(const plan& p);
 // What proves a plan optimal, where something does.
 enum class proof_kind {
     none,
-    bound,         // its cost meets the relaxation's bound, rounded up to the cost unit
+    bound,         // its cost meets the relaxation's bound, rounded up to the cost unit; with "/b"
+                   // also the material's or the best exactly priced duals' where pricing did not converge
     exact_search,  // the exact search over every maximal pattern ended by itself
     cuts,          // its cost is within a cost unit above the bound of the relaxation with cuts
     tree,          // the search tree closed every node
