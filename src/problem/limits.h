@@ -174,6 +174,8 @@ constexpr long long cut_triples = 50000000;
 constexpr long long cut_pricing_nodes = 1000000;
 constexpr long long cut_columns_base = 1000;
 constexpr long long cut_columns_per_type = 20;
+// Simplex work of the cut relaxation's solves, in iterations times rows and columns.
+constexpr long long cut_work = 10000000;
 // Sets of rows the separation of {0, 1/2} cuts over any rows builds per round, each from its own
 // order of the relaxation's rolls.
 constexpr int parity_tries = 10;

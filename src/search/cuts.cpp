@@ -332,9 +332,12 @@ cut_bound_result bound_by_cuts(search_state& s, const best_plan_settings& settin
     for (;;) {
         if (past_deadline(settings.deadline)) break;
         const long long size = get_Nrows(lp) + get_Ncolumns(lp);
+        const long long iterations =
+            std::min(search_iterations_per_size * size + search_iterations_base, (cut_work - result.work) / size);
+        if (iterations <= 0) break;
         solve_stop stop = solve_stop::none;
-        const int status =
-            solve_limited(lp, {search_iterations_per_size * size + search_iterations_base, 0, 0, settings.deadline}, stop);
+        const int status = solve_limited(lp, {iterations, 0, 0, settings.deadline}, stop);
+        result.work += static_cast<long long>(get_total_iter(lp)) * size;
         if (!solve_succeeded(status) || stop != solve_stop::none) break;
         double* duals = nullptr;
         if (!get_ptr_dual_solution(lp, &duals) || !duals) {

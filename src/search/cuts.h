@@ -15,6 +15,7 @@ struct cut_bound_result {
     double last = 0.0;        // and at its end
     long long passes = 0;     // patterns priced
     long long nodes = 0;      // branches of every pricing search
+    long long work = 0;       // simplex iterations times the model's rows and columns
 };
 
 // With one roll type of unlimited stock, the relaxation of the whole demand over every pattern
@@ -24,6 +25,7 @@ struct cut_bound_result {
 // taken at 0 where below it), r the cuts' right-hand sides and rho the most any pattern is worth
 // under them, whatever lp_solve's solves returned. Stops once that bound, rounded up to the cost
 // unit, reaches total (proven), or where no cut is violated, after settings.cut_rounds rounds,
-// settings.cut_limit cuts or cut_column_limit patterns, or at the deadline. Patterns it prices are
+// settings.cut_limit cuts, cut_column_limit patterns or cut_work of simplex work, or at the
+// deadline. Patterns it prices are
 // added to the search (printed as the search's); a call lp_solve refuses ends it (in s.refused).
 cut_bound_result bound_by_cuts(search_state& s, const best_plan_settings& settings, double total);
