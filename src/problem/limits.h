@@ -144,7 +144,8 @@ constexpr long long branch_iterations_per_size = 100;
 // both shared sets under "/b" (60 s a run, two at once on a loaded machine) the trees that closed
 // needed 125 to 129 nodes (AI_402_10000_DI_5 and _45, ANI_201_2500_NR_18 and _28), while those
 // that did not close were no nearer at 50,000 (Hard28_BPP13 and _40, Belov53NIRUP_14005010_0447);
-// at 2,000 the slowest run that ends unproven takes 42 s (ANI_402_10000_NR_45).
+// at 2,000 the slowest run that ends unproven took 42 s depth first (ANI_402_10000_NR_45), and
+// 38 s in limited-discrepancy order with the work budget below (206 nodes).
 constexpr long long tree_node_limit = 2000;
 // The simplex work of the tree's residual solves (iterations times the model's rows plus columns,
 // as the dives' work counts it). Its nodes are taken in limited-discrepancy order, so most of them
