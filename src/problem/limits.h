@@ -144,8 +144,16 @@ constexpr long long branch_iterations_per_size = 100;
 // both shared sets under "/b" (60 s a run, two at once on a loaded machine) the trees that closed
 // needed 125 to 129 nodes (AI_402_10000_DI_5 and _45, ANI_201_2500_NR_18 and _28), while those
 // that did not close were no nearer at 50,000 (Hard28_BPP13 and _40, Belov53NIRUP_14005010_0447);
-// at 2,000 the slowest run that ends unproven takes 42 s (ANI_402_10000_NR_45).
+// at 2,000 the slowest run that ends unproven took 42 s depth first (ANI_402_10000_NR_45), and
+// 38 s in limited-discrepancy order with the work budget below (206 nodes).
 constexpr long long tree_node_limit = 2000;
+// The simplex work of the tree's residual solves (iterations times the model's rows plus columns,
+// as the dives' work counts it). Its nodes are taken in limited-discrepancy order, so most of them
+// have much of the demand open and cost ten times what the deep nodes of depth first did: 2,000 of
+// them took 29 s of CPU on Hard28_BPP14 (610 million) where depth first took 3 s, and
+// ANI_201_2500_NR_0 had used 1.6 billion at node 1,306. Of the Hard28 plans the tree finds at the
+// bound, the last found took 287 million (BPP60, node 1,005); BPP709 91 million (node 259).
+constexpr long long tree_work_limit = 400000000;
 // The tree runs only where the bound is at most this many of the cheapest rolls: it fixes rolls a
 // branching at a time and closes a node only within a cost unit of the plan in hand, which plans of
 // hundreds of millions of rolls (demands in billions) never reach, while every node costs a

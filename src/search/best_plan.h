@@ -28,6 +28,7 @@ struct best_plan_settings {
     // tree_nodes nodes: a "/b" run's only.
     bool tree = false;
     long long tree_nodes = tree_node_limit;
+    long long tree_work = tree_work_limit;  // simplex work of its residual solves, as dive_work counts it
     double tree_rolls = tree_roll_limit;  // the tree runs where the bound is at most so many cheapest rolls
     // A node whose open demand makes at most so many states is solved by the exact search, trying
     // at most so many patterns.

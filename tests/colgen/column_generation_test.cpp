@@ -260,6 +260,33 @@ TEST(SearchTree, ProvesWhatNoBoundOfTheRelaxationDoes) {
     }
 }
 
+// A perfect packing, nine rolls of three pieces each (found among random ones), solved from first
+// fit alone (no dive work) with the exact searches off, so that the tree must find the plan. Its
+// first dive misses it; a dive from a right child the first passed reaches the nine, which the
+// rounded bound proves, within ten nodes. Depth first spent 20 nodes (and 2,000) below the first
+// dive without reaching them.
+TEST(SearchTree, FindsAPerfectPackingTheFirstDiveMissed) {
+    const problem_data p = make_instance(100, 0, {20, 21, 22, 23, 25, 26, 27, 29, 30, 31, 35, 43, 48, 49, 50},
+                                         {1, 2, 1, 2, 1, 1, 3, 3, 1, 2, 1, 3, 2, 1, 3});
+    const double minimum = cheapest_plan(p, file_roll_only(p));
+    ASSERT_EQ(minimum, std::ceil(exhaustive_relaxation(p) - 1e-6)) << "not a perfect packing";
+    const pattern_set start = one_cut_patterns(p);
+    lp_handle lp = build_master_model(p, start);
+    colgen_options options;
+    options.best_plan = true;
+    options.best_plan_dive_work = 0;
+    options.exact_states = 0;
+    options.tree_exact_states = 0;
+    options.tree_nodes = 20;
+    const colgen_run run = run_colgen(p, start, lp.get(), options);
+    ASSERT_FALSE(failed(run.status)) << run.status.error;
+    EXPECT_EQ(plan_fault(p, file_roll_only(p), run.result), "");
+    EXPECT_EQ(run.result.total_rolls, minimum);
+    EXPECT_TRUE(run.result.tree_exhausted);
+    EXPECT_LT(run.result.tree_nodes, options.tree_nodes);
+    EXPECT_EQ(plan_proof(run.result), proof_kind::bound);
+}
+
 // Every plan the search tree proves is the exhaustive solver's optimum, on random tiny instances
 // with the exact search off everywhere (in the tree's nodes too), so that only bounds close nodes;
 // three in four with a second roll width twice as wide and twice as dear, where such proofs are
