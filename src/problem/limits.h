@@ -144,8 +144,16 @@ constexpr long long branch_iterations_per_size = 100;
 // both shared sets under "/b" (60 s a run, two at once on a loaded machine) the trees that closed
 // needed 125 to 129 nodes (AI_402_10000_DI_5 and _45, ANI_201_2500_NR_18 and _28), while those
 // that did not close were no nearer at 50,000 (Hard28_BPP13 and _40, Belov53NIRUP_14005010_0447);
-// at 2,000 the slowest run that ends unproven takes 42 s (ANI_402_10000_NR_45).
+// at 2,000 the slowest run that ends unproven took 42 s depth first (ANI_402_10000_NR_45), and
+// 38 s in limited-discrepancy order with the work budget below (206 nodes).
 constexpr long long tree_node_limit = 2000;
+// The simplex work of the tree's residual solves (iterations times the model's rows plus columns,
+// as the dives' work counts it). Its nodes are taken in limited-discrepancy order, so most of them
+// have much of the demand open and cost ten times what the deep nodes of depth first did: 2,000 of
+// them took 29 s of CPU on Hard28_BPP14 (610 million) where depth first took 3 s, and
+// ANI_201_2500_NR_0 had used 1.6 billion at node 1,306. Of the Hard28 plans the tree finds at the
+// bound, the last found took 287 million (BPP60, node 1,005); BPP709 91 million (node 259).
+constexpr long long tree_work_limit = 400000000;
 // The tree runs only where the bound is at most this many of the cheapest rolls: it fixes rolls a
 // branching at a time and closes a node only within a cost unit of the plan in hand, which plans of
 // hundreds of millions of rolls (demands in billions) never reach, while every node costs a
@@ -157,6 +165,32 @@ constexpr double tree_roll_limit = 100000;
 // node costs about what a residual solve does. No measurement of these figures recorded.
 constexpr long long tree_exact_states = 100000;
 constexpr long long tree_exact_nodes = 1000000;
+
+// {0, 1/2} cuts on the relaxation of the whole demand, where the plan in hand is above its rounded
+// bound (one roll width): rounds of separation, each adding at most cuts_per_round cuts over three
+// rows (no row in more than cut_row_uses of them) and those of parity_tries sets of rows by
+// elimination over GF(2), each violated by at least cut_violation rolls; at most cut_limit cuts in
+// all; separation over triples gives up where they number more than cut_triples; a pricing search
+// under the cuts' duals branches at most cut_pricing_nodes times; the cut relaxation prices at most
+// cut_columns_base plus cut_columns_per_type per type patterns, and its solves spend at most cut_work
+// simplex work (iterations times rows and columns). On the shared sets ("/b", 60 s a run) every
+// proof by cuts came within 20 rounds; at 60 rounds of up to 40 cuts over triples and 40 sets,
+// Hard28_BPP14 went from 60.9986 (175 cuts) to 60.9987 (548) and Belov53NIRUP_12000108_0035 from
+// 43.9993 to 43.9994 (592), neither near a proof. A violation of 0.01 found 4 cuts on Hard28_BPP14
+// where 0.001 found 175. Hard28_BPP175's last cut solve took 62,600 iterations (13 s) and ended on
+// its limit: at a work of 10^7 its cuts take 1.7 s; of the proofs timed the slowest took 0.2 s
+// (ANI_201_2500_NR_0).
+constexpr int cut_round_limit = 20;
+constexpr long long cuts_per_round = 20;
+constexpr long long cut_limit = 200;
+constexpr int cut_row_uses = 3;
+constexpr double cut_violation = 0.001;
+constexpr long long cut_triples = 50000000;
+constexpr long long cut_pricing_nodes = 1000000;
+constexpr long long cut_columns_base = 1000;
+constexpr long long cut_columns_per_type = 20;
+constexpr long long cut_work = 10000000;
+constexpr int parity_tries = 10;
 
 // Undone dive steps in each dive (raised from 100 to 300 in the change that brought the first-fit
 // incumbent; no figure recorded).

@@ -28,11 +28,16 @@ struct best_plan_settings {
     // tree_nodes nodes: a "/b" run's only.
     bool tree = false;
     long long tree_nodes = tree_node_limit;
+    long long tree_work = tree_work_limit;  // simplex work of its residual solves, as dive_work counts it
     double tree_rolls = tree_roll_limit;  // the tree runs where the bound is at most so many cheapest rolls
     // A node whose open demand makes at most so many states is solved by the exact search, trying
     // at most so many patterns.
     long long tree_exact_states = ::tree_exact_states;
     long long tree_exact_nodes = ::tree_exact_nodes;
+    // Before the tree, subset-row cuts on the relaxation (cuts.h): at most so many rounds (0: none)
+    // and cuts; a "/b" run's only.
+    int cut_rounds = 0;
+    long long cut_limit = ::cut_limit;
     bool announce = true;         // print "Solving for integer..." after the dives
     // Small instances are solved exactly where the dives end above the bound: by the dynamic
     // program over the open demand and the stock left, where its states number at most

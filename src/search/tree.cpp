@@ -1,5 +1,6 @@
-// The search tree: depth-first branch and price over residual problems, branching on the rolls of
-// one pattern, so that every node's pricing stays the knapsack bounded by the open demand.
+// The search tree: branch and price over residual problems in limited-discrepancy order, branching
+// on the rolls of one pattern, so that every node's pricing stays the knapsack bounded by the open
+// demand.
 #include "search/tree.h"
 
 #include <algorithm>
@@ -12,15 +13,15 @@
 
 namespace {
 
-// A branching on column j: its left child fixes `rolls` more rolls of it, its right child allows at
-// most rolls - 1 more than the node fixed, below a node where the column allowed `upper` rolls in all
-// and every plan cost at least `bound`.
-struct branch {
+// One decision of the tree, a child of its parent node: the left child fixes `rolls` more rolls of
+// the column, the right one allows at most rolls - 1 more than the parent had fixed. Nodes are kept
+// as their decisions only, each the last of a chain back to the root, and rebuilt from it.
+struct decision {
+    int parent;    // the parent node's own decision; -1 for a child of the root
     int column;
     long long rolls;
-    long long upper;
-    double bound;
-    bool right;  // the right child is the one being searched
+    bool right;
+    double bound;  // the parent's bound: no plan below costs less
 };
 
 // Whether no plan of cost at least `bound` is cheaper than the plan in hand, of cost total.
@@ -88,8 +89,28 @@ bool solved_exactly(search_state& s, const best_plan_settings& settings, std::ve
     return true;
 }
 
+// Rebuilds the node of decision `last` (-1 for the root): the rolls it fixes and the most rolls of
+// each column its plans may cut (-1 for any).
+void rebuild_node(search_state& s, const std::vector<decision>& decisions, int last, std::vector<long long>& upper) {
+    std::vector<int> chain;
+    for (int d = last; d >= 0; d = decisions[d].parent) chain.push_back(d);
+    std::fill(s.fixed.begin(), s.fixed.end(), 0);
+    upper.assign(s.patterns.size(), -1);
+    for (auto d = chain.rbegin(); d != chain.rend(); ++d) {
+        const decision& b = decisions[*d];
+        if (b.right) upper[b.column] = s.fixed[b.column] + b.rolls - 1;
+        else s.fixed[b.column] += b.rolls;
+    }
+    update_residual(s);
+}
+
 }  // namespace
 
+// The order is limited discrepancy: every node a dive reaches by left children alone comes before
+// any that needs one right child more. On near-perfect packings (the relaxation rounded up is the
+// optimum) depth first spent its nodes undoing the last rolls of the first dive, while the roll
+// that was wrong lay near its top; one or two right turns anywhere along the dives find the plan.
+// Each node is still solved once, so an exhausted tree costs the nodes depth first would.
 tree_result search_tree(search_state& s, const best_plan_settings& settings, bounded_pricing& pricing,
                         std::vector<double>& best, double& total) {
     tree_result result;
@@ -98,93 +119,92 @@ tree_result search_tree(search_state& s, const best_plan_settings& settings, bou
     best_plan_settings node_settings = settings;
     node_settings.dive_work = LLONG_MAX;
     s.pricing = true;
-    std::fill(s.fixed.begin(), s.fixed.end(), 0);
-    update_residual(s);
+    const long long work_start = s.work;
     std::vector<long long> upper;  // per column, the most rolls the node's plans may cut; -1 for any
-    std::vector<branch> path;
+    std::vector<decision> decisions;
+    // The nodes still to dive from, by the right children on their way from the root, each list
+    // in depth-first order (a deeper right child of one dive before a shallower one).
+    std::vector<std::vector<int>> waiting{{-1}};
+    std::vector<int> turned;  // the right children the current dive passed, shallowest first
     std::vector<double> x;
-    double inherited = -HUGE_VAL;  // what the parent's bound says of this node
-    bool complete = true;          // no node was left without its subtree searched
-    // To the next right child not closed by its parent's bound; false once the tree is searched.
-    auto backtrack = [&]() {
-        while (!path.empty()) {
-            branch& b = path.back();
-            if (!b.right) {
-                s.fixed[b.column] -= b.rolls;
-                if (!closes(b.bound, total, settings)) {
-                    b.right = true;
-                    upper[b.column] = s.fixed[b.column] + b.rolls - 1;
-                    inherited = b.bound;
-                    update_residual(s);
-                    return true;
+    bool complete = true;  // no node was left without its subtree searched
+    bool spent = false;    // the node budget or the deadline ended the search
+    for (std::size_t level = 0; level < waiting.size() && !spent; ++level) {
+        for (std::size_t next = 0; next < waiting[level].size() && !spent; ++next) {
+            const int start = waiting[level][next];
+            double bound = start < 0 ? -HUGE_VAL : decisions[start].bound;
+            if (closes(bound, total, settings)) continue;
+            rebuild_node(s, decisions, start, upper);
+            int parent = start;
+            turned.clear();
+            // The dive: left children only, each right child passed left for the next level.
+            for (;;) {
+                if (past_deadline(settings.deadline) || result.nodes >= settings.tree_nodes ||
+                    s.work - work_start >= settings.tree_work) {
+                    complete = false;
+                    spent = true;
+                    break;
                 }
-            }
-            upper[b.column] = b.upper;
-            path.pop_back();
-        }
-        update_residual(s);
-        return false;
-    };
-    for (;;) {
-        if (past_deadline(settings.deadline) || result.nodes >= settings.tree_nodes) {
-            complete = false;
-            break;
-        }
-        const double fixed_cost = cost_of(s, s.fixed);
-        int column = -1;
-        double bound = inherited;
-        if (!residual_left(s)) {
-            if (fixed_cost < total - slack(settings)) {
-                best.assign(s.fixed.begin(), s.fixed.end());
-                total = fixed_cost;
-            }
-        } else if (++result.nodes, solved_exactly(s, settings, best, total)) {
-            // The open demand is small: its cheapest plan, whatever the node excludes, closes it.
-            if (failed(s.refused)) return result;
-        } else {
-            node_solve node;
-            double value = 0;
-            upper.resize(s.patterns.size(), -1);
-            node.upper = &upper;
-            const int status = solve_residual(s, node_settings, pricing, {}, x, value, &node);
-            if (failed(s.refused)) return result;
-            if (!solve_succeeded(status)) {
-                // Nothing proves such a node empty (its relaxation over the columns known may be
-                // infeasible where priced ones are not), so the tree no longer proves anything.
-                complete = false;
-            } else {
-                if (node.bound > -HUGE_VAL) bound = std::max(bound, fixed_cost + node.bound);
-                std::vector<double> plan = whole_plan(s, x);
-                if (!plan.empty()) {
-                    const double cost = cost_of_rolls(s, plan);
-                    if (cost < total - slack(settings)) {
-                        best = std::move(plan);
-                        total = cost;
+                const double fixed_cost = cost_of(s, s.fixed);
+                int column = -1;
+                if (!residual_left(s)) {
+                    if (fixed_cost < total - slack(settings)) {
+                        best.assign(s.fixed.begin(), s.fixed.end());
+                        total = fixed_cost;
+                    }
+                } else if (++result.nodes, solved_exactly(s, settings, best, total)) {
+                    // The open demand is small: its cheapest plan, whatever the node excludes, closes it.
+                    if (failed(s.refused)) return result;
+                } else {
+                    node_solve node;
+                    double value = 0;
+                    upper.resize(s.patterns.size(), -1);
+                    node.upper = &upper;
+                    const int status = solve_residual(s, node_settings, pricing, {}, x, value, &node);
+                    if (failed(s.refused)) return result;
+                    if (!solve_succeeded(status)) {
+                        // Nothing proves such a node empty (its relaxation over the columns known may
+                        // be infeasible where priced ones are not), so the tree no longer proves anything.
+                        complete = false;
+                    } else {
+                        if (node.bound > -HUGE_VAL) bound = std::max(bound, fixed_cost + node.bound);
+                        std::vector<double> plan = whole_plan(s, x);
+                        if (!plan.empty()) {
+                            const double cost = cost_of_rolls(s, plan);
+                            if (cost < total - slack(settings)) {
+                                best = std::move(plan);
+                                total = cost;
+                            }
+                        }
+                        if (!closes(bound, total, settings)) {
+                            column = branching_column(x);
+                            if (column < 0) complete = false;
+                        }
                     }
                 }
-                if (!closes(bound, total, settings)) {
-                    column = branching_column(x);
-                    if (column < 0) complete = false;
+                if (column < 0) break;
+                // Rolls of the column: at least its relaxation's rounded up, or at most one fewer.
+                // Where the open demand or the stock cannot take that many, the left child has no
+                // plan and the right one is the dive's next node, no turn from it.
+                upper.resize(s.patterns.size(), -1);
+                const long long rolls = static_cast<long long>(std::ceil(x[column] - whole_slack));
+                const bool left = rolls_allowed(s, column, rolls) == rolls;
+                decisions.push_back({parent, column, rolls, true, bound});
+                if (left) {
+                    turned.push_back(static_cast<int>(decisions.size()) - 1);
+                    decisions.push_back({parent, column, rolls, false, bound});
+                    s.fixed[column] += rolls;
+                } else {
+                    upper[column] = s.fixed[column] + rolls - 1;
                 }
-            }
-        }
-        if (column >= 0) {
-            // Rolls of the column: at least its relaxation's rounded up, or at most one fewer. Where
-            // the open demand or the stock cannot take that many, the left child has no plan.
-            upper.resize(s.patterns.size(), -1);
-            const long long rolls = static_cast<long long>(std::ceil(x[column] - whole_slack));
-            path.push_back({column, rolls, upper[column], bound, false});
-            inherited = bound;
-            if (rolls_allowed(s, column, rolls) == rolls) {
-                s.fixed[column] += rolls;
+                parent = static_cast<int>(decisions.size()) - 1;
                 update_residual(s);
-                continue;
             }
-            path.back().right = true;
-            upper[column] = s.fixed[column] + rolls - 1;
-            continue;
+            if (!turned.empty()) {
+                if (waiting.size() <= level + 1) waiting.emplace_back();
+                waiting[level + 1].insert(waiting[level + 1].end(), turned.rbegin(), turned.rend());
+            }
         }
-        if (!backtrack()) break;
     }
     result.exhausted = complete;
     std::fill(s.fixed.begin(), s.fixed.end(), 0);
