@@ -195,6 +195,14 @@ constexpr int parity_tries = 10;
 // Undone dive steps in each dive (raised from 100 to 300 in the change that brought the first-fit
 // incumbent; no figure recorded).
 constexpr int backtrack_limit = 300;
+// Where the cost unit is finer than the cheapest roll's cost (several roll widths, costs by width),
+// the two dives undo nothing and a third, one roll at a time, undoes at most this many steps that
+// lift its residual above the bound. On bench/run stock (90 instances with two or three more widths,
+// unlimited and limited; nearly every proof there is a plan at the bound), each run once on a
+// loaded machine: without it 4 and 5 plans proven; with 100 undone steps 12 and 7, but its dives
+// solved every step and the median run took 9 and 11 times its single-width run; with 30, and
+// steps that keep the last solution where it stays optimal, 11 and 7 at about 3 times.
+constexpr int fine_backtrack_limit = 30;
 // With several roll widths the one-roll dive fixes one roll a step for at most this many steps, then
 // whole parts: with demands of 10^8 one roll a step ran without end (a fuzzed run of roll 65 with
 // "/1 /b /r:83").

@@ -146,7 +146,14 @@ bool dive(search_state& s, const best_plan_settings& settings, bounded_pricing& 
     std::fill(s.fixed.begin(), s.fixed.end(), 0);
     update_residual(s);
     std::vector<double> x;
+    double value = 0;
     residual_basis basis;  // the last residual solve's, where settings start each from it
+    // Where settings start each step from the last one's solve and a one-roll step fixed a roll of
+    // a pattern the relaxation cut at least once, while every pattern it still cuts fits what is
+    // open, the last solution less that roll is one of the new residual problem, at the same duals
+    // and so optimal: it stands for the solve. (Keeping whole parts so too, in the whole-parts
+    // dive, proved one plan fewer on each variant of bench/run stock.)
+    bool reuse = false;
     // One roll a step for so many steps, then whole parts: a plan of 10^8 rolls is not fixed one
     // roll at a time.
     long long one_roll_steps = 0;
@@ -154,10 +161,12 @@ bool dive(search_state& s, const best_plan_settings& settings, bounded_pricing& 
     // leave it small.
     while (residual_left(s) && !past_deadline(settings.deadline) && !dive_work_spent(s, settings) &&
            s.work < work_cap) {
-        double value = 0, lower = -HUGE_VAL;
-        const int status = solve_residual(s, settings, pricing, excluded, x, value, nullptr,
-                                          settings.warm_start ? &basis : nullptr,
-                                          settings.abandon_dives ? &lower : nullptr);
+        double lower = -HUGE_VAL;
+        int status = OPTIMAL;
+        if (!reuse)
+            status = solve_residual(s, settings, pricing, excluded, x, value, nullptr,
+                                    settings.warm_start ? &basis : nullptr, settings.abandon_dives ? &lower : nullptr);
+        reuse = false;
         if (failed(s.refused)) return false;
         // Without the patterns excluded here no plan may be left (the residual problem is then
         // infeasible): that step is undone as one whose bound is exceeded. Any other failure (the
@@ -216,6 +225,14 @@ bool dive(search_state& s, const best_plan_settings& settings, bounded_pricing& 
             }
             if (taken.fixes.empty()) break;
         }
+        if (settings.warm_start && one_roll && taken.fixes.size() == 1 && taken.fixes[0].second == 1) {
+            const int j = taken.fixes[0].first;
+            reuse = x[j] >= 1 - whole_slack;
+            x[j] = std::max(0.0, x[j] - 1);
+            for (std::size_t c = 0; c < x.size() && reuse; ++c)
+                reuse = !(x[c] > whole_slack) || rolls_allowed(s, static_cast<int>(c), 1) >= 1;
+            value -= s.types[s.patterns[j].roll_type].cost;
+        }
         steps.push_back(std::move(taken));
     }
     return !residual_left(s) || first_fit_finish(s);
@@ -231,18 +248,28 @@ outcome search_best_plan(std::FILE* out, const problem_data& problem, const std:
 
     // Rounding the residual relaxation up to the cost unit tells a lost roll only where the unit is
     // as large as the cheapest roll's cost (whole costs, as with one width); with finer units nearly
-    // every step lies above the bound, and undoing steps throws good patterns away.
+    // every step lies above the bound, and undoing steps throws good patterns away. There the two
+    // dives undo nothing, and a third, one roll at a time, undoes a step at most fine_backtrack_limit
+    // times: it reaches the bound where some plan does, and where none does it is abandoned once it
+    // cannot beat the plan in hand.
     const double cheapest =
         std::min_element(types.begin(), types.end(), [](const roll_type& a, const roll_type& b) {
             return a.cost < b.cost;
         })->cost;
     const bool coarse_unit = settings.unit > 0 && settings.unit >= cheapest - noise_slack;
-    const int backtracks = coarse_unit ? settings.backtrack_limit : 0;
+    struct dive_kind {
+        rounding rule;
+        int backtracks;
+    };
+    std::vector<dive_kind> dives{{rounding::whole_parts, coarse_unit ? settings.backtrack_limit : 0},
+                                 {rounding::one_roll, coarse_unit ? settings.backtrack_limit : 0}};
+    if (!coarse_unit && settings.fine_backtrack_limit > 0)
+        dives.push_back({rounding::one_roll, settings.fine_backtrack_limit});
 
     // The plan in hand, if any, is the one to beat; at the bound no dive is needed.
     std::vector<double> best = settings.incumbent;
     double total = cost_of_rolls(s, best);
-    for (rounding rule : {rounding::whole_parts, rounding::one_roll}) {
+    for (const auto& [rule, backtracks] : dives) {
         if (!best.empty() && (at_bound(total, settings) || past_deadline(settings.deadline))) break;
         // With several widths the one-roll dive turns to whole parts after one_roll_step_limit
         // steps: where the plan needs more rolls than that of the cheapest, it would only repeat the

@@ -19,6 +19,7 @@ struct best_plan_settings {
     // The search's counts, from problem/limits.h.
     long long node_limit = search_node_limit;  // branch-and-bound nodes
     int backtrack_limit = ::backtrack_limit;    // undone dive steps in each dive, where the cost unit is coarse
+    int fine_backtrack_limit = ::fine_backtrack_limit;  // in the third dive, where it is finer
     // Where the bound is at most this many of the cheapest rolls, the first dive (whole parts) may
     // spend only whole_parts_percent of the dives' work, so that the one-roll dive has the rest.
     double short_plan_rolls = ::short_plan_rolls;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
 #include <regex>
 
 #include <nlohmann/json.hpp>
@@ -272,6 +273,34 @@ TEST(StockBinary, SteelCoilCheapestPlansProven) {
         EXPECT_NEAR(run.cost, minimum, 1e-9) << c.option;
         EXPECT_TRUE(run.proven) << c.option;
         EXPECT_LE(run.bound, minimum + 1e-9) << c.option;
+    }
+}
+
+// Costs by width leave a cost unit finer than a roll's, where the two dives undo no step; a third
+// that does reaches the relaxation's bound on these shared instances with more widths (as the stock
+// benchmark draws them), where the two alone end above it: each plan proven by the bound, and
+// sound.
+TEST(StockBinary, UndoneStepsReachTheBoundOnFineCosts) {
+    struct bound_case {
+        const char* name;
+        std::vector<std::string> widths;
+    };
+    const bound_case cases[] = {
+        {"Scholl1_N3C1W1_A", {"/r:76", "/r:92", "/r:124"}},
+        {"Scholl1_N4C2W2_A", {"/r:96", "/r:115", "/r:133"}},
+        {"Scholl1_N3C2W2_B", {"/r:99", "/r:112", "/r:146"}},
+    };
+    for (const bound_case& c : cases) {
+        const std::string path = std::string(KELDRUN_SHARED_INSTANCES) + "/" + c.name + ".txt";
+        if (!std::ifstream(path)) GTEST_SKIP() << "the shared instance set is not beside the project";
+        std::vector<std::string> args{path, "/b"};
+        args.insert(args.end(), c.widths.begin(), c.widths.end());
+        const binary_run run = run_binary(args);
+        ASSERT_EQ(run.status, 0) << c.name << run.err;
+        EXPECT_NE(run.out.find("This should be the most optimal solution\nProof: the relaxation's bound"),
+                  std::string::npos)
+            << c.name;
+        EXPECT_EQ(check_stock_plan(path, c.widths, run.out), "") << c.name;
     }
 }
 

@@ -98,7 +98,9 @@ TEST(BestPlan, KeepsTheReportsShape) {
 
 // A dive step's residual solve may start from the last step's basis (several roll widths do): the
 // relaxation is then the one solved from the slacks, step after step as one roll after another is
-// fixed, on unlimited and on limited stock, its rolls covering the open demand.
+// fixed, on unlimited and on limited stock, its rolls covering the open demand. Where the roll fixed
+// is one the relaxation cut whole and every pattern it still cuts fits what is open, the solution
+// less that roll, which such a dive keeps in place of the solve, is worth what the solve finds.
 TEST(BestPlan, ResidualFromTheLastBasisIsTheResidualFromTheSlacks) {
     struct warm_case {
         const char* name;
@@ -136,7 +138,8 @@ TEST(BestPlan, ResidualFromTheLastBasisIsTheResidualFromTheSlacks) {
         residual_basis basis;
         std::vector<double> warm_x, cold_x;
         double warm = 0, cold = 0;
-        int steps = 0;
+        int steps = 0, kept = 0;
+        double kept_value = -1;  // where the last step fixed a roll the relaxation cut whole: its value less that roll
         auto open = [&] { return std::any_of(s.residual.begin() + 1, s.residual.end(), [](long long r) { return r > 0; }); };
         for (; open(); ++steps) {
             const int warm_status = solve_residual(s, settings, pricing, {}, warm_x, warm, nullptr, &basis);
@@ -144,6 +147,11 @@ TEST(BestPlan, ResidualFromTheLastBasisIsTheResidualFromTheSlacks) {
             ASSERT_EQ(warm_status, OPTIMAL) << c.name << " step " << steps;
             ASSERT_EQ(cold_status, OPTIMAL) << c.name << " step " << steps;
             EXPECT_NEAR(warm, cold, 1e-9 * std::max(1.0, cold)) << c.name << " step " << steps;
+            // What a dive keeps in place of this solve is as good as it.
+            if (kept_value >= 0) {
+                ++kept;
+                EXPECT_NEAR(kept_value, cold, 1e-9 * std::max(1.0, cold)) << c.name << " step " << steps;
+            }
             for (int i = 1; i <= problem.item_count; ++i) {
                 double cut = 0;
                 for (std::size_t j = 0; j < warm_x.size(); ++j) {
@@ -163,8 +171,19 @@ TEST(BestPlan, ResidualFromTheLastBasisIsTheResidualFromTheSlacks) {
             if (most < 0) break;
             ++s.fixed[most];
             update_residual(s);
+            kept_value = -1;
+            if (warm_x[most] >= 1 - 1e-6) {
+                bool fits = true;
+                for (std::size_t j = 0; j < warm_x.size(); ++j) {
+                    if (!(warm_x[j] - (static_cast<int>(j) == most ? 1 : 0) > 1e-6)) continue;
+                    fits = fits && s.remaining[s.patterns[j].roll_type] != 0;
+                    for (const piece_count& p : s.patterns[j].pieces) fits = fits && p.count <= s.residual[p.type];
+                }
+                if (fits) kept_value = warm - c.types[s.patterns[most].roll_type].cost;
+            }
         }
         EXPECT_GE(steps, 5) << c.name;
+        EXPECT_GE(kept, 1) << c.name;
     }
 }
 
