@@ -109,7 +109,8 @@ def parse(out):
         "verdict": ("proven" if "This should be the most optimal solution" in out
                     else "unproven" if "This may not be the most optimal solution" in out else ""),
         # A "/b" run's line after the verdict: what proves the plan, or how far its tree got.
-        "proof": ("bound" if "\nProof: the relaxation's bound" in out
+        "proof": ("cuts" if "\nProof: the relaxation's bound with" in out
+                  else "bound" if "\nProof: the relaxation's bound" in out
                   else "exact" if "\nProof: the exact search" in out
                   else "tree" if "\nProof: the search tree" in out else ""),
         "tree_nodes": (TREE_NODES.search(out).group(1) if TREE_NODES.search(out) else ""),
@@ -153,16 +154,17 @@ def command_run(args):
     os.makedirs(args.out, exist_ok=True)
     write_table(os.path.join(args.out, "run.tsv"), header, rows)
 
-    lines = ["%-8s %8s %8s %8s %8s %8s %8s %10s %10s %10s %10s" % (
-        "option", "runs", "finished", "at_opt", "within_1", "proven", "by_tree", "mean_over%", "max_over", "median_s",
-        "peak_MiB")]
+    lines = ["%-8s %8s %8s %8s %8s %8s %8s %8s %10s %10s %10s %10s" % (
+        "option", "runs", "finished", "at_opt", "within_1", "proven", "by_tree", "by_cuts", "mean_over%", "max_over",
+        "median_s", "peak_MiB")]
     for name in args.options.split(","):
         mine = [r for r in rows if r["option"] == name]
         done = [r for r in mine if r.get("rolls")]
         over = [100.0 * r["over"] / int(r["optimum"]) for r in done]
-        lines.append("%-8s %8d %8d %8d %8d %8d %8d %10.1f %10s %10.2f %10.1f" % (
+        lines.append("%-8s %8d %8d %8d %8d %8d %8d %8d %10.1f %10s %10.2f %10.1f" % (
             name, len(mine), len(done), sum(1 for r in done if r["over"] == 0), sum(1 for r in done if r["over"] <= 1),
             sum(1 for r in done if r.get("verdict") == "proven"), sum(1 for r in done if r.get("proof") == "tree"),
+            sum(1 for r in done if r.get("proof") == "cuts"),
             statistics.mean(over) if over else 0.0, max((r["over"] for r in done), default="-"),
             statistics.median(float(r["wall_s"]) for r in mine) if mine else 0.0,
             max((r["peak_kib"] for r in mine), default=0) / 1024.0))

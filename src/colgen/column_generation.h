@@ -52,6 +52,8 @@ struct colgen_options {
     // exactly.
     long long tree_nodes = tree_node_limit;
     long long tree_exact_states = ::tree_exact_states;
+    // Rounds of subset-row cuts before a best-plan run's tree (0: none).
+    int cut_rounds = cut_round_limit;
     // The nodes lp_solve's pricing knapsack may search.
     long long knapsack_nodes = lp_knapsack_nodes;
     // A run with "/r:": every pattern line names its roll width, the summary the cost and the rolls

@@ -55,8 +55,14 @@ proof_kind plan_proof(const plan& p) {
     // Every plan's cost is a multiple of the unit, where there is one: half of it tells them apart
     // at any size, where a relative tolerance would take 2·10^9 + 1 rolls for 2·10^9.
     const double tolerance = p.cost_unit > 0 ? p.cost_unit / 2 : cost_tolerance(p.bound);
-    if (relaxation_proven(p) && !(p.total_cost - p.bound > tolerance)) return proof_kind::bound;
+    // Where a best-plan run's pricing ended short of the relaxation, its bound is the material's or
+    // that of the best duals a pass priced with every knapsack exact, which hold by themselves.
+    if ((relaxation_proven(p) || p.names_proof) && !(p.total_cost - p.bound > tolerance)) return proof_kind::bound;
     if (p.search_exhaustive) return proof_kind::exact_search;
+    // No plan costs less than the bound, and every cost is a multiple of the unit: a cost less than a
+    // unit above it (by more than the tolerance of the sums) is the least there is.
+    if (p.cost_unit > 0 && p.cut_bound > p.total_cost - p.cost_unit + cost_tolerance(p.total_cost))
+        return proof_kind::cuts;
     if (p.tree_exhausted) return proof_kind::tree;
     return proof_kind::none;
 }

@@ -1,6 +1,7 @@
 // The plan as data: what column generation and the best-plan search return, and its verdict.
 #pragma once
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,8 @@ struct plan {
     bool search_exhaustive = false; // a branch and bound over every maximal pattern ended by itself
     long long tree_nodes = 0;       // nodes of the best-plan search's tree; 0 where it did not run
     bool tree_exhausted = false;    // that tree closed every node: no plan costs less
+    int cuts = 0;                   // subset-row cuts of the best-plan search's relaxation; 0 where none ran
+    double cut_bound = -HUGE_VAL;   // no plan costs less: that relaxation's bound under its cuts
     bool names_proof = false;       // a "/b" run: the report and the JSON say what proves the plan
     int passes = 0;                 // priced columns added by column generation
     double added_rolls = 0.0;       // rolls added where the solver's answer cut less than a demand
@@ -94,8 +97,10 @@ bool relaxation_proven(const plan& p);
 // What proves a plan optimal, where something does.
 enum class proof_kind {
     none,
-    bound,         // its cost meets the relaxation's bound, rounded up to the cost unit
+    bound,         // its cost meets the relaxation's bound, rounded up to the cost unit; with "/b"
+                   // also the material's or the best exactly priced duals' where pricing did not converge
     exact_search,  // the exact search over every maximal pattern ended by itself
+    cuts,          // its cost is within a cost unit above the bound of the relaxation with cuts
     tree,          // the search tree closed every node
 };
 proof_kind plan_proof(const plan& p);

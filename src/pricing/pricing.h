@@ -127,3 +127,35 @@ bounded_workspace make_bounded_workspace(const problem_data& problem);
 pricing_result price_bounded_pattern(const problem_data& problem, const double* duals,
                                      const std::vector<long long>& bounds, std::vector<int>& counts,
                                      bounded_workspace& workspace, const deadline_point* deadline = nullptr);
+
+// --- the knapsack under subset-row cuts (knapsack_cuts.cpp) ---
+
+// A {0, 1/2} cut of the covering master (the rank-1 Chvatal-Gomory cut of some demand rows, each
+// with multiplier 1/2): every plan cuts, summed over its rolls, at least ceil(d(S) / 2) of each roll's
+// ceil(a(S) / 2), where S is the cut's rows, d(S) their demands' sum and a(S) a pattern's pieces of
+// their types. It cuts off a relaxation only where d(S) is odd; over three rows it is the subset-row cut.
+struct subset_row {
+    std::vector<int> rows;  // ascending, 1..n
+};
+
+// A pattern's entry in the cut: ceil(a(S) / 2), counts indexed 1..n.
+long long subset_row_entry(const subset_row& cut, const std::vector<long long>& counts);
+
+struct cut_pricing_result {
+    pricing_result priced;  // counts' value under the duals and the cut duals; exact as for any knapsack
+    // No pattern is worth more: priced.value where exact, else the knapsack over the duals with
+    // each cut's dual halved onto its rows, plus half of every cut dual.
+    double upper = 0.0;
+    long long nodes = 0;  // branches of the search over the cuts' types
+};
+
+// The most valuable pattern, at most bounds[i] pieces of type i, worth sum duals[i] * a_i plus
+// cut_duals[c] * subset_row_entry(cuts[c]) (every dual at least 0): a table over the roll's whole
+// capacity for the types no cut with a dual above 0 holds, and a branch-and-bound search over the
+// pieces of the others, bounded by a table per search depth. The widths must be whole at the
+// scale given (usable); after node_limit branches, or past the deadline, the best pattern met, not
+// exact.
+cut_pricing_result price_cut_pattern(const problem_data& problem, const scaled_widths& scaled, const double* duals,
+                                     const std::vector<subset_row>& cuts, const double* cut_duals,
+                                     const std::vector<long long>& bounds, std::vector<int>& counts,
+                                     long long node_limit, const deadline_point* deadline = nullptr);

@@ -166,6 +166,32 @@ constexpr double tree_roll_limit = 100000;
 constexpr long long tree_exact_states = 100000;
 constexpr long long tree_exact_nodes = 1000000;
 
+// {0, 1/2} cuts on the relaxation of the whole demand, where the plan in hand is above its rounded
+// bound (one roll width): rounds of separation, each adding at most cuts_per_round cuts over three
+// rows (no row in more than cut_row_uses of them) and those of parity_tries sets of rows by
+// elimination over GF(2), each violated by at least cut_violation rolls; at most cut_limit cuts in
+// all; separation over triples gives up where they number more than cut_triples; a pricing search
+// under the cuts' duals branches at most cut_pricing_nodes times; the cut relaxation prices at most
+// cut_columns_base plus cut_columns_per_type per type patterns, and its solves spend at most cut_work
+// simplex work (iterations times rows and columns). On the shared sets ("/b", 60 s a run) every
+// proof by cuts came within 20 rounds; at 60 rounds of up to 40 cuts over triples and 40 sets,
+// Hard28_BPP14 went from 60.9986 (175 cuts) to 60.9987 (548) and Belov53NIRUP_12000108_0035 from
+// 43.9993 to 43.9994 (592), neither near a proof. A violation of 0.01 found 4 cuts on Hard28_BPP14
+// where 0.001 found 175. Hard28_BPP175's last cut solve took 62,600 iterations (13 s) and ended on
+// its limit: at a work of 10^7 its cuts take 1.7 s; of the proofs timed the slowest took 0.2 s
+// (ANI_201_2500_NR_0).
+constexpr int cut_round_limit = 20;
+constexpr long long cuts_per_round = 20;
+constexpr long long cut_limit = 200;
+constexpr int cut_row_uses = 3;
+constexpr double cut_violation = 0.001;
+constexpr long long cut_triples = 50000000;
+constexpr long long cut_pricing_nodes = 1000000;
+constexpr long long cut_columns_base = 1000;
+constexpr long long cut_columns_per_type = 20;
+constexpr long long cut_work = 10000000;
+constexpr int parity_tries = 10;
+
 // Undone dive steps in each dive (raised from 100 to 300 in the change that brought the first-fit
 // incumbent; no figure recorded).
 constexpr int backtrack_limit = 300;

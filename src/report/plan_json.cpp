@@ -212,6 +212,7 @@ void write_plan_json(std::FILE* out, const problem_data& problem, const plan& p,
         const proof_kind proof = export_proven_optimal(p, context) ? plan_proof(p) : proof_kind::none;
         doc["proof"] = proof == proof_kind::bound          ? json("bound")
                        : proof == proof_kind::exact_search ? json("exact_search")
+                       : proof == proof_kind::cuts         ? json("cut_bound")
                        : proof == proof_kind::tree         ? json("search_tree")
                                                            : json(nullptr);
         doc["search_tree"] = {{"nodes", p.tree_nodes}, {"exhausted", p.tree_exhausted}};

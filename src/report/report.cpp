@@ -122,6 +122,9 @@ void report_verdict_and_rolls(std::FILE* out, const plan& p, bool proven) {
         switch (proven ? plan_proof(p) : proof_kind::none) {
             case proof_kind::bound: std::fprintf(out, "Proof: the relaxation's bound, rounded up\n"); break;
             case proof_kind::exact_search: std::fprintf(out, "Proof: the exact search over every pattern\n"); break;
+            case proof_kind::cuts:
+                std::fprintf(out, "Proof: the relaxation's bound with %d cuts, rounded up\n", p.cuts);
+                break;
             case proof_kind::tree:
                 std::fprintf(out, "Proof: the search tree, every node closed (%lld nodes)\n", p.tree_nodes);
                 break;

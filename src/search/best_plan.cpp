@@ -8,6 +8,7 @@
 
 #include "heuristics/first_fit.h"
 #include "report/report.h"
+#include "search/cuts.h"
 #include "search/exact_search.h"
 #include "search/residual.h"
 #include "search/tree.h"
@@ -245,13 +246,21 @@ outcome search_best_plan(std::FILE* out, const problem_data& problem, const std:
             total = cost_of_rolls(s, best);
         }
     }
-    // Where neither proves the plan, the search tree: exhausted, it proves the plan it ends with.
+    // Where neither proves the plan, subset-row cuts on the relaxation may: their bound can round up
+    // a roll above the relaxation's.
+    cut_bound_result cuts;
+    if (settings.cut_rounds > 0 && settings.price && !exhaustive && !best.empty() && !at_bound(total, settings) &&
+        settings.bound <= settings.tree_rolls * std::max(cheapest, noise_slack) && !past_deadline(settings.deadline)) {
+        cuts = bound_by_cuts(s, settings, total);
+        if (failed(s.refused)) return s.refused;
+    }
+    // Where none of these proves the plan, the search tree: exhausted, it proves the plan it ends with.
     tree_result tree;
     // Its nodes close on the bound rounded up to the cost unit, which, as for the dives' undone
     // steps, tells a lost roll only where the unit is as large as the cheapest roll's cost: with
     // costs by width (the stock benchmark's) its 2,000 nodes closed nothing there, and
     // Falkenauer_u250_00 with two more widths ran past a minute.
-    if (settings.tree && settings.price && coarse_unit && !exhaustive && (best.empty() || !at_bound(total, settings)) &&
+    if (settings.tree && settings.price && coarse_unit && !exhaustive && !cuts.proven && (best.empty() || !at_bound(total, settings)) &&
         settings.bound <= settings.tree_rolls * std::max(cheapest, noise_slack) && !past_deadline(settings.deadline)) {
         double tree_total = best.empty() ? HUGE_VAL : total;
         tree = search_tree(s, settings, pricing, best, tree_total);
@@ -262,7 +271,7 @@ outcome search_best_plan(std::FILE* out, const problem_data& problem, const std:
     best.resize(s.patterns.size(), 0.0);
 
     if (settings.announce) report_integer_start(out);
-    if (settings.branch_and_bound && !exhaustive && !tree.exhausted && (!in_hand || !at_bound(total, settings)) &&
+    if (settings.branch_and_bound && !exhaustive && !tree.exhausted && !cuts.proven && (!in_hand || !at_bound(total, settings)) &&
         !past_deadline(settings.deadline)) {
         std::vector<double> better = improve_by_branch_and_bound(s, settings, total, in_hand);
         if (failed(s.refused)) return s.refused;
@@ -274,6 +283,8 @@ outcome search_best_plan(std::FILE* out, const problem_data& problem, const std:
     result.search_exhaustive = exhaustive;
     result.tree_nodes = tree.nodes;
     result.tree_exhausted = tree.exhausted;
+    result.cuts = cuts.cuts;
+    result.cut_bound = cuts.bound;
     result.rolls = std::move(best);
     result.total_rolls = std::accumulate(result.rolls.begin(), result.rolls.end(), 0.0);
     result.total_cost = total;

@@ -34,6 +34,10 @@ struct best_plan_settings {
     // at most so many patterns.
     long long tree_exact_states = ::tree_exact_states;
     long long tree_exact_nodes = ::tree_exact_nodes;
+    // Before the tree, subset-row cuts on the relaxation (cuts.h): at most so many rounds (0: none)
+    // and cuts; a "/b" run's only.
+    int cut_rounds = 0;
+    long long cut_limit = ::cut_limit;
     bool announce = true;         // print "Solving for integer..." after the dives
     // Small instances are solved exactly where the dives end above the bound: by the dynamic
     // program over the open demand and the stock left, where its states number at most

@@ -47,7 +47,8 @@ void expect_covering_with_its_verdict(const problem_data& p, const colgen_run& r
 
 // A deadline already passed when the run starts ends its very first master solve: a best-plan run
 // then has no relaxation, reports the material in its place, and finishes a sound plan first fit,
-// unproven, with "/1" as without. Without "/b" the deadline changes nothing.
+// proven only where it meets the material's bound, with "/1" as without. Without "/b" the deadline
+// changes nothing.
 TEST(ColumnGeneration, PassedDeadlineEndsTheFirstMasterSolveOfABestPlanRun) {
     const problem_data p = make_instance(100, 0, {48, 35, 27, 21, 13}, {5, 7, 4, 9, 3});
     const double material = (48 * 5 + 35 * 7 + 27 * 4 + 21 * 9 + 13 * 3) / 100.0;
@@ -78,7 +79,8 @@ TEST(ColumnGeneration, PassedDeadlineEndsTheFirstMasterSolveOfABestPlanRun) {
         const char* relaxed =
             c.stop_after_one ? "\nrelaxed solution = 8.21.\n" : "\nrelaxed solution = 8.21. marginal cost = -1\n";
         EXPECT_NE(run.out.find(relaxed), std::string::npos) << name << "\n" << run.out;
-        EXPECT_FALSE(plan_proven_optimal(run.result)) << name;
+        // The material's bound holds by itself: first fit's plan is proven where it meets it.
+        EXPECT_EQ(plan_proven_optimal(run.result), run.result.total_rolls == std::ceil(material)) << name;
     }
 }
 
@@ -160,9 +162,10 @@ TEST(ColumnGeneration, BestPlanWithItsWorkSpentStillPlans) {
         EXPECT_FALSE(failed(run.status)) << c.name << ": " << run.status.error;
         EXPECT_EQ(run.result.ended, pricing_end::work_limit) << c.name;
         EXPECT_EQ(run.result.passes, 1) << c.name;
-        // Only the exact search of a small instance, which no simplex work bounds, may prove it.
+        // Only the exact search of a small instance, which no simplex work bounds, or the bound of
+        // the material or of the duals priced may prove it.
         if (plan_proven_optimal(run.result)) {
-            EXPECT_TRUE(run.result.search_exhaustive) << c.name;
+            EXPECT_TRUE(run.result.search_exhaustive || plan_proof(run.result) == proof_kind::bound) << c.name;
             EXPECT_EQ(run.result.total_rolls, c.optimum) << c.name;
         }
         EXPECT_GT(run.result.dual_bound, 0) << c.name;
@@ -239,6 +242,7 @@ TEST(SearchTree, ProvesWhatNoBoundOfTheRelaxationDoes) {
             options.exact_states = 0;
             options.tree_exact_states = 0;
             options.tree_nodes = nodes;
+            options.cut_rounds = 0;  // the tree alone
             const colgen_run run = run_colgen(p, start, lp.get(), options);
             ASSERT_FALSE(failed(run.status)) << run.status.error;
             EXPECT_EQ(plan_fault(p, file_roll_only(p), run.result), "");
