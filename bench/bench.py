@@ -515,6 +515,10 @@ def command_stock(args):
     rows = []
     for i, (status, out, wall, peak) in parallel(args.jobs, tasks):
         r, path, option, variant, opts = runs[i]
+        if args.keep:
+            os.makedirs(args.keep, exist_ok=True)
+            with open(os.path.join(args.keep, "%s%s_%s.out" % (r["name"], option.replace("/", "_"), variant)), "w") as f:
+                f.write(out)
         row = {"instance": r["name"], "option": option, "variant": variant, "args": " ".join(opts),
                "status": status, "wall_s": "%.2f" % wall, "peak_kib": peak}
         relaxed = RELAXED.search(out)
@@ -527,6 +531,7 @@ def command_stock(args):
                 row["gap%"] = "%.2f" % (100.0 * (float(found.group(5)) - float(relaxed.group(1))) /
                                         float(relaxed.group(1)))
             row["verdict"] = parse(out)["verdict"]
+            row["proof"] = parse(out)["proof"]
         elif status == "0":
             found = SUMMARY.search(out)
             if found and relaxed:
@@ -536,7 +541,7 @@ def command_stock(args):
             r["name"], option, variant, status, row.get("cost", ""), row.get("bound", ""), row.get("gap%", ""),
             wall, row.get("valid", "")), flush=True)
     header = ["instance", "option", "variant", "args", "status", "rolls", "cost", "bound", "gap%", "verdict",
-              "by_width", "valid", "wall_s", "peak_kib"]
+              "proof", "by_width", "valid", "wall_s", "peak_kib"]
     os.makedirs(args.out, exist_ok=True)
     write_table(os.path.join(args.out, "stock.tsv"), header, rows)
 
@@ -704,10 +709,18 @@ def command_profile(args):
     else:
         index = [r for r in read_index(args.instances) if not args.only or re.search(args.only, r["name"])]
         picked = [(r["name"], name) for r in index for name in args.options.split(",")]
+    optima = {r["name"]: int(r["known_optimum_rolls"]) for r in read_index(args.instances)}
+
+    def stock_of(name):
+        """The roll types "bench/run stock" adds to the instance under --variant, none for single."""
+        if args.variant == "single":
+            return []
+        path = os.path.join(args.instances, name + ".txt")
+        return stock_variants(name, read_instance(path)[0], optima[name])[args.variant]
     fields = ["start", "master", "pricing", "dives", "branch", "report"]
     print("%-32s %-6s %8s %7s" % ("instance", "option", "wall_s", "passes") + "".join(" %8s" % f for f in fields))
-    tasks = [(timed_lines, [args.binary, os.path.join(args.instances, name + ".txt")] + OPTIONS[option], args.limit)
-             for name, option in picked]
+    tasks = [(timed_lines, [args.binary, os.path.join(args.instances, name + ".txt")] + stock_of(name) +
+              OPTIONS[option], args.limit) for name, option in picked]
     for i, (wall, lines) in parallel(args.jobs, tasks):
         p = phases(lines, wall)
         print("%-32s %-6s %8.2f %7d" % (picked[i][0], picked[i][1], wall, p["passes"]) +
@@ -731,9 +744,12 @@ def main():
     sub.choices["compare"].add_argument("--reference", default=os.path.join(ROOT, "build", "keldrun-plain"))
     sub.choices["compare"].add_argument("--keep", help="a folder for both outputs of every run that differs")
     sub.choices["stock"].set_defaults(options="/b")
+    sub.choices["stock"].add_argument("--keep", help="a folder for the output of every run")
     sub.choices["orders"].add_argument("--shares", default="0.05,0.1", help="tolerances over and under, as shares")
     sub.choices["profile"].add_argument("--from", dest="source", help="a run.tsv whose slowest runs to profile")
     sub.choices["profile"].add_argument("--top", type=int, default=3)
+    sub.choices["profile"].add_argument("--variant", choices=("single", "unlimited", "limited"), default="single",
+                                        help='the roll types "stock" adds to each run: none, or its variant\'s')
     sub.choices["edges"].add_argument("--count", type=int, default=120)
     sub.choices["edges"].add_argument("--seed", type=int, default=1)
     sub.choices["scaling"].add_argument("--pieces", default="1000,10000,100000")

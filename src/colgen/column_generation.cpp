@@ -461,10 +461,12 @@ outcome search_over_patterns(const engine& e, lprec* lp, bool branch_and_bound, 
     settings.tree_exact_states = options.tree_exact_states;
     settings.cut_rounds = options.best_plan ? options.cut_rounds : 0;
     settings.incumbent = std::move(incumbent);
-    // With several roll widths a plan's cost is rarely the bound's, so every dive runs to its end:
-    // starting each step from the last step's basis is what keeps those dives cheap. With one width
-    // the dives stop at the bound and start from the slacks, as they were measured.
+    // With several roll widths a plan's cost is rarely the bound's, so the dives run on past it:
+    // starting each step from the last step's basis keeps them cheap, and a dive that can no longer
+    // beat the plan in hand ends there. With one width the dives stop at the bound and start from
+    // the slacks, as they were measured.
     settings.warm_start = e.types.size() > 1;
+    settings.abandon_dives = e.types.size() > 1;
     const bool fast = settings.price && options.pricing == pricing_method::fast;
     return search_best_plan(e.out, e.problem, e.types, e.roll_labels, lp, fast, settings, result);
 }

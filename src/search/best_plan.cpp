@@ -81,6 +81,47 @@ std::vector<double> improve_by_branch_and_bound(search_state& s, const best_plan
     return rolls;
 }
 
+// Whether the plan's rolls keep within every limited roll type's count.
+bool within_counts(const search_state& s, const std::vector<pattern_rolls>& plan) {
+    std::vector<long long> used(s.types.size(), 0);
+    for (const pattern_rolls& r : plan) used[r.p.roll_type] += r.rolls;
+    for (std::size_t k = 0; k < s.types.size(); ++k)
+        if (limited(s.types[k]) && used[k] > s.types[k].count) return false;
+    return true;
+}
+
+// The exact search, where the instance is small enough: true where it proves the cheapest plan,
+// which is then the plan in hand (best, of cost total) or replaces it, its patterns added where the
+// master lacks them. The stock counts multiply its states; where they make too many, the instance
+// on unlimited stock may still be small, and no plan costs less than its cheapest: that proves the
+// plan in hand where it costs as much, and is the plan where it keeps within the counts. False, with
+// nothing changed, where neither search ends or the relaxed one proves nothing; false too where
+// lp_solve refuses a column (in s.refused).
+bool solve_exactly(search_state& s, const best_plan_settings& settings, std::vector<double>& best, double& total) {
+    const exact_limits limits{settings.exact_states, settings.exact_nodes, settings.deadline};
+    std::vector<roll_type> types = s.types;
+    if (!(exact_state_count(s.problem, types) <= static_cast<double>(limits.states)))
+        for (roll_type& type : types) type.count = -1;
+    const bool relaxed = !std::equal(types.begin(), types.end(), s.types.begin(),
+                                     [](const roll_type& a, const roll_type& b) { return a.count == b.count; });
+    std::vector<pattern_rolls> exact;
+    double cost = 0;
+    if (!exact_plan(s.problem, types, limits, exact, cost) || !(cost < HUGE_VAL)) return false;
+    const bool in_hand = !best.empty();
+    if (relaxed && !within_counts(s, exact)) return in_hand && cost >= total - slack(settings);
+    if (!in_hand || cost < total - slack(settings)) {
+        best.assign(s.patterns.size(), 0.0);
+        for (const pattern_rolls& r : exact) {
+            const int j = search_column(s, r.p);
+            if (j < 0) return false;
+            best.resize(s.patterns.size(), 0.0);
+            best[j] += static_cast<double>(r.rolls);
+        }
+        total = cost_of_rolls(s, best);
+    }
+    return true;
+}
+
 // How a dive turns the residual relaxation into fixed rolls.
 enum class rounding {
     whole_parts,  // the whole part of every pattern used at least once; else one roll of the most used
@@ -90,11 +131,12 @@ enum class rounding {
 // One dive from an empty plan: fix rolls by the rule, solve the residual problem again, repeat; what
 // no pattern of the relaxation covers any more is packed first fit. Where the rolls fixed plus the
 // residual relaxation rounded up exceed the bound, the last step is undone and its pattern excluded
-// there, up to `backtracks` times in all, until the dives' work reaches work_cap. Leaves the plan in
-// s.fixed; false where the stock runs out before the demand, and at once where lp_solve refuses a
-// call.
+// there, up to `backtracks` times in all, until the dives' work reaches work_cap. Where settings
+// abandon dives, ends once the fixed rolls and the residual's bound cost as much as `beat` (the plan
+// in hand's cost, HUGE_VAL for none). Leaves the plan in s.fixed; false where the stock runs out
+// before the demand or the dive was abandoned, and at once where lp_solve refuses a call.
 bool dive(search_state& s, const best_plan_settings& settings, bounded_pricing& pricing, rounding rule,
-          int backtracks, long long work_cap) {
+          int backtracks, long long work_cap, double beat) {
     struct step {
         std::vector<std::pair<int, long long>> fixes;
         std::vector<int> excluded;  // patterns tried at this step and undone
@@ -112,9 +154,10 @@ bool dive(search_state& s, const best_plan_settings& settings, bounded_pricing& 
     // leave it small.
     while (residual_left(s) && !past_deadline(settings.deadline) && !dive_work_spent(s, settings) &&
            s.work < work_cap) {
-        double value = 0;
-        const int status =
-            solve_residual(s, settings, pricing, excluded, x, value, nullptr, settings.warm_start ? &basis : nullptr);
+        double value = 0, lower = -HUGE_VAL;
+        const int status = solve_residual(s, settings, pricing, excluded, x, value, nullptr,
+                                          settings.warm_start ? &basis : nullptr,
+                                          settings.abandon_dives ? &lower : nullptr);
         if (failed(s.refused)) return false;
         // Without the patterns excluded here no plan may be left (the residual problem is then
         // infeasible): that step is undone as one whose bound is exceeded. Any other failure (the
@@ -133,6 +176,9 @@ bool dive(search_state& s, const best_plan_settings& settings, bounded_pricing& 
             update_residual(s);
             continue;
         }
+        // Past the bound the last step, where it can be, was undone above: its siblings may still
+        // beat the plan in hand, the rolls below it cannot.
+        if (lower > -HUGE_VAL && cost_of(s, s.fixed) + lower >= beat - slack(settings)) return false;
 
         const int ncol = static_cast<int>(s.patterns.size());
         std::vector<int> order;
@@ -213,7 +259,7 @@ outcome search_best_plan(std::FILE* out, const problem_data& problem, const std:
         const long long cap = rule == rounding::whole_parts && short_plan
                                   ? settings.dive_work / 100 * settings.whole_parts_percent
                                   : settings.dive_work;
-        const bool dived = dive(s, settings, pricing, rule, backtracks, cap);
+        const bool dived = dive(s, settings, pricing, rule, backtracks, cap, best.empty() ? HUGE_VAL : total);
         if (failed(s.refused)) return s.refused;
         if (dived) {
             const double dived = cost_of(s, s.fixed);
@@ -231,20 +277,8 @@ outcome search_best_plan(std::FILE* out, const problem_data& problem, const std:
     bool exhaustive = false;
     const bool above = best.empty() || !at_bound(total, settings);
     if (settings.branch_and_bound && settings.price && above && !past_deadline(settings.deadline)) {
-        exact_limits limits{settings.exact_states, settings.exact_nodes, settings.deadline};
-        std::vector<pattern_rolls> exact;
-        double cost = 0;
-        exhaustive = exact_plan(problem, types, limits, exact, cost) && cost < HUGE_VAL;
-        if (exhaustive && (best.empty() || cost < total - slack(settings))) {
-            best.assign(s.patterns.size(), 0.0);
-            for (const pattern_rolls& r : exact) {
-                const int j = search_column(s, r.p);
-                if (j < 0) return s.refused;
-                best.resize(s.patterns.size(), 0.0);
-                best[j] += static_cast<double>(r.rolls);
-            }
-            total = cost_of_rolls(s, best);
-        }
+        exhaustive = solve_exactly(s, settings, best, total);
+        if (failed(s.refused)) return s.refused;
     }
     // Where neither proves the plan, subset-row cuts on the relaxation may: their bound can round up
     // a roll above the relaxation's.
@@ -271,8 +305,13 @@ outcome search_best_plan(std::FILE* out, const problem_data& problem, const std:
     best.resize(s.patterns.size(), 0.0);
 
     if (settings.announce) report_integer_start(out);
+    // lp_solve's branch and bound can be told the plan in hand only where costs are whole (see
+    // whole_costs); elsewhere it searches from the relaxation as if there were none, within its
+    // nodes. With costs by width (bench/run stock) it bettered the dives' plan in 2 of 172 runs, at
+    // a third of the runs' time: there it runs only where no plan is in hand.
+    const bool told_the_plan = whole_costs(types);
     if (settings.branch_and_bound && !exhaustive && !tree.exhausted && !cuts.proven && (!in_hand || !at_bound(total, settings)) &&
-        !past_deadline(settings.deadline)) {
+        (!in_hand || told_the_plan) && !past_deadline(settings.deadline)) {
         std::vector<double> better = improve_by_branch_and_bound(s, settings, total, in_hand);
         if (failed(s.refused)) return s.refused;
         if (!better.empty()) {

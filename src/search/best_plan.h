@@ -51,6 +51,9 @@ struct best_plan_settings {
     std::vector<double> incumbent;  // rolls per column of a whole-roll plan in hand; empty for none
     // Each dive step's residual solve starts from the basis of the last step's.
     bool warm_start = false;
+    // A dive ends, with no plan, once its fixed rolls and its residual's Lagrangian bound cost as
+    // much as the plan in hand: it can no longer beat it.
+    bool abandon_dives = false;
 };
 
 // Starting from the master model's patterns as column generation left them (result.patterns) and

@@ -104,6 +104,15 @@ struct search {
     }
 };
 
+long long pieces_of(const problem_data& problem) {
+    long long pieces = 0;
+    for (int i = 1; i <= problem.item_count; ++i) pieces += problem.demands[i];
+    return pieces;
+}
+
+// More rolls in stock than pieces to cut is as good as that many, and keeps the states few.
+long long stock_digit(const roll_type& type, long long pieces) { return std::min(type.count, pieces); }
+
 }  // namespace
 
 bool maximal_patterns(const problem_data& problem, const std::vector<roll_type>& types, int k, std::size_t limit,
@@ -151,31 +160,36 @@ bool maximal_patterns(const problem_data& problem, const std::vector<roll_type>&
     return within;
 }
 
+double exact_state_count(const problem_data& problem, const std::vector<roll_type>& types) {
+    double states = 1;
+    for (int i = 1; i <= problem.item_count; ++i) states *= problem.demands[i] + 1.0;
+    const long long pieces = pieces_of(problem);
+    for (const roll_type& type : types)
+        if (limited(type)) states *= static_cast<double>(stock_digit(type, pieces)) + 1.0;
+    return states;
+}
+
 bool exact_plan(const problem_data& problem, const std::vector<roll_type>& types, const exact_limits& limits,
                 std::vector<pattern_rolls>& plan, double& cost) {
     plan.clear();
+    const double states = exact_state_count(problem, types);
+    if (!(states <= static_cast<double>(limits.states))) return false;
     search s{problem, types, limits, {}, {}, {}, {}, 0, false, 0};
-    double states = 1;
     std::vector<int> left, stock;
     for (int i = 1; i <= problem.item_count; ++i) {
         if (problem.demands[i] == 0) continue;
         s.open_types.push_back(i);
         s.radix.push_back(problem.demands[i] + 1LL);
         left.push_back(problem.demands[i]);
-        states *= problem.demands[i] + 1.0;
     }
-    long long pieces = 0;
-    for (int i = 1; i <= problem.item_count; ++i) pieces += problem.demands[i];
+    const long long pieces = pieces_of(problem);
     for (std::size_t k = 0; k < types.size(); ++k) {
         if (!limited(types[k])) continue;
-        // More rolls in stock than pieces to cut is as good as that many, and keeps the states few.
-        const long long count = std::min(types[k].count, pieces);
+        const long long count = stock_digit(types[k], pieces);
         s.limited_types.push_back(static_cast<int>(k));
         s.radix.push_back(count + 1);
         stock.push_back(static_cast<int>(count));
-        states *= count + 1.0;
     }
-    if (!(states <= static_cast<double>(limits.states))) return false;
     s.memo.assign(static_cast<std::size_t>(states), std::nan(""));
     cost = s.cost_of(left, stock);
     if (s.gave_up) return false;

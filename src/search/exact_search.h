@@ -29,6 +29,11 @@ struct pattern_rolls {
     long long rolls = 0;
 };
 
+// The states the exact search over the instance on the roll types holds: the product of every
+// demand plus one and of every limited roll type's count plus one (a count above the pieces to cut
+// as that many).
+double exact_state_count(const problem_data& problem, const std::vector<roll_type>& types);
+
 // The cheapest plan of the instance on the roll types (each roll its type's cost, no type cut more
 // often than its count): its rolls in `plan` and its cost in `cost`. Where no plan exists, true with
 // cost infinite. False, with nothing claimed, where the states would number more than the limits

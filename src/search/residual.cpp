@@ -220,7 +220,7 @@ void update_residual(search_state& s) {
 // dual simplex cycling on some instances.
 int solve_residual(search_state& s, const best_plan_settings& settings, bounded_pricing& pricing,
                    const std::vector<int>& excluded, std::vector<double>& x, double& value, node_solve* node,
-                   residual_basis* warm) {
+                   residual_basis* warm, double* lower) {
     const int n = s.problem.item_count;
     const int types = static_cast<int>(s.types.size());
     std::vector<int> columns;  // master column index (0-based) of each residual column; -1 for none
@@ -414,12 +414,13 @@ int solve_residual(search_state& s, const best_plan_settings& settings, bounded_
             // are, so they bound nothing.
             bool signed_right = true;
             for (int i = 1; i <= n; ++i) signed_right = signed_right && !(s.residual[i] > 0 && duals[i] < 0);
-            if (node && exact && signed_right && rho > 0) {
+            if ((node || lower) && exact && signed_right && rho > 0) {
                 double open = 0;
                 for (int i = 1; i <= n; ++i) open += static_cast<double>(s.residual[i]) * std::max(0.0, duals[i]);
                 for (int k = 0; k < types; ++k)
                     if (stock_rows[k]) open += static_cast<double>(s.remaining[k]) * std::min(0.0, duals[stock_rows[k]]);
-                node->bound = std::max(node->bound, open / rho);
+                if (node) node->bound = std::max(node->bound, open / rho);
+                if (lower) *lower = std::max(*lower, open / rho);
             }
             const bool proven = bound_proven_at(z, rho, node ? settings.unit : guide_unit);
             // A tree's node is priced to its end (its bound is only as good as its pricing), the

@@ -66,9 +66,12 @@ using residual_basis = std::vector<int>;
 // (never those in excluded), with patterns priced and added until none pays. Fills x with the
 // relaxation's rolls per column and value with its objective; returns the status of its last solve.
 // Where warm is given (a dive's step, never a tree's node), the first solve starts from its basis
-// where it holds one (its columns that are in this model, slacks in place of the others, by the dual
-// simplex) and warm is left the basis of the last solve. Prices nothing once the dives' work is
-// spent. Where lp_solve refuses a call, returns NOMEMORY with the call in s.refused.
+// where it holds one whose every column is in this model (by the dual simplex), and warm is left the
+// basis of the last solve. Prices nothing once the dives' work is
+// spent. Where lower is given, it is raised to the best Lagrangian bound of the passes (as
+// node->bound below), which no plan of the residual problem costs less than, and left as it was
+// where no pass was priced exactly. Where lp_solve refuses a call, returns NOMEMORY with the call in
+// s.refused.
 //
 // A node of the search tree asks three things more (node non-null): its columns' upper bounds;
 // where the single-type column an open type needs is excluded or bounded, the same type with fewer
@@ -86,7 +89,7 @@ struct node_solve {
 };
 int solve_residual(search_state& s, const best_plan_settings& settings, bounded_pricing& pricing,
                    const std::vector<int>& excluded, std::vector<double>& x, double& value,
-                   node_solve* node = nullptr, residual_basis* warm = nullptr);
+                   node_solve* node = nullptr, residual_basis* warm = nullptr, double* lower = nullptr);
 
 // Whether the fixed rolls leave any demand open.
 bool residual_left(const search_state& s);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <fstream>
+#include <random>
 #include <regex>
 #include <set>
 
@@ -164,6 +165,55 @@ TEST(BestPlan, ResidualFromTheLastBasisIsTheResidualFromTheSlacks) {
             update_residual(s);
         }
         EXPECT_GE(steps, 5) << c.name;
+    }
+}
+
+// With several roll widths a dive ends once its fixed rolls and its residual's Lagrangian bound
+// cost as much as the plan in hand. Every pattern in the master from the start (so that no dive
+// prices one and both searches see the same columns) and work to spare, the dives end with the plan
+// they end with when no dive is abandoned: the bound never abandons a dive that would beat it (35
+// dives of these 40 instances are abandoned; a bound two units too high changes five plans).
+TEST(BestPlan, AbandonedDivesLoseNoPlan) {
+    for (unsigned seed = 1; seed <= 40; ++seed) {
+        std::mt19937 rng(seed);
+        auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+        std::vector<double> widths;
+        std::vector<int> demands;
+        for (int i = 0; i < 5; ++i) {
+            widths.push_back(pick(15, 60));
+            demands.push_back(pick(1, 9));
+        }
+        const problem_data problem = make_instance(100, 0, widths, demands);
+        const std::vector<roll_type> types{{100, 1, -1}, {120, 1.13, -1}, {70, 0.71, seed % 2 ? 3 : -1}};
+        pattern_set start;
+        for (std::size_t k = 0; k < types.size(); ++k)
+            for (const std::vector<int>& counts : all_patterns(problem, types[k].width, problem.demands)) {
+                pattern p = pattern_of_counts(counts);
+                p.roll_type = static_cast<int>(k);
+                start.patterns.push_back(p);
+                start.upper_bounds.push_back(-1);
+            }
+        double cost[2] = {0, 0};
+        for (int abandon = 0; abandon < 2; ++abandon) {
+            outcome unbuilt;
+            lp_handle master = build_master_model(problem, start, types, &unbuilt);
+            ASSERT_TRUE(master) << unbuilt.error;
+            plan result;
+            result.patterns = start.patterns;
+            best_plan_settings settings;
+            settings.branch_and_bound = false;
+            settings.announce = false;
+            settings.unit = 0;
+            settings.dive_work = 1000000000;
+            settings.warm_start = true;
+            settings.abandon_dives = abandon == 1;
+            captured_output out;
+            const outcome searched = search_best_plan(out.file(), problem, types, {}, master.get(), false, settings, result);
+            ASSERT_FALSE(failed(searched)) << searched.error;
+            ASSERT_EQ(result.patterns.size(), start.patterns.size()) << "seed " << seed << ": a dive priced a pattern";
+            cost[abandon] = result.total_cost;
+        }
+        EXPECT_NEAR(cost[1], cost[0], 1e-9) << "seed " << seed;
     }
 }
 
