@@ -152,8 +152,9 @@ constexpr long long tree_node_limit = 2000;
 // have much of the demand open and cost ten times what the deep nodes of depth first did: 2,000 of
 // them took 29 s of CPU on Hard28_BPP14 (610 million) where depth first took 3 s, and
 // ANI_201_2500_NR_0 had used 1.6 billion at node 1,306. Of the Hard28 plans the tree finds at the
-// bound, the last found took 287 million (BPP60, node 1,005); BPP709 91 million (node 259).
-constexpr long long tree_work_limit = 400000000;
+// bound (after the cuts, whose patterns it shares), the last found took 543 million (BPP60, node
+// 1,717); BPP40 232 million (node 719), BPP13 and 709 25 and 21 million (node 68).
+constexpr long long tree_work_limit = 600000000;
 // The tree runs only where the bound is at most this many of the cheapest rolls: it fixes rolls a
 // branching at a time and closes a node only within a cost unit of the plan in hand, which plans of
 // hundreds of millions of rolls (demands in billions) never reach, while every node costs a
