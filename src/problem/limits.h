@@ -148,11 +148,13 @@ constexpr long long branch_iterations_per_size = 100;
 // 38 s in limited-discrepancy order with the work budget below (206 nodes).
 constexpr long long tree_node_limit = 2000;
 // The simplex work of the tree's residual solves (iterations times the model's rows plus columns,
-// as the dives' work counts it). Its nodes are taken in limited-discrepancy order, so most of them
-// have much of the demand open and cost ten times what the deep nodes of depth first did: 2,000 of
-// them took 29 s of CPU on Hard28_BPP14 (610 million) where depth first took 3 s, and
-// ANI_201_2500_NR_0 had used 1.6 billion at node 1,306. Of the Hard28 plans the tree finds at the
-// bound, the last found took 287 million (BPP60, node 1,005); BPP709 91 million (node 259).
+// as the dives' work counts it), about 20 million a second of CPU on the shared sets. Its nodes
+// are taken in limited-discrepancy order, so most of them have much of the demand open and cost ten
+// times what the deep nodes of depth first did: 2,000 of them took 29 s on Hard28_BPP14 (610
+// million) where depth first took 3 s. Of the Hard28 plans the tree finds at the bound (after the
+// cuts, whose patterns it shares), BPP40's took 232 million (node 719), BPP13's and BPP709's 25 and
+// 21 million; BPP60's 543 million (node 1,717) is past the budget, since at 600 million
+// ANI_402_10000_NR_23 and _45, whose trees find nothing, took 55 and 60 s (their trees 29 and 31 s).
 constexpr long long tree_work_limit = 400000000;
 // The tree runs only where the bound is at most this many of the cheapest rolls: it fixes rolls a
 // branching at a time and closes a node only within a cost unit of the plan in hand, which plans of

@@ -307,7 +307,7 @@ outcome search_best_plan(std::FILE* out, const problem_data& problem, const std:
         exhaustive = solve_exactly(s, settings, best, total);
         if (failed(s.refused)) return s.refused;
     }
-    // Where neither proves the plan, subset-row cuts on the relaxation may: their bound can round up
+    // Where neither proves the plan, {0, 1/2} cuts on the relaxation may: their bound can round up
     // a roll above the relaxation's.
     cut_bound_result cuts;
     if (settings.cut_rounds > 0 && settings.price && !exhaustive && !best.empty() && !at_bound(total, settings) &&

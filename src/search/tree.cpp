@@ -43,11 +43,26 @@ std::vector<double> whole_plan(const search_state& s, const std::vector<double>&
     return covers(s, rolls) ? rolls : std::vector<double>{};
 }
 
-// The column the node branches on: the one its relaxation uses most; -1 for none.
-int branching_column(const std::vector<double>& x) {
+// The column the node branches on: the one its relaxation uses most; -1 for none. Of columns used
+// as much (within whole_slack), the one that fills most of its roll: a plan at the bound of a
+// near-perfect packing leaves nearly no trim in any roll, and the first of the ties by column
+// number depended on the order the patterns were priced in (Hard28_BPP40 reached its bound with
+// the fullest, not with the first, once the patterns of the cuts were among them).
+int branching_column(const search_state& s, const std::vector<double>& x) {
+    auto filled = [&](int j) {
+        const pattern& p = s.patterns[j];
+        double used = 0;
+        for (const piece_count& c : p.pieces) used += c.count * s.problem.widths[c.type];
+        return used / s.types[p.roll_type].width;
+    };
     int chosen = -1;
-    for (std::size_t j = 0; j < x.size(); ++j)
-        if (x[j] > whole_slack && (chosen < 0 || x[j] > x[chosen])) chosen = static_cast<int>(j);
+    for (std::size_t j = 0; j < x.size(); ++j) {
+        if (!(x[j] > whole_slack)) continue;
+        const int k = static_cast<int>(j);
+        if (chosen < 0 || x[j] > x[chosen] + whole_slack ||
+            (x[j] > x[chosen] - whole_slack && filled(k) > filled(chosen)))
+            chosen = k;
+    }
     return chosen;
 }
 
@@ -177,7 +192,7 @@ tree_result search_tree(search_state& s, const best_plan_settings& settings, bou
                             }
                         }
                         if (!closes(bound, total, settings)) {
-                            column = branching_column(x);
+                            column = branching_column(s, x);
                             if (column < 0) complete = false;
                         }
                     }

@@ -16,8 +16,9 @@ struct tree_result {
 // by the open demand), and its Lagrangian bound, with the fixed rolls' cost, bounds every plan below
 // it. A node closes once that bound, rounded up to the cost unit, reaches the plan in hand (best, of
 // cost total; empty and HUGE_VAL for none), and where its relaxation is whole the plan it makes is
-// offered. An open node branches on the pattern its relaxation uses most, x rolls of it: at least x
-// rounded up fixed (the left child), or at most one roll fewer in all (the right one). Nodes are
+// offered. An open node branches on the pattern its relaxation uses most (the fullest of those
+// used as much), x rolls of it: at least x rounded up fixed (the left child), or at most one roll
+// fewer in all (the right one). Nodes are
 // taken in limited-discrepancy order: dives down left children, first from the root, then from
 // every right child the dives before passed, those with fewer right children on their way first.
 // Stops after settings.tree_nodes nodes, settings.tree_work simplex work or at the deadline;
