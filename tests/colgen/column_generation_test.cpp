@@ -13,21 +13,6 @@
 
 namespace {
 
-struct colgen_run {
-    outcome status;
-    plan result;
-    std::string out;  // timings masked
-};
-
-colgen_run run_colgen(const problem_data& p, const pattern_set& start, lprec* lp, const colgen_options& options) {
-    captured_output out;
-    colgen_run run;
-    run.status = column_generation(out.file(), p, file_roll_only(p), start, lp, options, run.result);
-    if (!failed(run.status)) run.status = finish_plan(out.file(), p, file_roll_only(p), options, run.result);
-    run.out = mask_timings(out.text());
-    return run;
-}
-
 double rolls_covering(const plan& result, int type) {
     double cut = 0;
     for (std::size_t j = 0; j < result.patterns.size(); ++j)

@@ -14,15 +14,9 @@
 
 namespace {
 
-struct cut_run {
-    outcome status;
-    plan result;
-    std::string out;
-};
-
 // A "/b" run with the exact search off everywhere, cut_rounds rounds of cuts and a tree of
 // tree_nodes nodes.
-cut_run run_cuts(const problem_data& p, int cut_rounds, long long tree_nodes) {
+colgen_run run_cuts(const problem_data& p, int cut_rounds, long long tree_nodes) {
     const pattern_set start = one_cut_patterns(p);
     lp_handle lp = build_master_model(p, start);
     colgen_options options;
@@ -31,12 +25,7 @@ cut_run run_cuts(const problem_data& p, int cut_rounds, long long tree_nodes) {
     options.tree_exact_states = 0;
     options.tree_nodes = tree_nodes;
     options.cut_rounds = cut_rounds;
-    captured_output out;
-    cut_run run;
-    run.status = column_generation(out.file(), p, file_roll_only(p), start, lp.get(), options, run.result);
-    if (!failed(run.status)) run.status = finish_plan(out.file(), p, file_roll_only(p), options, run.result);
-    run.out = mask_timings(out.text());
-    return run;
+    return run_colgen(p, start, lp.get(), options);
 }
 
 // Four to eight types of a fifth to a half of the roll, where plans a roll above the rounded
@@ -122,7 +111,7 @@ TEST(Cuts, ProveWhatNoBoundOfTheRelaxationDoes) {
         const problem_data p = make_instance(100, 0, c.widths, c.demands);
         const double minimum = cheapest_plan(p, file_roll_only(p));
         ASSERT_EQ(minimum, std::ceil(exhaustive_relaxation(p) - 1e-6) + 1) << "not a case for the cuts";
-        const cut_run run = run_cuts(p, cut_round_limit, 0);
+        const colgen_run run = run_cuts(p, cut_round_limit, 0);
         ASSERT_FALSE(failed(run.status)) << run.status.error;
         EXPECT_EQ(plan_fault(p, file_roll_only(p), run.result), "");
         EXPECT_EQ(run.result.total_rolls, minimum);
@@ -132,7 +121,7 @@ TEST(Cuts, ProveWhatNoBoundOfTheRelaxationDoes) {
                                std::to_string(run.result.cuts) + " cuts, rounded up\n"),
                   std::string::npos)
             << run.out;
-        const cut_run without = run_cuts(p, 0, 0);
+        const colgen_run without = run_cuts(p, 0, 0);
         ASSERT_FALSE(failed(without.status)) << without.status.error;
         EXPECT_EQ(plan_proof(without.result), proof_kind::none);
         EXPECT_NE(without.out.find("This may not be the most optimal solution\nRolls per used pattern:\n"),
@@ -148,7 +137,7 @@ TEST(Cuts, EveryProofIsTheExhaustiveOptimum) {
     int cut_proofs = 0;
     for (int trial = 0; trial < 600; ++trial) {
         const problem_data p = random_instance(random);
-        const cut_run run = run_cuts(p, cut_round_limit, 0);
+        const colgen_run run = run_cuts(p, cut_round_limit, 0);
         ASSERT_FALSE(failed(run.status)) << run.status.error;
         const double cheapest = cheapest_plan(p, file_roll_only(p));
         EXPECT_EQ(plan_fault(p, file_roll_only(p), run.result), "") << trial;

@@ -198,3 +198,12 @@ void expect_tree_verdict(const plan& result, const std::string& out, bool tree_r
             << out;
     }
 }
+
+colgen_run run_colgen(const problem_data& p, const pattern_set& start, lprec* lp, const colgen_options& options) {
+    captured_output out;
+    colgen_run run;
+    run.status = column_generation(out.file(), p, file_roll_only(p), start, lp, options, run.result);
+    if (!failed(run.status)) run.status = finish_plan(out.file(), p, file_roll_only(p), options, run.result);
+    run.out = mask_timings(out.text());
+    return run;
+}

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "colgen/column_generation.h"
 #include "master/master.h"
 #include "plan/plan.h"
 #include "problem/problem.h"
@@ -84,3 +85,12 @@ std::vector<std::vector<int>> dense_patterns(const std::vector<pattern>& pattern
 // The verdict of a best-plan run whose search tree had nodes to spend (proven by the tree) or none
 // (no proof, and the report says so).
 void expect_tree_verdict(const plan& result, const std::string& out, bool tree_ran);
+
+// Column generation and the plan's finish on one roll width, in-process, the report captured with
+// its timings masked.
+struct colgen_run {
+    outcome status;
+    plan result;
+    std::string out;
+};
+colgen_run run_colgen(const problem_data& p, const pattern_set& start, lprec* lp, const colgen_options& options);
