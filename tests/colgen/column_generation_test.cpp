@@ -222,10 +222,7 @@ TEST(SearchTree, ProvesWhatNoBoundOfTheRelaxationDoes) {
         for (long long nodes : {tree_node_limit, 0LL}) {
             const pattern_set start = one_cut_patterns(p);
             lp_handle lp = build_master_model(p, start);
-            colgen_options options;
-            options.best_plan = true;
-            options.exact_states = 0;
-            options.tree_exact_states = 0;
+            colgen_options options = without_exact_search();
             options.tree_nodes = nodes;
             options.cut_rounds = 0;  // the tree alone
             const colgen_run run = run_colgen(p, start, lp.get(), options);
@@ -257,11 +254,8 @@ TEST(SearchTree, FindsAPerfectPackingTheFirstDiveMissed) {
     ASSERT_EQ(minimum, std::ceil(exhaustive_relaxation(p) - 1e-6)) << "not a perfect packing";
     const pattern_set start = one_cut_patterns(p);
     lp_handle lp = build_master_model(p, start);
-    colgen_options options;
-    options.best_plan = true;
+    colgen_options options = without_exact_search();
     options.best_plan_dive_work = 0;
-    options.exact_states = 0;
-    options.tree_exact_states = 0;
     options.tree_nodes = 20;
     const colgen_run run = run_colgen(p, start, lp.get(), options);
     ASSERT_FALSE(failed(run.status)) << run.status.error;
@@ -288,10 +282,7 @@ TEST(SearchTree, EveryProofIsTheExhaustiveOptimum) {
             demands.push_back(std::uniform_int_distribution<int>(1, 4)(random));
         }
         const problem_data p = make_instance(100, 0, widths, demands);
-        colgen_options options;
-        options.best_plan = true;
-        options.exact_states = 0;
-        options.tree_exact_states = 0;
+        colgen_options options = without_exact_search();
         plan result;
         std::vector<roll_type> types = file_roll_only(p);
         if (trial % 4 == 0) {

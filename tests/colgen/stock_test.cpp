@@ -224,10 +224,7 @@ TEST(MultiStock, SearchTreeProvesACostAboveTheBound) {
         const std::vector<roll_type> types = roll_types(p, {{200, 2, -1}});
         const double cheapest = cheapest_plan(p, types);
         for (long long nodes : {tree_node_limit, 0LL}) {
-            colgen_options options;
-            options.best_plan = true;
-            options.exact_states = 0;
-            options.tree_exact_states = 0;
+            colgen_options options = without_exact_search();
             options.tree_nodes = nodes;
             const stock_run run = run_stock(p, types, options);
             ASSERT_TRUE(succeeded(run)) << run.shortage << run.status.error;

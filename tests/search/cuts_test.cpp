@@ -19,10 +19,7 @@ namespace {
 colgen_run run_cuts(const problem_data& p, int cut_rounds, long long tree_nodes) {
     const pattern_set start = one_cut_patterns(p);
     lp_handle lp = build_master_model(p, start);
-    colgen_options options;
-    options.best_plan = true;
-    options.exact_states = 0;
-    options.tree_exact_states = 0;
+    colgen_options options = without_exact_search();
     options.tree_nodes = tree_nodes;
     options.cut_rounds = cut_rounds;
     return run_colgen(p, start, lp.get(), options);

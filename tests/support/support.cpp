@@ -207,3 +207,11 @@ colgen_run run_colgen(const problem_data& p, const pattern_set& start, lprec* lp
     run.out = mask_timings(out.text());
     return run;
 }
+
+colgen_options without_exact_search() {
+    colgen_options options;
+    options.best_plan = true;
+    options.exact_states = 0;
+    options.tree_exact_states = 0;
+    return options;
+}

@@ -94,3 +94,6 @@ struct colgen_run {
     std::string out;
 };
 colgen_run run_colgen(const problem_data& p, const pattern_set& start, lprec* lp, const colgen_options& options);
+
+// A best-plan run with both exact searches off, so that the dives, the cuts and the tree do the work.
+colgen_options without_exact_search();
