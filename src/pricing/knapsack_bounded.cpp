@@ -3,6 +3,7 @@
 
 #include "pricing/knapsack_search.h"
 #include "pricing/pricing.h"
+#include "pricing/table_rows.h"
 #include "master/solver.h"
 #include "problem/limits.h"
 
@@ -69,13 +70,7 @@ pricing_result price_bounded_pattern(const problem_data& problem, const double* 
         }
         const long long w = ws.scaled.weights[chunks[k].item] * chunks[k].pieces;
         const double v = duals[chunks[k].item] * static_cast<double>(chunks[k].pieces);
-        unsigned char* taken = &ws.taken[k * (C + 1)];
-        for (long long c = C; c >= w; --c) {
-            if (value[c - w] + v > value[c]) {
-                value[c] = value[c - w] + v;
-                taken[c] = 1;
-            }
-        }
+        add_chunk(value.data(), &ws.taken[k * (C + 1)], C, w, v);
     }
     long long c = C;
     for (std::size_t k = chunks.size(); k-- > 0;) {
