@@ -71,11 +71,11 @@ inline __attribute__((always_inline)) void chunk_blocks(double* value, unsigned 
     }
     for (; c >= w; --c) {
         const double with = value[c - w] + v;
-        if (with > value[c]) {
-            value[c] = with;
-            taken[c] = 1;
-        }
+        const bool gains = with > value[c];
+        if (gains) value[c] = with;
+        taken[c] = gains ? 1 : 0;
     }
+    if (c >= 0) std::memset(taken, 0, static_cast<std::size_t>(c + 1));
 }
 
 #if defined(__x86_64__) && defined(__GNUC__)

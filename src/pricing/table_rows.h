@@ -14,6 +14,7 @@ void add_unbounded_item(double* value, int* choice, long long capacity, long lon
                         int lanes = table_row_lanes());
 
 // One chunk of weight w >= 1 and value v, taken at most once: value[c] becomes value[c - w] + v where
-// that is more, taken[c] then 1, for c from capacity down to w; in blocks as above.
+// that is more, for c from capacity down to w; taken[c], for every c from 0 to capacity, is 1 where
+// the chunk gained and 0 elsewhere. In blocks as above.
 void add_chunk(double* value, unsigned char* taken, long long capacity, long long w, double v,
                int lanes = table_row_lanes());

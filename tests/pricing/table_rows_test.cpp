@@ -60,7 +60,8 @@ TEST(TableRows, BlocksGiveThePlainLoopsTables) {
                     ASSERT_TRUE(same_bits(plain, blocked)) << lanes << " lanes, capacity " << capacity << ", w " << w;
                     ASSERT_EQ(plain_choice, blocked_choice) << lanes << " lanes, capacity " << capacity;
 
-                    std::vector<unsigned char> plain_taken(size, 0), blocked_taken(size, 0);
+                    // The pass writes every capacity's flag, whatever the row held before.
+                    std::vector<unsigned char> plain_taken(size, 0), blocked_taken(size, 7);
                     plain_chunk(plain_chunks, plain_taken, w, v);
                     add_chunk(blocked_chunks.data(), blocked_taken.data(), capacity, w, v, lanes);
                     ASSERT_TRUE(same_bits(plain_chunks, blocked_chunks))
