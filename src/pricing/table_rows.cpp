@@ -5,13 +5,14 @@
 
 namespace {
 
-// Blocks of lanes capacities: two doubles in the vectors every x86-64 has, four where AVX2 is there;
-// one is the plain loop.
+// Blocks of lanes capacities: two doubles in the vectors every x86-64 has, four with AVX2, eight
+// with AVX-512; one is the plain loop.
 template <int lanes>
 struct block {
     typedef double values __attribute__((vector_size(8 * lanes)));
     typedef long long masks __attribute__((vector_size(8 * lanes)));
     typedef int choices __attribute__((vector_size(4 * lanes)));
+    typedef signed char flags __attribute__((vector_size(lanes)));
 };
 
 // Upward, value[c - w] already holds the item; a block reads only capacities below it where w is at
@@ -57,6 +58,7 @@ inline __attribute__((always_inline)) void chunk_blocks(double* value, unsigned 
                                                         long long w, double v) {
     typedef typename block<lanes>::values values;
     typedef typename block<lanes>::masks masks;
+    typedef typename block<lanes>::flags flags;
     long long c = capacity;
     for (; c - lanes + 1 >= w; c -= lanes) {
         const long long low = c - lanes + 1;
@@ -67,7 +69,8 @@ inline __attribute__((always_inline)) void chunk_blocks(double* value, unsigned 
         const masks gains = with > now;
         const values best = gains ? with : now;
         std::memcpy(value + low, &best, sizeof best);
-        for (int k = 0; k < lanes; ++k) taken[low + k] = gains[k] ? 1 : 0;
+        const flags gained = __builtin_convertvector(gains, flags) & 1;
+        std::memcpy(taken + low, &gained, sizeof gained);
     }
     for (; c >= w; --c) {
         const double with = value[c - w] + v;
@@ -79,7 +82,7 @@ inline __attribute__((always_inline)) void chunk_blocks(double* value, unsigned 
 }
 
 #if defined(__x86_64__) && defined(__GNUC__)
-#define KELDRUN_AVX2_ROWS 1
+#define KELDRUN_X86_ROWS 1
 __attribute__((target("avx2"))) void unbounded_avx2(double* value, int* choice, long long capacity, long long w,
                                                     double v, int i) {
     unbounded_blocks<4>(value, choice, capacity, w, v, i);
@@ -88,13 +91,21 @@ __attribute__((target("avx2"))) void chunk_avx2(double* value, unsigned char* ta
                                                 double v) {
     chunk_blocks<4>(value, taken, capacity, w, v);
 }
+__attribute__((target("avx512f"))) void unbounded_avx512(double* value, int* choice, long long capacity,
+                                                         long long w, double v, int i) {
+    unbounded_blocks<8>(value, choice, capacity, w, v, i);
+}
+__attribute__((target("avx512f"))) void chunk_avx512(double* value, unsigned char* taken, long long capacity,
+                                                     long long w, double v) {
+    chunk_blocks<8>(value, taken, capacity, w, v);
+}
 #endif
 
 }  // namespace
 
 int table_row_lanes() {
-#ifdef KELDRUN_AVX2_ROWS
-    static const int lanes = __builtin_cpu_supports("avx2") ? 4 : 2;
+#ifdef KELDRUN_X86_ROWS
+    static const int lanes = __builtin_cpu_supports("avx512f") ? 8 : __builtin_cpu_supports("avx2") ? 4 : 2;
     return lanes;
 #else
     return 2;
@@ -102,7 +113,8 @@ int table_row_lanes() {
 }
 
 void add_unbounded_item(double* value, int* choice, long long capacity, long long w, double v, int i, int lanes) {
-#ifdef KELDRUN_AVX2_ROWS
+#ifdef KELDRUN_X86_ROWS
+    if (lanes >= 8) return unbounded_avx512(value, choice, capacity, w, v, i);
     if (lanes >= 4) return unbounded_avx2(value, choice, capacity, w, v, i);
 #endif
     if (lanes >= 2) return unbounded_blocks<2>(value, choice, capacity, w, v, i);
@@ -110,7 +122,8 @@ void add_unbounded_item(double* value, int* choice, long long capacity, long lon
 }
 
 void add_chunk(double* value, unsigned char* taken, long long capacity, long long w, double v, int lanes) {
-#ifdef KELDRUN_AVX2_ROWS
+#ifdef KELDRUN_X86_ROWS
+    if (lanes >= 8) return chunk_avx512(value, taken, capacity, w, v);
     if (lanes >= 4) return chunk_avx2(value, taken, capacity, w, v);
 #endif
     if (lanes >= 2) return chunk_blocks<2>(value, taken, capacity, w, v);

@@ -4,12 +4,13 @@
 // at a time would give it, so the tables and their ties are those of the plain loops.
 #pragma once
 
-// The most capacities a block takes on this processor: 4 where it has AVX2, else 2.
+// The most capacities a block takes on this processor: 8 where it has AVX-512, 4 where it has AVX2,
+// else 2.
 int table_row_lanes();
 
 // Any number of pieces of an item of weight w >= 1 and value v: value[c] becomes value[c - w] + v
-// where that is more, choice[c] then i, for c from w up to capacity; in blocks of `lanes` (1, 2, or
-// 4 where table_row_lanes allows).
+// where that is more, choice[c] then i, for c from w up to capacity; in blocks of `lanes` (1, 2, and
+// 4 or 8 where table_row_lanes allows).
 void add_unbounded_item(double* value, int* choice, long long capacity, long long w, double v, int i,
                         int lanes = table_row_lanes());
 

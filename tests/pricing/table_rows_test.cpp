@@ -31,8 +31,8 @@ bool same_bits(const std::vector<double>& a, const std::vector<double>& b) {
 }
 
 std::vector<int> lane_counts() {
-    std::vector<int> lanes{1, 2};
-    if (table_row_lanes() > 2) lanes.push_back(table_row_lanes());
+    std::vector<int> lanes;
+    for (int width = 1; width <= table_row_lanes(); width *= 2) lanes.push_back(width);
     return lanes;
 }
 
