@@ -207,7 +207,9 @@ constexpr int backtrack_limit = 300;
 // unlimited and limited; nearly every proof there is a plan at the bound), each run once on a
 // loaded machine: without it 4 and 5 plans proven; with 100 undone steps 12 and 7, but its dives
 // solved every step and the median run took 9 and 11 times its single-width run; with 30, and
-// steps that keep the last solution where it stays optimal, 11 and 7 at about 3 times.
+// steps that keep the last solution where it stays optimal, 11 and 7 at about 3 times; with every
+// step's solve from the last basis (slacks standing in for the columns its model lacks), 10 and 6
+// at 2.3 and 2.8 times.
 constexpr int fine_backtrack_limit = 30;
 // With several roll widths the one-roll dive fixes one roll a step for at most this many steps, then
 // whole parts: with demands of 10^8 one roll a step ran without end (a fuzzed run of roll 65 with
