@@ -348,7 +348,7 @@ cut_bound_result bound_by_cuts(search_state& s, const best_plan_settings& settin
     const long long column_limit = cut_columns_base + cut_columns_per_type * static_cast<long long>(n);
     std::vector<int> counts;
     std::vector<double> y(n + 1, 0.0), mu;
-    int rounds = 0;
+    int rounds = 0, late_rounds = 0;
     bool late = false;  // past settings.cut_rounds rounds or settings.cut_limit cuts
     bool first = true;
     std::mt19937 random(1);
@@ -413,7 +413,8 @@ cut_bound_result bound_by_cuts(search_state& s, const best_plan_settings& settin
         if (!priced.priced.exact || result.passes >= column_limit) break;
         ++rounds;
         late = late || rounds > settings.cut_rounds || static_cast<long long>(m.cuts.size()) >= settings.cut_limit;
-        if (rounds > settings.cut_rounds + cut_late_rounds || static_cast<long long>(m.cuts.size()) >= cut_late_limit) break;
+        if ((late && ++late_rounds > cut_late_rounds) || static_cast<long long>(m.cuts.size()) >= cut_late_limit)
+            break;
         double* values = nullptr;
         if (!get_ptr_variables(lp, &values) || !values) {
             s.refused = solver_fault("get_ptr_variables");
