@@ -140,6 +140,7 @@ bool dive(search_state& s, const best_plan_settings& settings, bounded_pricing& 
     struct step {
         std::vector<std::pair<int, long long>> fixes;
         std::vector<int> excluded;  // patterns tried at this step and undone
+        residual_basis basis;       // the basis of the solve the step was taken from
     };
     std::vector<step> steps;
     std::vector<int> excluded;  // for the step about to be taken
@@ -181,6 +182,9 @@ bool dive(search_state& s, const best_plan_settings& settings, bounded_pricing& 
             steps.pop_back();
             for (const auto& [j, rolls] : last.fixes) s.fixed[j] -= rolls;
             excluded = std::move(last.excluded);
+            // Solved again from the basis the step was taken from, not the deeper one it left:
+            // from that one the dives ended on dearer plans (bench/run stock, unlimited stock).
+            if (!last.basis.empty()) basis = std::move(last.basis);
             excluded.push_back(last.fixes.front().first);
             update_residual(s);
             continue;
@@ -196,6 +200,7 @@ bool dive(search_state& s, const best_plan_settings& settings, bounded_pricing& 
         std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return x[a] > x[b]; });
         step taken;
         taken.excluded = std::move(excluded);
+        if (settings.warm_start && backtracks > 0) taken.basis = basis;
         excluded.clear();
         // With one width the dive's work budget bounds it and plans of more rolls than the limit
         // need every step (Belov_gau3, 1,066 rolls, reaches its optimum only so); with several
@@ -319,7 +324,7 @@ outcome search_best_plan(std::FILE* out, const problem_data& problem, const std:
     tree_result tree;
     // Its nodes close on the bound rounded up to the cost unit, which, as for the dives' undone
     // steps, tells a lost roll only where the unit is as large as the cheapest roll's cost: with
-    // costs by width (the stock benchmark's) its 2,000 nodes closed nothing there, and
+    // costs by width (the stock benchmark's) trees of 2,000 nodes closed nothing there, and
     // Falkenauer_u250_00 with two more widths ran past a minute.
     if (settings.tree && settings.price && coarse_unit && !exhaustive && !cuts.proven && (best.empty() || !at_bound(total, settings)) &&
         settings.bound <= settings.tree_rolls * std::max(cheapest, noise_slack) && !past_deadline(settings.deadline)) {
