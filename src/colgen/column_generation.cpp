@@ -449,7 +449,7 @@ outcome search_over_patterns(const engine& e, lprec* lp, bool branch_and_bound, 
     settings.branch_and_bound = branch_and_bound;
     settings.announce = announce;
     settings.price = !options.stop_after_one;
-    settings.bound = result.bound;
+    settings.bound = std::max(result.bound, result.least_cost);
     settings.unit = e.unit;
     settings.deadline = search_deadline(options);
     settings.dive_work = options.best_plan_dive_work;
@@ -662,6 +662,11 @@ outcome column_generation(std::FILE* out, const problem_data& problem, const std
     if (failed(failure)) return failure;
     report_relaxation(out, result, options.stop_after_one);
     result.bound = plan_bound(e, result);
+    // With several roll types a plan's cost is a sum of whole rolls' costs, and those sums may leave
+    // a gap above the bound that rounding to the cost unit does not close (costs by width have no
+    // decimal unit at all).
+    if (options.best_plan && !options.stop_after_one && types.size() > 1)
+        result.least_cost = least_cost_at_or_above(types, result.bound, result.least_cost_unit);
 
     if (!options.best_plan) return integer_phase(e, model, result);
     const outcome searched = search_over_patterns(e, model.lp, true, true, std::move(first_fit), result);

@@ -46,6 +46,17 @@ constexpr double noise_slack = 1e-9;
 // a roll's cost is below any price a plan is made for.
 constexpr double max_cost_scale = 1e6;
 
+// The least cost whole rolls can add up to at or above a bound ("/b" with several roll types) is
+// found where every cost is a whole multiple of 1 / S for an S up to lattice_scale_limit (costs by
+// width over a file roll of up to 10^7, the stock benchmark's widths of 50 to 1,500,000), within
+// lattice_slack of a whole multiple (the rounding of one quotient), over a table of one bit per
+// attainable total up to the bound plus the cheapest unlimited roll: at most lattice_total_limit
+// bits (8 MiB; the stock benchmark's largest it serves, Scholl3 at 5.6 million, builds in a few
+// milliseconds; Gschwind-Irnich's 900 million are left out).
+constexpr double lattice_scale_limit = 1e7;
+constexpr double lattice_slack = 1e-9;
+constexpr long long lattice_total_limit = 1LL << 26;
+
 // Searches that count nodes read the clock of "/t:" once per this many (the knapsack search, the
 // exact search, the enumeration of maximal patterns): a node costs a few nanoseconds, a reading more.
 constexpr long long clock_check_nodes = 4096;
