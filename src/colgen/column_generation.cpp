@@ -449,7 +449,8 @@ outcome search_over_patterns(const engine& e, lprec* lp, bool branch_and_bound, 
     settings.branch_and_bound = branch_and_bound;
     settings.announce = announce;
     settings.price = !options.stop_after_one;
-    settings.bound = std::max(result.bound, result.least_cost);
+    settings.bound = result.bound;
+    settings.least_cost = result.least_cost;
     settings.unit = e.unit;
     settings.deadline = search_deadline(options);
     settings.dive_work = options.best_plan_dive_work;
