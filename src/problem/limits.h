@@ -151,22 +151,26 @@ constexpr long long best_plan_branch_work = 100000000;
 constexpr long long search_node_limit = 1000;
 constexpr long long branch_iterations_per_size = 100;
 
-// Nodes of the search tree after the dives (residual problems solved, each priced to its end). On
-// both shared sets under "/b" (60 s a run, two at once on a loaded machine) the trees that closed
-// needed 125 to 129 nodes (AI_402_10000_DI_5 and _45, ANI_201_2500_NR_18 and _28), while those
-// that did not close were no nearer at 50,000 (Hard28_BPP13 and _40, Belov53NIRUP_14005010_0447);
-// at 2,000 the slowest run that ends unproven took 42 s depth first (ANI_402_10000_NR_45), and
-// 38 s in limited-discrepancy order with the work budget below (206 nodes).
-constexpr long long tree_node_limit = 2000;
+// Nodes of the search tree after the dives (residual problems solved, each priced to its end). A
+// node starts from its parent's last basis, unscaled, which takes it a few dual simplex iterations
+// where the slack basis took hundreds: on the Hard28 instances a node costs about a millisecond of
+// CPU. Their plans at the bound came at nodes 42 (BPP13), 77 (BPP40), 870 (BPP709) and 1,614
+// (BPP60, after 11.5 million work; 1,717 nodes and 543 million from the slacks), and at 4,932 for
+// BPP40 with the scaled model: which vertex a degenerate node's relaxation takes decides the
+// dives. The trees whose optimum lies above the rounded bound (Hard28_BPP14, 175, 359,
+// Belov53NIRUP_12000108_0035) found nothing better at 20,000 nodes than at 2,000; at 8,000 their
+// trees took 5 to 9 s and their runs 11 to 18 s alone, where 2,000 nodes from the slacks had taken
+// runs of 31 to 36 s (`bench/run run --options /b --jobs 2`, load 11-19). From the slack basis
+// the trees that closed had needed 125 to 129 nodes (AI_402_10000_DI_5 and _45, ANI_201_2500_NR_18
+// and _28), while those that did not were no nearer at 50,000.
+constexpr long long tree_node_limit = 8000;
 // The simplex work of the tree's residual solves (iterations times the model's rows plus columns,
-// as the dives' work counts it), about 20 million a second of CPU on the shared sets. Its nodes
-// are taken in limited-discrepancy order, so most of them have much of the demand open and cost ten
-// times what the deep nodes of depth first did: 2,000 of them took 29 s on Hard28_BPP14 (610
-// million) where depth first took 3 s. Of the Hard28 plans the tree finds at the bound (after the
-// cuts, whose patterns it shares), BPP40's took 232 million (node 719), BPP13's and BPP709's 25 and
-// 21 million; BPP60's 543 million (node 1,717) is past the budget, since at 600 million
-// ANI_402_10000_NR_23 and _45, whose trees find nothing, took 55 and 60 s (their trees 29 and 31 s).
-constexpr long long tree_work_limit = 400000000;
+// as the dives' work counts it). It bounds the trees whose nodes are large: on ANI_402_10000_NR_23
+// and _45 (402 types, about 2,500 columns a node), whose trees find nothing, a node takes about
+// 350,000 of it and as long in pricing as in the simplex, so 400 million there took 30 s of tree
+// from the parent's basis (20 s from the slacks); at 200 million their runs took 41 and 37 s, base
+// 48 and 49 s, side by side at load 11-19. The Hard28 plans at the bound take at most 58 million.
+constexpr long long tree_work_limit = 200000000;
 // The tree runs only where the bound is at most this many of the cheapest rolls: it fixes rolls a
 // branching at a time and closes a node only within a cost unit of the plan in hand, which plans of
 // hundreds of millions of rolls (demands in billions) never reach, while every node costs a

@@ -322,7 +322,7 @@ outcome search_best_plan(std::FILE* out, const problem_data& problem, const std:
     tree_result tree;
     // Its nodes close on the bound rounded up to the cost unit, which, as for the dives' undone
     // steps, tells a lost roll only where the unit is as large as the cheapest roll's cost: with
-    // costs by width (the stock benchmark's) its 2,000 nodes closed nothing there, and
+    // costs by width (the stock benchmark's) trees of 2,000 nodes closed nothing there, and
     // Falkenauer_u250_00 with two more widths ran past a minute.
     if (settings.tree && settings.price && coarse_unit && !exhaustive && !cuts.proven && (best.empty() || !at_bound(total, settings)) &&
         settings.bound <= settings.tree_rolls * std::max(cheapest, noise_slack) && !past_deadline(settings.deadline)) {

@@ -293,6 +293,9 @@ int solve_residual(search_state& s, const best_plan_settings& settings, bounded_
     if (!model) return refuse(s, "make_lp");
     set_verbose(model.get(), 0);
     set_simplextype(model.get(), SIMPLEX_PRIMAL_PRIMAL);
+    // A tree's node is a fresh model solved in a few iterations from its parent's basis, where
+    // scaling the matrix took as long as the simplex did; its entries are piece counts and costs.
+    if (node) set_scaling(model.get(), SCALE_NONE);
     for (int i = 1; i <= n; ++i) {
         if (!set_constr_type(model.get(), i, GE)) return refuse(s, "set_constr_type");
         if (!set_rh(model.get(), i, static_cast<double>(s.residual[i]))) return refuse(s, "set_rh");
@@ -321,20 +324,41 @@ int solve_residual(search_state& s, const best_plan_settings& settings, bounded_
             columns.push_back(-1);
         }
     }
+    const int first_uncovered = static_cast<int>(columns.size()) - static_cast<int>(uncovered.size());
     // The rows are the same from step to step of a dive (the open types and the limited roll
     // types); the columns are not, so the basis is carried by master column. Only a basis whose
     // every column is still in the model is used: the same columns on the same rows, it is as
-    // regular as it was, where a slack in place of a missing one could make it singular.
+    // regular as it was, where a slack in place of a missing one could make it singular. A tree's
+    // node takes its parent's basis whole: a basic column the node excludes or no longer fits joins
+    // the model bounded to no rolls, which leaves the node's relaxation as it is, and the dual
+    // simplex moves it out.
     if (warm && static_cast<int>(warm->size()) == rows) {
         std::vector<int> position(column_count(s), -1);
-        for (std::size_t c = 0; c < columns.size(); ++c) position[columns[c]] = static_cast<int>(c);
+        for (std::size_t c = 0; c < columns.size(); ++c)
+            if (columns[c] >= 0) position[columns[c]] = static_cast<int>(c);
         std::vector<int> basis(rows + 1, 0);
         bool whole = true;
         for (int r = 1; r <= rows && whole; ++r) {
             const int v = (*warm)[r - 1];
-            if (v > 0) basis[r] = -v;
-            else if (-1 - v < column_count(s) && position[-1 - v] >= 0) basis[r] = -(rows + 1 + position[-1 - v]);
-            else whole = false;
+            if (v > 0) {
+                basis[r] = -v;
+                continue;
+            }
+            const int j = -1 - v;
+            if (j >= column_count(s)) {
+                whole = false;
+            } else if (position[j] >= 0) {
+                basis[r] = -(rows + 1 + position[j]);
+            } else if (node) {
+                if (!add_model_column(model.get(), s, stock_rows, j)) return refuse(s, "add_columnex");
+                const int c = get_Ncolumns(model.get());
+                if (!set_upbo(model.get(), c, 0.0)) return refuse(s, "set_upbo");
+                columns.push_back(j);
+                position[j] = c - 1;
+                basis[r] = -(rows + c);
+            } else {
+                whole = false;
+            }
         }
         // The last step's optimal basis stays dual feasible (the costs are the same) where the
         // fixed rolls leave it primal infeasible: the dual simplex takes it from there. A basis
@@ -451,13 +475,17 @@ int solve_residual(search_state& s, const best_plan_settings& settings, bounded_
         double* values = nullptr;
         if (!get_ptr_variables(model.get(), &values) || !values) return refuse(s, "get_ptr_variables");
         value = get_objective(model.get());
-        if (warm && !node) {
+        if (warm) {
+            // A column that stands for an uncovered type is its row's slack turned round: the slack
+            // of that row takes its place in the basis.
             std::vector<int> basis(rows + 1, 0);
             warm->clear();
             if (get_basis(model.get(), basis.data(), FALSE))
                 for (int r = 1; r <= rows; ++r) {
                     const int v = std::abs(basis[r]);
-                    warm->push_back(v <= rows ? v : -1 - columns[v - rows - 1]);
+                    if (v <= rows) warm->push_back(v);
+                    else if (columns[v - rows - 1] >= 0) warm->push_back(-1 - columns[v - rows - 1]);
+                    else warm->push_back(uncovered[v - rows - 1 - first_uncovered]);
                 }
         }
         x.assign(column_count(s), 0.0);

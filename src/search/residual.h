@@ -65,9 +65,10 @@ using residual_basis = std::vector<int>;
 // its columns the patterns that cut no more of any type than is open, on roll types with rolls left
 // (never those in excluded), with patterns priced and added until none pays. Fills x with the
 // relaxation's rolls per column and value with its objective; returns the status of its last solve.
-// Where warm is given (a dive's step, never a tree's node), the first solve starts from its basis
-// where it holds one whose every column is in this model (by the dual simplex), and warm is left the
-// basis of the last solve. Prices nothing once the dives' work is
+// Where warm is given, the first solve starts from its basis (by the dual simplex) where it holds
+// one whose every column is in this model, or, for a tree's node, whose every column is in the
+// master (those the node excludes or that do not fit join it bounded to no rolls), and warm is left
+// the basis of the last solve. Prices nothing once the dives' work is
 // spent. Where lower is given, it is raised to the best Lagrangian bound of the passes (as
 // node->bound below), which no plan of the residual problem costs less than, and left as it was
 // where no pass was priced exactly. Where lp_solve refuses a call, returns NOMEMORY with the call in

@@ -22,6 +22,7 @@ struct decision {
     long long rolls;
     bool right;
     double bound;  // the parent's bound: no plan below costs less
+    residual_basis basis;  // the parent's last basis, the child's start; kept for right children only
 };
 
 // Whether no plan of cost at least `bound` is cheaper than the plan in hand, of cost total.
@@ -142,6 +143,9 @@ tree_result search_tree(search_state& s, const best_plan_settings& settings, bou
     std::vector<std::vector<int>> waiting{{-1}};
     std::vector<int> turned;  // the right children the current dive passed, shallowest first
     std::vector<double> x;
+    // The last node's basis: the next node of a dive is its child and starts from it, at a few
+    // dual simplex iterations where the slack basis takes hundreds.
+    residual_basis basis;
     bool complete = true;  // no node was left without its subtree searched
     bool spent = false;    // the node budget or the deadline ended the search
     for (std::size_t level = 0; level < waiting.size() && !spent; ++level) {
@@ -150,6 +154,7 @@ tree_result search_tree(search_state& s, const best_plan_settings& settings, bou
             double bound = start < 0 ? -HUGE_VAL : decisions[start].bound;
             if (closes(bound, total, settings)) continue;
             rebuild_node(s, decisions, start, upper);
+            basis = start < 0 ? residual_basis{} : std::move(decisions[start].basis);
             int parent = start;
             turned.clear();
             // The dive: left children only, each right child passed left for the next level.
@@ -175,7 +180,7 @@ tree_result search_tree(search_state& s, const best_plan_settings& settings, bou
                     double value = 0;
                     upper.resize(s.patterns.size(), -1);
                     node.upper = &upper;
-                    const int status = solve_residual(s, node_settings, pricing, {}, x, value, &node);
+                    const int status = solve_residual(s, node_settings, pricing, {}, x, value, &node, &basis);
                     if (failed(s.refused)) return result;
                     if (!solve_succeeded(status)) {
                         // Nothing proves such a node empty (its relaxation over the columns known may
@@ -204,10 +209,11 @@ tree_result search_tree(search_state& s, const best_plan_settings& settings, bou
                 upper.resize(s.patterns.size(), -1);
                 const long long rolls = static_cast<long long>(std::ceil(x[column] - whole_slack));
                 const bool left = rolls_allowed(s, column, rolls) == rolls;
-                decisions.push_back({parent, column, rolls, true, bound});
+                decisions.push_back({parent, column, rolls, true, bound, {}});
                 if (left) {
+                    decisions.back().basis = basis;
                     turned.push_back(static_cast<int>(decisions.size()) - 1);
-                    decisions.push_back({parent, column, rolls, false, bound});
+                    decisions.push_back({parent, column, rolls, false, bound, {}});
                     s.fixed[column] += rolls;
                 } else {
                     upper[column] = s.fixed[column] + rolls - 1;

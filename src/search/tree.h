@@ -20,7 +20,8 @@ struct tree_result {
 // used as much), x rolls of it: at least x rounded up fixed (the left child), or at most one roll
 // fewer in all (the right one). Nodes are
 // taken in limited-discrepancy order: dives down left children, first from the root, then from
-// every right child the dives before passed, those with fewer right children on their way first.
+// every right child the dives before passed, those with fewer right children on their way first;
+// each node's relaxation starts from its parent's last basis.
 // Stops after settings.tree_nodes nodes, settings.tree_work simplex work or at the deadline;
 // exhausted only where every node closed. Better plans replace best and total; a call lp_solve
 // refuses ends it (in s.refused).

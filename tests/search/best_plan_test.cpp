@@ -187,6 +187,83 @@ TEST(BestPlan, ResidualFromTheLastBasisIsTheResidualFromTheSlacks) {
     }
 }
 
+// A node of the search tree starts from its parent's last basis, in which some basic columns are
+// excluded or bounded below their rolls (a right child), or no longer fit what a left child leaves
+// open; they join the node's model bounded to no rolls. Walking random chains of left and right
+// children on tiny instances (every pattern in the master, so that both solves see the same
+// columns), every node's relaxation from the parent's basis is the one from the slacks, and its
+// rolls keep the node's bounds.
+TEST(BestPlan, TreeNodeFromItsParentsBasisIsTheNodeFromTheSlacks) {
+    int nodes = 0, excluded = 0, bounded = 0, lefts = 0;
+    for (unsigned seed = 1; seed <= 30; ++seed) {
+        std::mt19937 rng(seed);
+        auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+        std::vector<double> widths;
+        std::vector<int> demands;
+        for (int i = 0; i < 5; ++i) {
+            widths.push_back(pick(12, 55));
+            demands.push_back(pick(1, 12));
+        }
+        const problem_data problem = make_instance(100, 0, widths, demands);
+        const std::vector<roll_type> types{{100, 1, -1}};
+        pattern_set start;
+        for (const std::vector<int>& counts : all_patterns(problem, 100, problem.demands)) {
+            start.patterns.push_back(pattern_of_counts(counts));
+            start.upper_bounds.push_back(-1);
+        }
+        outcome unbuilt;
+        lp_handle master = build_master_model(problem, start, types, &unbuilt);
+        ASSERT_TRUE(master) << unbuilt.error;
+        std::vector<pattern> patterns = start.patterns;
+        captured_output out;
+        const std::vector<double> no_labels;
+        search_state s = make_search_state(out.file(), problem, types, no_labels, master.get(), patterns);
+        update_residual(s);
+        best_plan_settings settings;
+        settings.price = false;
+        bounded_pricing pricing = make_bounded_pricing(problem, types, false);
+        residual_basis basis;
+        std::vector<long long> upper(patterns.size(), -1);
+        std::vector<double> warm_x, cold_x;
+        for (int depth = 0; depth < 40 && residual_left(s); ++depth, ++nodes) {
+            const std::string where = "seed " + std::to_string(seed) + " node " + std::to_string(depth);
+            node_solve warm_node, cold_node;
+            warm_node.upper = cold_node.upper = &upper;
+            double warm = 0, cold = 0;
+            const int warm_status = solve_residual(s, settings, pricing, {}, warm_x, warm, &warm_node, &basis);
+            const int cold_status = solve_residual(s, settings, pricing, {}, cold_x, cold, &cold_node);
+            ASSERT_EQ(warm_status, cold_status) << where;
+            if (warm_status != OPTIMAL) break;
+            EXPECT_NEAR(warm, cold, 1e-9 * std::max(1.0, cold)) << where;
+            ASSERT_EQ(warm_x.size(), patterns.size()) << where;
+            for (std::size_t j = 0; j < warm_x.size(); ++j) {
+                EXPECT_GE(warm_x[j], -1e-9) << where;
+                if (upper[j] >= 0) {
+                    EXPECT_LE(s.fixed[j] + warm_x[j], upper[j] + 1e-9) << where << " column " << j;
+                }
+            }
+            int column = -1;
+            for (std::size_t j = 0; j < warm_x.size(); ++j)
+                if (warm_x[j] > 1e-6 && (column < 0 || warm_x[j] > warm_x[column])) column = static_cast<int>(j);
+            if (column < 0) break;
+            const long long rolls = static_cast<long long>(std::ceil(warm_x[column] - 1e-9));
+            if (rolls_allowed(s, column, rolls) == rolls && pick(0, 1) == 0) {
+                s.fixed[column] += rolls;
+                ++lefts;
+            } else {
+                upper[column] = s.fixed[column] + rolls - 1;
+                ++(upper[column] == s.fixed[column] ? excluded : bounded);
+            }
+            update_residual(s);
+        }
+    }
+    // Every kind of child came up often enough to matter.
+    EXPECT_GE(nodes, 200);
+    EXPECT_GE(lefts, 30);
+    EXPECT_GE(excluded, 30);
+    EXPECT_GE(bounded, 10);
+}
+
 // With several roll widths a dive ends once its fixed rolls and its residual's Lagrangian bound
 // cost as much as the plan in hand. Every pattern in the master from the start (so that no dive
 // prices one and both searches see the same columns) and work to spare, the dives end with the plan
