@@ -169,8 +169,8 @@ proof_kind plan_proof(const plan& p) {
         return proof_kind::cuts;
     if (p.tree_exhausted) return proof_kind::tree;
     // Every plan's cost is a multiple of least_cost_unit, as the sums of its rolls' costs are, and none
-    // lies below least_cost: half a unit tells them apart.
-    if (p.names_proof && p.least_cost > -HUGE_VAL && !(p.total_cost - p.least_cost > p.least_cost_unit / 2))
+    // lies below least_cost: half a unit tells them apart (a plan below it would belie the lattice).
+    if (p.names_proof && p.least_cost > -HUGE_VAL && std::fabs(p.total_cost - p.least_cost) <= p.least_cost_unit / 2)
         return proof_kind::least_cost;
     return proof_kind::none;
 }
