@@ -10,6 +10,7 @@
 #include "report/report.h"
 #include "search/cuts.h"
 #include "search/exact_search.h"
+#include "search/repack.h"
 #include "search/residual.h"
 #include "search/tree.h"
 #include "problem/limits.h"
@@ -300,6 +301,10 @@ outcome search_best_plan(std::FILE* out, const problem_data& problem, const std:
         }
         if ((!best.empty() && at_bound(total, settings)) || past_deadline(settings.deadline) || dive_work_spent(s, settings))
             break;
+    }
+
+    if (settings.repack && !best.empty() && !at_bound(total, settings) && !has_demand_ranges(problem)) {
+        if (!repack_rolls(s, settings, best, total)) return s.refused;
     }
 
     // A small instance is solved exactly: its plan is then proven the cheapest there is, and any of

@@ -55,6 +55,11 @@ struct best_plan_settings {
     long long dive_work = 0;
     long long branch_work = 0;
     std::vector<double> incumbent;  // rolls per column of a whole-roll plan in hand; empty for none
+    // With several roll types, the dives' plan is repacked a few rolls at a time (repack.h).
+    bool repack = false;
+    long long repack_tries = ::repack_tries;
+    long long repack_states = ::repack_states;
+    long long repack_nodes = ::repack_nodes;
     // Each dive step's residual solve starts from the basis of the last step's.
     bool warm_start = false;
     // A dive ends, with no plan, once its fixed rolls and its residual's Lagrangian bound cost as

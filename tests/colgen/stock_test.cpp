@@ -242,16 +242,19 @@ TEST(MultiStock, SearchTreeProvesACostAboveTheBound) {
 // Stock counts multiply the exact search's states. Where they make too many and the instance on
 // unlimited stock does not, that search's cheapest plan, which no plan within the counts beats,
 // proves the plan where it keeps within them, and proves nothing where the counts bind; with no
-// exact search at all neither is proven (the relaxation's bound lies below both).
+// exact search at all the first is not proven (the relaxation's bound lies below both). Where the
+// counts bind, the dives' plan repacked is the cheapest, and counts of one roll each leave so few
+// sums of whole rolls' costs that the least at or above the bound proves it.
 TEST(MultiStock, LimitedStockProvenByTheSearchOnUnlimitedStock) {
     struct relaxed_case {
         const char* name;
         long long count;  // of each further roll type
-        bool proven;
+        bool proven;      // by the search on unlimited stock
+        proof_kind otherwise;
     };
     const relaxed_case cases[] = {
-        {"counts the cheapest plan keeps within", 5, true},
-        {"counts that bind", 1, false},
+        {"counts the cheapest plan keeps within", 5, true, proof_kind::none},
+        {"counts that bind", 1, false, proof_kind::least_cost},
     };
     const problem_data p = make_instance(100, 0, {45, 36, 31, 14}, {3, 4, 2, 6});  // 420 states
     for (const relaxed_case& c : cases) {
@@ -268,7 +271,7 @@ TEST(MultiStock, LimitedStockProvenByTheSearchOnUnlimitedStock) {
             ASSERT_TRUE(succeeded(run)) << c.name << ": " << run.shortage << run.status.error;
             ASSERT_GT(cheapest, run.result.bound + 1e-9) << c.name << ": the bound proves it";
             EXPECT_EQ(plan_fault(p, types, run.result), "") << c.name;
-            EXPECT_EQ(plan_proof(run.result), c.proven && states > 0 ? proof_kind::exact_search : proof_kind::none)
+            EXPECT_EQ(plan_proof(run.result), c.proven && states > 0 ? proof_kind::exact_search : c.otherwise)
                 << c.name << ", " << states << " states";
             if (plan_proven_optimal(run.result)) {
                 EXPECT_NEAR(run.result.total_cost, cheapest, 1e-9) << c.name;
