@@ -232,8 +232,8 @@ TEST(BestPlan, ResidualFromTheLastBasisIsTheResidualFromTheSlacks) {
 // excluded or bounded below their rolls (a right child), or no longer fit what a left child leaves
 // open; they join the node's model bounded to no rolls. Walking random chains of left and right
 // children on tiny instances (every pattern in the master, so that both solves see the same
-// columns), every node's relaxation from the parent's basis is the one from the slacks, and its
-// rolls keep the node's bounds.
+// columns), with one roll width and with two (one of them limited), every node's relaxation from the
+// parent's basis is the one from the slacks, and its rolls keep the node's bounds.
 TEST(BestPlan, TreeNodeFromItsParentsBasisIsTheNodeFromTheSlacks) {
     int nodes = 0, excluded = 0, bounded = 0, lefts = 0;
     for (unsigned seed = 1; seed <= 30; ++seed) {
@@ -246,12 +246,17 @@ TEST(BestPlan, TreeNodeFromItsParentsBasisIsTheNodeFromTheSlacks) {
             demands.push_back(pick(1, 12));
         }
         const problem_data problem = make_instance(100, 0, widths, demands);
-        const std::vector<roll_type> types{{100, 1, -1}};
+        // One width; a second one of whole cost with a stock row; a second one unlimited.
+        const std::vector<roll_type> kinds[] = {{{100, 1, -1}}, {{100, 1, -1}, {80, 1, 3}}, {{100, 1, -1}, {120, 2, -1}}};
+        const std::vector<roll_type>& types = kinds[seed % 3];
         pattern_set start;
-        for (const std::vector<int>& counts : all_patterns(problem, 100, problem.demands)) {
-            start.patterns.push_back(pattern_of_counts(counts));
-            start.upper_bounds.push_back(-1);
-        }
+        for (std::size_t k = 0; k < types.size(); ++k)
+            for (const std::vector<int>& counts : all_patterns(problem, types[k].width, problem.demands)) {
+                pattern p = pattern_of_counts(counts);
+                p.roll_type = static_cast<int>(k);
+                start.patterns.push_back(p);
+                start.upper_bounds.push_back(-1);
+            }
         outcome unbuilt;
         lp_handle master = build_master_model(problem, start, types, &unbuilt);
         ASSERT_TRUE(master) << unbuilt.error;
