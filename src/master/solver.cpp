@@ -1,6 +1,11 @@
 // lp_solve's plumbing.
 #include "master/solver.h"
 
+#include <dlfcn.h>
+
+#include <mutex>
+#include <set>
+
 namespace {
 
 struct solve_watch {
@@ -116,4 +121,19 @@ void route_solver_report(lprec* lp, std::FILE* out) {
         char nowhere[] = "";
         set_outputfile(lp, nowhere);
     }
+}
+
+// Linked with --wrap=dlopen (CMakeLists.txt): every make_lp looks for an optional BLAS library,
+// and where there is none the dynamic loader searches its whole path again for each model, some
+// forty times a run. A name that failed once fails for the rest of the run.
+extern "C" void* __real_dlopen(const char* name, int flags);
+extern "C" void* __wrap_dlopen(const char* name, int flags) {
+    static std::mutex guard;
+    static std::set<std::string> missing;
+    if (!name) return __real_dlopen(name, flags);
+    const std::lock_guard<std::mutex> lock(guard);
+    if (missing.count(name)) return nullptr;
+    void* handle = __real_dlopen(name, flags);
+    if (!handle) missing.insert(name);
+    return handle;
 }

@@ -3,6 +3,7 @@
 
 #include "pricing/knapsack_search.h"
 #include "pricing/pricing.h"
+#include "pricing/table_rows.h"
 #include "master/solver.h"
 #include "problem/limits.h"
 
@@ -58,27 +59,24 @@ pricing_result price_bounded_pattern(const problem_data& problem, const double* 
 
     std::vector<double>& value = ws.value;
     std::fill(value.begin(), value.end(), 0.0);
-    ws.taken.assign(chunks.size() * (C + 1), 0);
+    // Every row is written whole by its chunk's pass: no clearing beforehand.
+    if (ws.taken.size() < chunks.size() * (C + 1)) ws.taken.resize(chunks.size() * (C + 1));
     // Past the deadline no further chunk is taken: the table then holds the best patterns of the
     // chunks before, a pattern that is not the optimum.
     bool exact = true;
-    for (std::size_t k = 0; k < chunks.size(); ++k) {
+    std::size_t passed = 0;
+    for (; passed < chunks.size(); ++passed) {
         if (past_deadline(deadline)) {
             exact = false;
             break;
         }
-        const long long w = ws.scaled.weights[chunks[k].item] * chunks[k].pieces;
-        const double v = duals[chunks[k].item] * static_cast<double>(chunks[k].pieces);
-        unsigned char* taken = &ws.taken[k * (C + 1)];
-        for (long long c = C; c >= w; --c) {
-            if (value[c - w] + v > value[c]) {
-                value[c] = value[c - w] + v;
-                taken[c] = 1;
-            }
-        }
+        const chunk& k = chunks[passed];
+        const long long w = ws.scaled.weights[k.item] * k.pieces;
+        const double v = duals[k.item] * static_cast<double>(k.pieces);
+        add_chunk(value.data(), &ws.taken[passed * (C + 1)], C, w, v);
     }
     long long c = C;
-    for (std::size_t k = chunks.size(); k-- > 0;) {
+    for (std::size_t k = passed; k-- > 0;) {
         if (ws.taken[k * (C + 1) + c]) {
             counts[chunks[k].item - 1] += static_cast<int>(chunks[k].pieces);
             c -= ws.scaled.weights[chunks[k].item] * chunks[k].pieces;

@@ -6,6 +6,7 @@
 
 #include "pricing/knapsack_search.h"
 #include "pricing/pricing.h"
+#include "pricing/table_rows.h"
 #include "master/master.h"
 #include "master/solver.h"
 #include "problem/limits.h"
@@ -29,13 +30,7 @@ bool run_value_table(const double* duals, int n, const scaled_widths& s, std::ve
         const long long w = s.weights[i];
         const double v = duals[i];
         if (!(v > 0)) continue;
-        for (long long c = w; c <= s.capacity; ++c) {
-            const double with = value[c - w] + v;
-            if (with > value[c]) {
-                value[c] = with;
-                choice[c] = i;
-            }
-        }
+        add_unbounded_item(value.data(), choice.data(), s.capacity, w, v, i);
     }
     return true;
 }

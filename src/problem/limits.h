@@ -222,6 +222,25 @@ constexpr long long cut_columns_base = 1000;
 constexpr long long cut_columns_per_type = 20;
 constexpr long long cut_work = 10000000;
 constexpr int parity_tries = 10;
+// Where those rounds end without a proof, late rounds go on: at most cut_late_rounds more, with at
+// most cut_late_limit cuts in the model at once and parity_late_tries sets a round, each dropping
+// first the cuts the relaxation holds with slack. Their patterns stay in the cut model, so the search
+// tree after them starts from what it started from without them. There, once the relaxation is past
+// the plan less a unit, pricing goes on down to a worth of 1 plus close_pricing_slack per roll's
+// cost. Measured over the 24 instances where the cuts run ("/b", cut rounds alone): Hard28_BPP359
+// goes from 74.99881 to 75.00003, proven at round 66 with 57 cuts (0.9 s); with 100 tries a round
+// and no cut dropped it stayed at 75.000000 with 365 cuts, one solve spending the rest of cut_work;
+// with 30 tries from the first round, 100 rounds and up to 3,000 cuts kept, at round 48 with 696. The runs
+// the cuts do not prove spend 0.5 to 2.3 s on every round (Hard28_BPP709 on cut_work); Hard28_BPP14
+// ends at 60.99871 and Belov53NIRUP_12000108_0035 at 43.99942, and 400 late rounds give 60.99872
+// and 43.99942: flat. After a 72-round run on Hard28_BPP14, no four- or five-row cut was violated
+// (checked exhaustively). ANI_201_2500_NR_0 under 100 tries a round without the closer pricing:
+// relaxation 65.000008, bound 65.000000 (its pricing stopped within 10^-6 of a worth of 1, that is
+// 65·10^-6 rolls), not proven; with it proven at round 1.
+constexpr int cut_late_rounds = 80;
+constexpr long long cut_late_limit = 1000;
+constexpr int parity_late_tries = 30;
+constexpr double close_pricing_slack = 1e-12;
 
 // Undone dive steps in each dive (raised from 100 to 300 in the change that brought the first-fit
 // incumbent; no figure recorded).
@@ -232,7 +251,9 @@ constexpr int backtrack_limit = 300;
 // unlimited and limited; nearly every proof there is a plan at the bound), each run once on a
 // loaded machine: without it 4 and 5 plans proven; with 100 undone steps 12 and 7, but its dives
 // solved every step and the median run took 9 and 11 times its single-width run; with 30, and
-// steps that keep the last solution where it stays optimal, 11 and 7 at about 3 times.
+// steps that keep the last solution where it stays optimal, 11 and 7 at about 3 times; with every
+// step's solve from the last basis (slacks standing in for the columns its model lacks), 10 and 6
+// at 2.3 and 2.8 times.
 constexpr int fine_backtrack_limit = 30;
 // With several roll widths the one-roll dive fixes one roll a step for at most this many steps, then
 // whole parts: with demands of 10^8 one roll a step ran without end (a fuzzed run of roll 65 with

@@ -144,6 +144,7 @@ bool dive(search_state& s, const best_plan_settings& settings, bounded_pricing& 
     struct step {
         std::vector<std::pair<int, long long>> fixes;
         std::vector<int> excluded;  // patterns tried at this step and undone
+        residual_basis basis;       // the basis of the solve the step was taken from
     };
     std::vector<step> steps;
     std::vector<int> excluded;  // for the step about to be taken
@@ -185,6 +186,9 @@ bool dive(search_state& s, const best_plan_settings& settings, bounded_pricing& 
             steps.pop_back();
             for (const auto& [j, rolls] : last.fixes) s.fixed[j] -= rolls;
             excluded = std::move(last.excluded);
+            // Solved again from the basis the step was taken from, not the deeper one it left:
+            // from that one the dives ended on dearer plans (bench/run stock, unlimited stock).
+            if (!last.basis.empty()) basis = std::move(last.basis);
             excluded.push_back(last.fixes.front().first);
             update_residual(s);
             continue;
@@ -200,6 +204,7 @@ bool dive(search_state& s, const best_plan_settings& settings, bounded_pricing& 
         std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return x[a] > x[b]; });
         step taken;
         taken.excluded = std::move(excluded);
+        if (settings.warm_start && backtracks > 0) taken.basis = basis;
         excluded.clear();
         // With one width the dive's work budget bounds it and plans of more rolls than the limit
         // need every step (Belov_gau3, 1,066 rolls, reaches its optimum only so); with several

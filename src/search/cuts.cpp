@@ -12,10 +12,11 @@
 
 namespace {
 
-// The relaxation's model: demand rows 1..n, then one row per cut; master column of each model column.
+// The relaxation's model: demand rows 1..n, then one row per cut; the pattern of each model column.
 struct cut_model {
     lp_handle lp;
-    std::vector<int> columns;
+    std::vector<pattern> patterns;
+    pattern_index known;  // the model column of each of them, from 0
     std::vector<subset_row> cuts;
     std::vector<long long> rhs;  // per cut
 };
@@ -26,8 +27,7 @@ std::vector<long long> counts_of(const search_state& s, const pattern& p) {
     return counts;
 }
 
-bool add_column(search_state& s, cut_model& m, int j) {
-    const pattern& p = s.patterns[j];
+bool add_column(search_state& s, cut_model& m, const pattern& p) {
     const std::vector<long long> counts = counts_of(s, p);
     std::vector<double> values{s.types[p.roll_type].cost};
     std::vector<int> rows{0};
@@ -45,15 +45,16 @@ bool add_column(search_state& s, cut_model& m, int j) {
         s.refused = solver_fault("add_columnex");
         return false;
     }
-    m.columns.push_back(j);
+    m.known.emplace(p, static_cast<int>(m.patterns.size()));
+    m.patterns.push_back(p);
     return true;
 }
 
 bool add_cut(search_state& s, cut_model& m, const subset_row& cut) {
     std::vector<double> values;
     std::vector<int> columns;
-    for (std::size_t c = 0; c < m.columns.size(); ++c) {
-        const long long entry = subset_row_entry(cut, counts_of(s, s.patterns[m.columns[c]]));
+    for (std::size_t c = 0; c < m.patterns.size(); ++c) {
+        const long long entry = subset_row_entry(cut, counts_of(s, m.patterns[c]));
         if (entry == 0) continue;
         values.push_back(static_cast<double>(entry));
         columns.push_back(static_cast<int>(c) + 1);
@@ -79,10 +80,10 @@ std::vector<subset_row> separate(const search_state& s, const cut_model& m, cons
     const int n = s.problem.item_count;
     std::vector<double> surplus(n + 1, 0.0), odd1(n + 1, 0.0);
     std::vector<std::pair<std::vector<int>, double>> odd_patterns;  // its types of odd pieces, its rolls
-    for (std::size_t c = 0; c < m.columns.size(); ++c) {
+    for (std::size_t c = 0; c < m.patterns.size(); ++c) {
         if (!(x[c] > noise_slack)) continue;
         std::vector<int> odd;
-        for (const piece_count& p : s.patterns[m.columns[c]].pieces) {
+        for (const piece_count& p : m.patterns[c].pieces) {
             surplus[p.type] += x[c] * p.count;
             if (p.count % 2) {
                 odd.push_back(p.type);
@@ -150,6 +151,28 @@ std::vector<subset_row> separate(const search_state& s, const cut_model& m, cons
     return chosen;
 }
 
+// Removes the cuts whose rows the last solve left above their right-hand sides.
+bool drop_slack_cuts(search_state& s, cut_model& m, int n) {
+    double* activity = nullptr;
+    if (!get_ptr_constraints(m.lp.get(), &activity) || !activity) {
+        s.refused = solver_fault("get_ptr_constraints");
+        return false;
+    }
+    std::vector<std::size_t> slack;
+    for (std::size_t c = 0; c < m.cuts.size(); ++c)
+        if (activity[n + c] > static_cast<double>(m.rhs[c]) + whole_slack) slack.push_back(c);
+    for (std::size_t k = slack.size(); k-- > 0;) {
+        const std::size_t c = slack[k];
+        if (!del_constraint(m.lp.get(), n + 1 + static_cast<int>(c))) {
+            s.refused = solver_fault("del_constraint");
+            return false;
+        }
+        m.cuts.erase(m.cuts.begin() + static_cast<long>(c));
+        m.rhs.erase(m.rhs.begin() + static_cast<long>(c));
+    }
+    return true;
+}
+
 // Sets of rows over GF(2), one bit a type.
 using parity = std::vector<std::uint64_t>;
 
@@ -189,10 +212,10 @@ std::vector<subset_row> separate_by_parity(const search_state& s, const cut_mode
     const std::size_t words = static_cast<std::size_t>(n) / 64 + 1;
     std::vector<std::pair<double, parity>> items;
     std::vector<double> surplus(n + 1, 0.0);
-    for (std::size_t c = 0; c < m.columns.size(); ++c) {
+    for (std::size_t c = 0; c < m.patterns.size(); ++c) {
         if (!(x[c] > noise_slack)) continue;
         parity odd(words, 0);
-        for (const piece_count& p : s.patterns[m.columns[c]].pieces) {
+        for (const piece_count& p : m.patterns[c].pieces) {
             surplus[p.type] += x[c] * p.count;
             if (p.count % 2) flip(odd, p.type);
         }
@@ -259,10 +282,10 @@ std::vector<subset_row> separate_by_parity(const search_state& s, const cut_mode
                 odd += std::max(0.0, surplus[i]);
             }
         if (demand_sum % 2 == 0 || cut.rows.size() < 2) continue;
-        for (std::size_t c = 0; c < m.columns.size(); ++c) {
+        for (std::size_t c = 0; c < m.patterns.size(); ++c) {
             if (!(x[c] > noise_slack)) continue;
             long long sum = 0;
-            for (const piece_count& p : s.patterns[m.columns[c]].pieces)
+            for (const piece_count& p : m.patterns[c].pieces)
                 if (bit(chosen, p.type)) sum += p.count;
             if (sum % 2) odd += x[c];
         }
@@ -309,7 +332,7 @@ cut_bound_result bound_by_cuts(search_state& s, const best_plan_settings& settin
         bool fits = true;
         for (const piece_count& c : s.patterns[j].pieces) fits = fits && c.count <= s.residual[c.type];
         if (!fits) continue;
-        if (!add_column(s, m, static_cast<int>(j))) return result;
+        if (!add_column(s, m, s.patterns[j])) return result;
         for (const piece_count& c : s.patterns[j].pieces) held[c.type] = 1;
     }
     for (int i = 1; i <= n; ++i) {
@@ -318,15 +341,15 @@ cut_bound_result bound_by_cuts(search_state& s, const best_plan_settings& settin
         single.pieces.push_back({i, static_cast<int>(std::min<double>(
                                         static_cast<double>(s.residual[i]),
                                         std::floor(s.types[0].width / s.problem.widths[i])))});
-        const int j = search_column(s, single);
-        if (j < 0 || !add_column(s, m, j)) return result;
+        if (search_column(s, single) < 0 || !add_column(s, m, single)) return result;
     }
 
     const double cost = s.types[0].cost;
     const long long column_limit = cut_columns_base + cut_columns_per_type * static_cast<long long>(n);
     std::vector<int> counts;
     std::vector<double> y(n + 1, 0.0), mu;
-    int rounds = 0;
+    int rounds = 0, late_rounds = 0;
+    bool late = false;  // past settings.cut_rounds rounds or settings.cut_limit cuts
     bool first = true;
     std::mt19937 random(1);
     for (;;) {
@@ -368,33 +391,46 @@ cut_bound_result bound_by_cuts(search_state& s, const best_plan_settings& settin
             }
         }
         if (priced.upper == HUGE_VAL) break;
+        // Late, where the relaxation is past the plan less a unit and only pricing's stopping rule
+        // keeps the bound below it (ANI_201_2500_NR_0 under the late rounds' cuts: 65.000008 with a
+        // bound of 65.000000), pricing on lifts the bound to the relaxation's value.
+        const bool close = late && z > total - settings.unit + cost_tolerance(total);
+        const double worth = priced.priced.value / cost;
         bool added = false;
-        if (priced.priced.value / cost >= pricing_threshold && result.passes < column_limit) {
+        if ((worth >= pricing_threshold || (close && worth > 1 + close_pricing_slack)) && result.passes < column_limit) {
             pattern p = pattern_of_counts(counts);
-            const auto known = s.known.find(p);
-            const bool in_model = known != s.known.end() &&
-                                  std::find(m.columns.begin(), m.columns.end(), known->second) != m.columns.end();
-            if (!in_model) {
-                const int j = search_column(s, p);
-                if (j < 0 || !add_column(s, m, j)) return result;
+            if (m.known.find(p) == m.known.end()) {
+                // The early rounds' patterns join the search (the tree draws on them); the late
+                // rounds' stay in the cut model, so that where the cuts prove nothing the search
+                // goes on from what the early rounds left.
+                if (!late && search_column(s, p) < 0) return result;
+                if (!add_column(s, m, p)) return result;
                 ++result.passes;
                 added = true;
             }
         }
         if (added) continue;
         if (!priced.priced.exact || result.passes >= column_limit) break;
-        if (++rounds > settings.cut_rounds || static_cast<long long>(m.cuts.size()) >= settings.cut_limit) break;
+        ++rounds;
+        late = late || rounds > settings.cut_rounds || static_cast<long long>(m.cuts.size()) >= settings.cut_limit;
+        if ((late && ++late_rounds > cut_late_rounds) || static_cast<long long>(m.cuts.size()) >= cut_late_limit)
+            break;
         double* values = nullptr;
         if (!get_ptr_variables(lp, &values) || !values) {
             s.refused = solver_fault("get_ptr_variables");
             return result;
         }
-        const std::vector<double> x(values, values + m.columns.size());
+        const std::vector<double> x(values, values + m.patterns.size());
         std::vector<subset_row> cuts = separate(s, m, x);
-        for (subset_row& cut : separate_by_parity(s, m, x, random, parity_tries)) cuts.push_back(std::move(cut));
-        const std::size_t room = static_cast<std::size_t>(settings.cut_limit) - m.cuts.size();
+        for (subset_row& cut : separate_by_parity(s, m, x, random, late ? parity_late_tries : parity_tries))
+            cuts.push_back(std::move(cut));
+        const std::size_t room = static_cast<std::size_t>(late ? cut_late_limit : settings.cut_limit) - m.cuts.size();
         if (cuts.size() > room) cuts.resize(room);
         if (cuts.empty()) break;
+        // Late, the cuts the relaxation holds with slack go before new ones come: they take no part
+        // in its value, and hundreds of them stall its solves (Hard28_BPP359 kept at 75.000000 by a
+        // solve that spent the rest of cut_work, where with them gone it went past).
+        if (late && !drop_slack_cuts(s, m, n)) return result;
         for (const subset_row& cut : cuts)
             if (!add_cut(s, m, cut)) return result;
     }

@@ -24,8 +24,9 @@ struct cut_bound_result {
 // exact, (d . y + r . mu) / rho bounds every plan, y the demand rows' duals and mu the cuts' (each
 // taken at 0 where below it), r the cuts' right-hand sides and rho the most any pattern is worth
 // under them, whatever lp_solve's solves returned. Stops once that bound, rounded up to the cost
-// unit, reaches total (proven), or where no cut is violated, after settings.cut_rounds rounds,
-// settings.cut_limit cuts, cut_column_limit patterns or cut_work of simplex work, or at the
-// deadline. Patterns it prices are
-// added to the search (printed as the search's); a call lp_solve refuses ends it (in s.refused).
+// unit, reaches total (proven), or where no cut is violated, after cut_late_rounds rounds
+// past settings.cut_rounds, cut_column_limit patterns or cut_work of simplex work, or at the deadline.
+// The patterns it prices in its first settings.cut_rounds rounds, before settings.cut_limit cuts,
+// are added to the search (printed as the search's); the later rounds' stay in its own model, and
+// drop the cuts their relaxation holds with slack. A call lp_solve refuses ends it (in s.refused).
 cut_bound_result bound_by_cuts(search_state& s, const best_plan_settings& settings, double total);

@@ -326,30 +326,31 @@ int solve_residual(search_state& s, const best_plan_settings& settings, bounded_
     }
     const int first_uncovered = static_cast<int>(columns.size()) - static_cast<int>(uncovered.size());
     // The rows are the same from step to step of a dive (the open types and the limited roll
-    // types); the columns are not, so the basis is carried by master column. Only a basis whose
-    // every column is still in the model is used: the same columns on the same rows, it is as
-    // regular as it was, where a slack in place of a missing one could make it singular. A tree's
-    // node takes its parent's basis whole: a basic column the node excludes or no longer fits joins
-    // the model bounded to no rolls, which leaves the node's relaxation as it is, and the dual
-    // simplex moves it out.
+    // types); the columns are not, so the basis is carried by master column. A tree's node takes
+    // its parent's basis whole: a basic column the node excludes or no longer fits joins the model
+    // bounded to no rolls, which leaves the node's relaxation as it is, and the dual simplex moves
+    // it out. A dive's step gives such a column's place to the slack of a row it cuts, the one it
+    // overcuts first (lp_solve's factorization puts slacks in for any columns that leave the basis
+    // singular): in the dives, columns bounded to no rolls proved one plan fewer on limited stock
+    // in bench/run stock and widened its median gap.
     if (warm && static_cast<int>(warm->size()) == rows) {
         std::vector<int> position(column_count(s), -1);
         for (std::size_t c = 0; c < columns.size(); ++c)
             if (columns[c] >= 0) position[columns[c]] = static_cast<int>(c);
         std::vector<int> basis(rows + 1, 0);
-        bool whole = true;
-        for (int r = 1; r <= rows && whole; ++r) {
+        std::vector<char> basic_slack(rows + 1, 0);
+        std::vector<int> missing;  // master columns of the basis the model lacks
+        for (int r = 1; r <= rows; ++r) {
             const int v = (*warm)[r - 1];
             if (v > 0) {
                 basis[r] = -v;
+                basic_slack[v] = 1;
                 continue;
             }
             const int j = -1 - v;
-            if (j >= column_count(s)) {
-                whole = false;
-            } else if (position[j] >= 0) {
+            if (j < column_count(s) && position[j] >= 0) {
                 basis[r] = -(rows + 1 + position[j]);
-            } else if (node) {
+            } else if (j < column_count(s) && node) {
                 if (!add_model_column(model.get(), s, stock_rows, j)) return refuse(s, "add_columnex");
                 const int c = get_Ncolumns(model.get());
                 if (!set_upbo(model.get(), c, 0.0)) return refuse(s, "set_upbo");
@@ -357,13 +358,32 @@ int solve_residual(search_state& s, const best_plan_settings& settings, bounded_
                 position[j] = c - 1;
                 basis[r] = -(rows + c);
             } else {
-                whole = false;
+                missing.push_back(j);
             }
+        }
+        int free_slack = 1;
+        for (int r = 1, m = 0; r <= rows && m < static_cast<int>(missing.size()); ++r) {
+            if (basis[r] != 0) continue;
+            int slack_row = 0;
+            const int j = missing[m++];
+            if (j < column_count(s)) {
+                for (const piece_count& c : s.patterns[j].pieces)
+                    if (!basic_slack[c.type] && (slack_row == 0 || c.count > s.residual[c.type])) {
+                        slack_row = c.type;
+                        if (c.count > s.residual[c.type]) break;
+                    }
+            }
+            while (slack_row == 0 && free_slack <= rows) {
+                if (!basic_slack[free_slack]) slack_row = free_slack;
+                ++free_slack;
+            }
+            basic_slack[slack_row] = 1;
+            basis[r] = -slack_row;
         }
         // The last step's optimal basis stays dual feasible (the costs are the same) where the
         // fixed rolls leave it primal infeasible: the dual simplex takes it from there. A basis
         // lp_solve refuses leaves the solve as it was, from the slacks.
-        if (whole && set_basis(model.get(), basis.data(), FALSE)) set_simplextype(model.get(), SIMPLEX_DUAL_PRIMAL);
+        if (set_basis(model.get(), basis.data(), FALSE)) set_simplextype(model.get(), SIMPLEX_DUAL_PRIMAL);
     }
     std::vector<std::vector<int>> counts(types);
     std::vector<double> duals;

@@ -66,12 +66,11 @@ using residual_basis = std::vector<int>;
 // (never those in excluded), with patterns priced and added until none pays. Fills x with the
 // relaxation's rolls per column and value with its objective; returns the status of its last solve.
 // Where warm is given, the first solve starts from its basis (by the dual simplex) where it holds
-// one whose every column is in this model, or, for a tree's node, whose every column is in the
-// master (those the node excludes or that do not fit join it bounded to no rolls), and warm is left
-// the basis of the last solve. Prices nothing once the dives' work is
-// spent. Where lower is given, it is raised to the best Lagrangian bound of the passes (as
-// node->bound below), which no plan of the residual problem costs less than, and left as it was
-// where no pass was priced exactly. Where lp_solve refuses a call, returns NOMEMORY with the call in
+// one: a basic column the model lacks (excluded, or cutting more than is open) joins a tree's node
+// bounded to no rolls, and in a dive's step gives its place to a slack. warm is left the basis of
+// the last solve. Prices nothing once the dives' work is spent. Where lower is given, it is raised
+// to the best Lagrangian bound of the passes (as node->bound below), which no plan of the residual
+// problem costs less than, and left as it was where no pass was priced exactly. Where lp_solve refuses a call, returns NOMEMORY with the call in
 // s.refused.
 //
 // A node of the search tree asks three things more (node non-null): its columns' upper bounds;

@@ -98,9 +98,13 @@ TEST(BestPlan, KeepsTheReportsShape) {
 
 // A dive step's residual solve may start from the last step's basis (several roll widths do): the
 // relaxation is then the one solved from the slacks, step after step as one roll after another is
-// fixed, on unlimited and on limited stock, its rolls covering the open demand. Where the roll fixed
-// is one the relaxation cut whole and every pattern it still cuts fits what is open, the solution
-// less that roll, which such a dive keeps in place of the solve, is worth what the solve finds.
+// fixed, on unlimited and on limited stock, its rolls covering the open demand, whether every basic
+// column is still in the residual model or some cut more than is open (slacks stand in for them).
+// An undone step's solve, its pattern excluded, starts from the basis the step was taken from,
+// which held that pattern: it too is the solve from the slacks. Those two starts, slacks standing in
+// for what the model lacks, take less simplex work than the slacks' own. Where the roll fixed is one the
+// relaxation cut whole and every pattern it still cuts fits what is open, the solution less that
+// roll, which such a dive keeps in place of the solve, is worth what the solve finds.
 TEST(BestPlan, ResidualFromTheLastBasisIsTheResidualFromTheSlacks) {
     struct warm_case {
         const char* name;
@@ -138,12 +142,29 @@ TEST(BestPlan, ResidualFromTheLastBasisIsTheResidualFromTheSlacks) {
         residual_basis basis;
         std::vector<double> warm_x, cold_x;
         double warm = 0, cold = 0;
-        int steps = 0, kept = 0;
+        int steps = 0, kept = 0, partial = 0, undone = 0;
+        // The simplex work of the solves from a basis the model lacks a column of, and from the slacks.
+        long long warm_work = 0, cold_work = 0;
+        auto fits_open = [&](int j) {
+            bool fits = s.remaining[s.patterns[j].roll_type] != 0;
+            for (const piece_count& p : s.patterns[j].pieces) fits = fits && p.count <= s.residual[p.type];
+            return fits;
+        };
         double kept_value = -1;  // where the last step fixed a roll the relaxation cut whole: its value less that roll
         auto open = [&] { return std::any_of(s.residual.begin() + 1, s.residual.end(), [](long long r) { return r > 0; }); };
         for (; open(); ++steps) {
+            // A basic column of the last solve that cuts more than is now open.
+            const bool lacking =
+                std::any_of(basis.begin(), basis.end(), [&](int v) { return v < 0 && !fits_open(-1 - v); });
+            const long long before = s.work;
             const int warm_status = solve_residual(s, settings, pricing, {}, warm_x, warm, nullptr, &basis);
+            const long long between = s.work;
             const int cold_status = solve_residual(s, settings, pricing, {}, cold_x, cold);
+            if (lacking) {
+                ++partial;
+                warm_work += between - before;
+                cold_work += s.work - between;
+            }
             ASSERT_EQ(warm_status, OPTIMAL) << c.name << " step " << steps;
             ASSERT_EQ(cold_status, OPTIMAL) << c.name << " step " << steps;
             EXPECT_NEAR(warm, cold, 1e-9 * std::max(1.0, cold)) << c.name << " step " << steps;
@@ -169,6 +190,23 @@ TEST(BestPlan, ResidualFromTheLastBasisIsTheResidualFromTheSlacks) {
                 if (fits && warm_x[j] > 1e-6 && (most < 0 || warm_x[j] > warm_x[most])) most = static_cast<int>(j);
             }
             if (most < 0) break;
+            // The step undone: its pattern excluded, from the basis of the solve that chose it.
+            if (!basis.empty()) {
+                residual_basis from = basis;
+                std::vector<double> undone_x;
+                double undone_warm = 0, undone_cold = 0;
+                const long long before_undone = s.work;
+                const int warm_undone = solve_residual(s, settings, pricing, {most}, undone_x, undone_warm, nullptr, &from);
+                const long long between_undone = s.work;
+                const int cold_undone = solve_residual(s, settings, pricing, {most}, undone_x, undone_cold);
+                warm_work += between_undone - before_undone;
+                cold_work += s.work - between_undone;
+                ASSERT_EQ(warm_undone, cold_undone) << c.name << " step " << steps;
+                if (cold_undone == OPTIMAL) {
+                    ++undone;
+                    EXPECT_NEAR(undone_warm, undone_cold, 1e-9 * std::max(1.0, undone_cold)) << c.name << " step " << steps;
+                }
+            }
             ++s.fixed[most];
             update_residual(s);
             kept_value = -1;
@@ -184,6 +222,9 @@ TEST(BestPlan, ResidualFromTheLastBasisIsTheResidualFromTheSlacks) {
         }
         EXPECT_GE(steps, 5) << c.name;
         EXPECT_GE(kept, 1) << c.name;
+        EXPECT_GE(partial, 1) << c.name;
+        EXPECT_GE(undone, 1) << c.name;
+        EXPECT_LT(warm_work, cold_work) << c.name;
     }
 }
 
@@ -191,8 +232,8 @@ TEST(BestPlan, ResidualFromTheLastBasisIsTheResidualFromTheSlacks) {
 // excluded or bounded below their rolls (a right child), or no longer fit what a left child leaves
 // open; they join the node's model bounded to no rolls. Walking random chains of left and right
 // children on tiny instances (every pattern in the master, so that both solves see the same
-// columns), every node's relaxation from the parent's basis is the one from the slacks, and its
-// rolls keep the node's bounds.
+// columns), with one roll width and with two (one of them limited), every node's relaxation from the
+// parent's basis is the one from the slacks, and its rolls keep the node's bounds.
 TEST(BestPlan, TreeNodeFromItsParentsBasisIsTheNodeFromTheSlacks) {
     int nodes = 0, excluded = 0, bounded = 0, lefts = 0;
     for (unsigned seed = 1; seed <= 30; ++seed) {
@@ -205,12 +246,17 @@ TEST(BestPlan, TreeNodeFromItsParentsBasisIsTheNodeFromTheSlacks) {
             demands.push_back(pick(1, 12));
         }
         const problem_data problem = make_instance(100, 0, widths, demands);
-        const std::vector<roll_type> types{{100, 1, -1}};
+        // One width; a second one of whole cost with a stock row; a second one unlimited.
+        const std::vector<roll_type> kinds[] = {{{100, 1, -1}}, {{100, 1, -1}, {80, 1, 3}}, {{100, 1, -1}, {120, 2, -1}}};
+        const std::vector<roll_type>& types = kinds[seed % 3];
         pattern_set start;
-        for (const std::vector<int>& counts : all_patterns(problem, 100, problem.demands)) {
-            start.patterns.push_back(pattern_of_counts(counts));
-            start.upper_bounds.push_back(-1);
-        }
+        for (std::size_t k = 0; k < types.size(); ++k)
+            for (const std::vector<int>& counts : all_patterns(problem, types[k].width, problem.demands)) {
+                pattern p = pattern_of_counts(counts);
+                p.roll_type = static_cast<int>(k);
+                start.patterns.push_back(p);
+                start.upper_bounds.push_back(-1);
+            }
         outcome unbuilt;
         lp_handle master = build_master_model(problem, start, types, &unbuilt);
         ASSERT_TRUE(master) << unbuilt.error;
