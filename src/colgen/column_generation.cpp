@@ -450,6 +450,7 @@ outcome search_over_patterns(const engine& e, lprec* lp, bool branch_and_bound, 
     settings.announce = announce;
     settings.price = !options.stop_after_one;
     settings.bound = result.bound;
+    settings.least_cost = result.least_cost;
     settings.unit = e.unit;
     settings.deadline = search_deadline(options);
     settings.dive_work = options.best_plan_dive_work;
@@ -467,6 +468,8 @@ outcome search_over_patterns(const engine& e, lprec* lp, bool branch_and_bound, 
     // the slacks, as they were measured.
     settings.warm_start = e.types.size() > 1;
     settings.abandon_dives = e.types.size() > 1;
+    settings.repack = options.best_plan && e.types.size() > 1;
+    settings.repack_tries = options.repack_tries;
     const bool fast = settings.price && options.pricing == pricing_method::fast;
     return search_best_plan(e.out, e.problem, e.types, e.roll_labels, lp, fast, settings, result);
 }
@@ -662,6 +665,11 @@ outcome column_generation(std::FILE* out, const problem_data& problem, const std
     if (failed(failure)) return failure;
     report_relaxation(out, result, options.stop_after_one);
     result.bound = plan_bound(e, result);
+    // With several roll types a plan's cost is a sum of whole rolls' costs, and those sums may leave
+    // a gap above the bound that rounding to the cost unit does not close (costs by width have no
+    // decimal unit at all).
+    if (options.best_plan && !options.stop_after_one && types.size() > 1)
+        result.least_cost = least_cost_at_or_above(types, result.bound, result.least_cost_unit);
 
     if (!options.best_plan) return integer_phase(e, model, result);
     const outcome searched = search_over_patterns(e, model.lp, true, true, std::move(first_fit), result);

@@ -48,6 +48,8 @@ struct colgen_options {
     // it may try.
     long long exact_states = ::exact_states;
     long long exact_nodes = ::exact_nodes;
+    // With several roll types, the sets of rolls the dives' plan is repacked in (0: none).
+    long long repack_tries = ::repack_tries;
     // The nodes of a best-plan run's search tree, and the states below which a node is solved
     // exactly.
     long long tree_nodes = tree_node_limit;

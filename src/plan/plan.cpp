@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <numeric>
 
@@ -28,6 +29,109 @@ double common_cost_unit(const std::vector<roll_type>& types) {
         if (whole) return unit > 0 ? static_cast<double>(unit) / scale : 0.0;
     }
     return 0.0;
+}
+
+namespace {
+
+// The least k up to lattice_scale_limit found among the convergents h / k of x's continued fraction
+// with x·k within lattice_slack of h, or 0 where none is.
+double lattice_denominator(double x) {
+    double h1 = 1, h2 = 0, k1 = 0, k2 = 1;
+    double rest = x;
+    for (int step = 0; step < 64; ++step) {
+        const double a = std::floor(rest);
+        const double h = a * h1 + h2, k = a * k1 + k2;
+        if (!(k <= lattice_scale_limit) || !(h < 1e15)) return 0;
+        if (std::fabs(x * k - h) <= lattice_slack) return k;
+        const double fraction = rest - a;
+        if (!(fraction > 0)) return 0;
+        rest = 1 / fraction;
+        h2 = h1;
+        h1 = h;
+        k2 = k1;
+        k1 = k;
+    }
+    return 0;
+}
+
+// bits |= bits shifted up by `by` places, within the bits the table holds.
+void or_shifted(std::vector<std::uint64_t>& bits, long long by) {
+    const long long words = static_cast<long long>(bits.size()), whole = by / 64;
+    const int part = static_cast<int>(by % 64);
+    for (long long i = words - 1; i >= whole; --i) {
+        std::uint64_t moved = bits[static_cast<std::size_t>(i - whole)] << part;
+        if (part > 0 && i - whole - 1 >= 0) moved |= bits[static_cast<std::size_t>(i - whole - 1)] >> (64 - part);
+        bits[static_cast<std::size_t>(i)] |= moved;
+    }
+}
+
+}  // namespace
+
+double least_cost_at_or_above(const std::vector<roll_type>& types, double bound, double& unit) {
+    unit = 0;
+    // Every cost a whole multiple v_k of 1 / S, up to an error e_k in v_k that no plan of the rolls
+    // that matter (fewer than cost no more than the bound plus the dearest roll) adds up to a
+    // thousandth of a multiple: each plan's total is then a whole number of them, within that.
+    double scale = 1;
+    for (const roll_type& type : types) {
+        if (!(type.cost >= 0) || !std::isfinite(type.cost)) return -HUGE_VAL;
+        const double k = lattice_denominator(type.cost);
+        if (!(k > 0)) return -HUGE_VAL;
+        scale = scale / static_cast<double>(std::gcd(static_cast<long long>(scale), static_cast<long long>(k))) * k;
+        if (!(scale <= lattice_scale_limit)) return -HUGE_VAL;
+    }
+    if (!(bound * scale < 1e15)) return -HUGE_VAL;
+    double dearest = 0;
+    for (const roll_type& type : types) dearest = std::max(dearest, type.cost);
+    std::vector<long long> value;
+    long long measure = 0;
+    double error = 0;
+    for (const roll_type& type : types) {
+        const double scaled = type.cost * scale;
+        value.push_back(std::llround(scaled));
+        measure = std::gcd(measure, value.back());
+        if (type.cost > 0) error += (std::max(bound, 0.0) + dearest) / type.cost * std::fabs(scaled - static_cast<double>(value.back()));
+    }
+    if (measure == 0 || !(error <= 1e-3)) return -HUGE_VAL;
+    // In multiples of the measure, as round_up_to_unit rounds.
+    const double least = std::max(0.0, std::ceil((bound * scale - error) / static_cast<double>(measure) - whole_slack));
+    long long top = -1;  // the largest total to look at
+    for (std::size_t k = 0; k < types.size(); ++k) {
+        value[k] /= measure;
+        if (value[k] > 0 && !limited(types[k])) top = top < 0 ? value[k] : std::min(top, value[k]);
+    }
+    if (top >= 0) {
+        // The next multiple of an unlimited roll's value lies less than one value above.
+        top += static_cast<long long>(least) - 1;
+    } else {
+        double all = 0;
+        for (std::size_t k = 0; k < types.size(); ++k) all += static_cast<double>(types[k].count) * static_cast<double>(value[k]);
+        if (all < least) return -HUGE_VAL;
+        top = static_cast<long long>(std::min(all, least + static_cast<double>(lattice_total_limit)));
+    }
+    if (!(top < lattice_total_limit)) return -HUGE_VAL;
+    std::vector<std::uint64_t> reach(static_cast<std::size_t>(top / 64 + 1), 0);
+    reach[0] = 1;
+    for (std::size_t k = 0; k < types.size(); ++k) {
+        if (value[k] == 0) continue;
+        long long rolls = top / value[k];
+        if (limited(types[k])) rolls = std::min(rolls, types[k].count);
+        // 1, 2, 4, ... rolls at a time: every count up to `rolls` is a sum of the steps.
+        for (long long step = 1; rolls > 0; step *= 2) {
+            const long long taken = std::min(step, rolls);
+            or_shifted(reach, taken * value[k]);
+            rolls -= taken;
+        }
+    }
+    for (long long t = static_cast<long long>(least); t <= top; ++t)
+        if (reach[static_cast<std::size_t>(t / 64)] >> (t % 64) & 1) {
+            const double cost = static_cast<double>(t) * static_cast<double>(measure) / scale;
+            // Past the dearest roll above the bound the error above was not bounded.
+            if (!(cost <= std::max(bound, 0.0) + dearest)) return -HUGE_VAL;
+            unit = static_cast<double>(measure) / scale;
+            return cost;
+        }
+    return -HUGE_VAL;
 }
 
 double round_up_to_unit(double x, double unit) {
@@ -64,6 +168,10 @@ proof_kind plan_proof(const plan& p) {
     if (p.cost_unit > 0 && p.cut_bound > p.total_cost - p.cost_unit + cost_tolerance(p.total_cost))
         return proof_kind::cuts;
     if (p.tree_exhausted) return proof_kind::tree;
+    // Every plan's cost is a multiple of least_cost_unit, as the sums of its rolls' costs are, and none
+    // lies below least_cost: half a unit tells them apart (a plan below it would belie the lattice).
+    if (p.names_proof && p.least_cost > -HUGE_VAL && std::fabs(p.total_cost - p.least_cost) <= p.least_cost_unit / 2)
+        return proof_kind::least_cost;
     return proof_kind::none;
 }
 

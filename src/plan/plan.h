@@ -31,6 +31,9 @@ struct plan {
     pricing_end ended = pricing_end::converged;
     double bound = 0.0;             // no plan costs less: the relaxation's bound rounded up to cost_unit
     double cost_unit = 1.0;         // every plan's cost is a multiple of it; 0 where the costs have none
+    double least_cost = -HUGE_VAL;  // "/b" with several roll types: no plan costs less, the least cost
+                                    // whole rolls add up to at or above bound; -HUGE_VAL where not found
+    double least_cost_unit = 0.0;   // every cost whole rolls add up to is a multiple of it (with least_cost)
     double dual_bound = 0.0;        // a best-plan run's best bound from priced duals, proven or not
     bool search_complete = true;    // the integer phase was not cut short by a budget or a deadline
     bool search_exhaustive = false; // a branch and bound over every maximal pattern ended by itself
@@ -54,6 +57,13 @@ double cost_tolerance(double cost);
 // The largest unit of which every roll type's cost is a whole multiple (costs whole after scaling
 // by at most 10^6), or 0 where there is none: 1 for the file's roll alone.
 double common_cost_unit(const std::vector<roll_type>& types);
+
+// The least cost that whole rolls of the types add up to (none cut more often than its count) at or
+// above `bound`, which no plan then undercuts where no plan costs less than `bound`; unit gets the
+// spacing every such total is a multiple of. -HUGE_VAL where the costs are not all whole multiples
+// of 1 / S for an S up to lattice_scale_limit, where the totals to look through are more than
+// lattice_total_limit, or where no total reaches the bound.
+double least_cost_at_or_above(const std::vector<roll_type>& types, double bound, double& unit);
 
 // x rounded up to the next multiple of unit (within whole_slack of a unit below it counts as on it); x
 // itself where unit is 0.
@@ -102,6 +112,7 @@ enum class proof_kind {
     exact_search,  // the exact search over every maximal pattern ended by itself
     cuts,          // its cost is within a cost unit above the bound of the relaxation with cuts
     tree,          // the search tree closed every node
+    least_cost,    // its cost is the least that whole rolls add up to at or above the bound
 };
 proof_kind plan_proof(const plan& p);
 

@@ -46,6 +46,31 @@ constexpr double noise_slack = 1e-9;
 // a roll's cost is below any price a plan is made for.
 constexpr double max_cost_scale = 1e6;
 
+// The least cost whole rolls can add up to at or above a bound ("/b" with several roll types) is
+// found where every cost is a whole multiple of 1 / S for an S up to lattice_scale_limit (costs by
+// width over a file roll of up to 10^7, the stock benchmark's widths of 50 to 1,500,000), within
+// lattice_slack of a whole multiple (the rounding of one quotient), over a table of one bit per
+// attainable total up to the bound plus the cheapest unlimited roll: at most lattice_total_limit
+// bits (8 MiB; the stock benchmark's largest it serves, Scholl3 at 5.6 million, builds in a few
+// milliseconds; Gschwind-Irnich's 900 million are left out).
+constexpr double lattice_scale_limit = 1e7;
+constexpr double lattice_slack = 1e-9;
+constexpr long long lattice_total_limit = 1LL << 26;
+
+// With several roll types, the plan the dives leave above the bound is repacked a few rolls at a
+// time (search/repack.h): at most repack_tries sets of at most repack_rolls_limit rolls, each set's
+// pieces solved exactly within repack_states states and repack_nodes patterns. On bench/run stock
+// these gave 54 cheaper plans of 180 and 2 more proofs at a median time ratio of 2.95 / 3.35
+// (against 3.04 / 3.47 without); 200 sets of 20,000 states took Falkenauer_u120_19 with two more
+// widths from 0.17 s to 3.1 s for nothing.
+constexpr long long repack_tries = 50;
+constexpr int repack_rolls_limit = 5;
+constexpr long long repack_states = 2000;
+constexpr long long repack_nodes = 20000;
+// Plans of more rolls are not repacked (their rolls are listed one by one): ten times the stock
+// benchmark's largest, Belov_gau3's 1,050.
+constexpr long long repack_plan_rolls = 10000;
+
 // Searches that count nodes read the clock of "/t:" once per this many (the knapsack search, the
 // exact search, the enumeration of maximal patterns): a node costs a few nanoseconds, a reading more.
 constexpr long long clock_check_nodes = 4096;

@@ -214,6 +214,7 @@ void write_plan_json(std::FILE* out, const problem_data& problem, const plan& p,
                        : proof == proof_kind::exact_search ? json("exact_search")
                        : proof == proof_kind::cuts         ? json("cut_bound")
                        : proof == proof_kind::tree         ? json("search_tree")
+                       : proof == proof_kind::least_cost   ? json("least_cost")
                                                            : json(nullptr);
         doc["search_tree"] = {{"nodes", p.tree_nodes}, {"exhausted", p.tree_exhausted}};
     }

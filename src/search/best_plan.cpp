@@ -10,13 +10,17 @@
 #include "report/report.h"
 #include "search/cuts.h"
 #include "search/exact_search.h"
+#include "search/repack.h"
 #include "search/residual.h"
 #include "search/tree.h"
 #include "problem/limits.h"
 
 namespace {
 
-bool at_bound(double cost, const best_plan_settings& settings) { return cost <= settings.bound + slack(settings); }
+// At the bound, or at the least cost whole rolls add up to above it: no plan costs less.
+bool at_bound(double cost, const best_plan_settings& settings) {
+    return cost <= std::max(settings.bound, settings.least_cost) + slack(settings);
+}
 
 // Packs what is left first fit, widest pieces first, on the stock left, and fixes one column per
 // distinct roll. False where the stock runs out first; stops where lp_solve refuses a column.
@@ -54,7 +58,7 @@ std::vector<double> improve_by_branch_and_bound(search_state& s, const best_plan
         }
     }
     // Any plan at the bound is optimal: stop there. Plans not better than the one in hand are cut off.
-    set_break_at_value(lp, settings.bound + slack(settings));
+    set_break_at_value(lp, std::max(settings.bound, settings.least_cost) + slack(settings));
     if (in_hand && whole_costs(s.types)) set_obj_bound(lp, total - 0.5);
     set_bb_floorfirst(lp, BRANCH_CEILING);
     set_verbose(lp, 4);
@@ -302,6 +306,10 @@ outcome search_best_plan(std::FILE* out, const problem_data& problem, const std:
         }
         if ((!best.empty() && at_bound(total, settings)) || past_deadline(settings.deadline) || dive_work_spent(s, settings))
             break;
+    }
+
+    if (settings.repack && !best.empty() && !at_bound(total, settings) && !has_demand_ranges(problem)) {
+        if (!repack_rolls(s, settings, best, total)) return s.refused;
     }
 
     // A small instance is solved exactly: its plan is then proven the cheapest there is, and any of

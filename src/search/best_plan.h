@@ -15,6 +15,11 @@ struct best_plan_settings {
     bool price = true;        // generate patterns on residual problems (not after "/1")
     double bound = 0.0;       // no plan costs less: the rounded relaxation, or the material's
     double unit = 1.0;        // every plan's cost is a multiple of it; 0 for none
+    // No plan costs less either: the least cost whole rolls add up to at or above the bound, where
+    // found (-HUGE_VAL where not). A plan at it ends the search; the dives' steps are still judged
+    // by the bound, which undoes the steps that lift the relaxation above it (with it, fewer steps
+    // were undone and four plans of bench/run stock's limited variant came out dearer).
+    double least_cost = -HUGE_VAL;
     const deadline_point* deadline = nullptr;  // every solve, pricing and step looks at it; null for none
     // The search's counts, from problem/limits.h.
     long long node_limit = search_node_limit;  // branch-and-bound nodes
@@ -50,6 +55,11 @@ struct best_plan_settings {
     long long dive_work = 0;
     long long branch_work = 0;
     std::vector<double> incumbent;  // rolls per column of a whole-roll plan in hand; empty for none
+    // With several roll types, the dives' plan is repacked a few rolls at a time (repack.h).
+    bool repack = false;
+    long long repack_tries = ::repack_tries;
+    long long repack_states = ::repack_states;
+    long long repack_nodes = ::repack_nodes;
     // Each dive step's residual solve starts from the basis of the last step's.
     bool warm_start = false;
     // A dive ends, with no plan, once its fixed rolls and its residual's Lagrangian bound cost as

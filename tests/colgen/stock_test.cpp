@@ -242,16 +242,19 @@ TEST(MultiStock, SearchTreeProvesACostAboveTheBound) {
 // Stock counts multiply the exact search's states. Where they make too many and the instance on
 // unlimited stock does not, that search's cheapest plan, which no plan within the counts beats,
 // proves the plan where it keeps within them, and proves nothing where the counts bind; with no
-// exact search at all neither is proven (the relaxation's bound lies below both).
+// exact search at all the first is not proven (the relaxation's bound lies below both). Where the
+// counts bind, the dives' plan repacked is the cheapest, and counts of one roll each leave so few
+// sums of whole rolls' costs that the least at or above the bound proves it.
 TEST(MultiStock, LimitedStockProvenByTheSearchOnUnlimitedStock) {
     struct relaxed_case {
         const char* name;
         long long count;  // of each further roll type
-        bool proven;
+        bool proven;      // by the search on unlimited stock
+        proof_kind otherwise;
     };
     const relaxed_case cases[] = {
-        {"counts the cheapest plan keeps within", 5, true},
-        {"counts that bind", 1, false},
+        {"counts the cheapest plan keeps within", 5, true, proof_kind::none},
+        {"counts that bind", 1, false, proof_kind::least_cost},
     };
     const problem_data p = make_instance(100, 0, {45, 36, 31, 14}, {3, 4, 2, 6});  // 420 states
     for (const relaxed_case& c : cases) {
@@ -268,7 +271,7 @@ TEST(MultiStock, LimitedStockProvenByTheSearchOnUnlimitedStock) {
             ASSERT_TRUE(succeeded(run)) << c.name << ": " << run.shortage << run.status.error;
             ASSERT_GT(cheapest, run.result.bound + 1e-9) << c.name << ": the bound proves it";
             EXPECT_EQ(plan_fault(p, types, run.result), "") << c.name;
-            EXPECT_EQ(plan_proof(run.result), c.proven && states > 0 ? proof_kind::exact_search : proof_kind::none)
+            EXPECT_EQ(plan_proof(run.result), c.proven && states > 0 ? proof_kind::exact_search : c.otherwise)
                 << c.name << ", " << states << " states";
             if (plan_proven_optimal(run.result)) {
                 EXPECT_NEAR(run.result.total_cost, cheapest, 1e-9) << c.name;
@@ -322,6 +325,129 @@ TEST(MultiStock, CostUnit) {
         for (double cost : c.costs) types.push_back({10, cost, -1});
         EXPECT_NEAR(common_cost_unit(types), c.unit, 1e-12) << c.costs.back();
     }
+}
+
+// The least cost whole rolls add up to at or above a bound, against every count of rolls: costs by
+// width over rolls of no decimal unit, decimal costs, limited counts that leave gaps, a roll of no
+// cost, bounds on a total, a hair above one, below nothing; and costs of no small common measure,
+// which find nothing.
+TEST(MultiStock, LeastCostIsTheLeastSumOfWholeRolls) {
+    struct lattice_case {
+        const char* name;
+        std::vector<double> costs;
+        std::vector<long long> counts;  // below 0: unlimited
+        double bound;
+        bool found;
+    };
+    std::vector<lattice_case> cases = {
+        {"by width over 150", {1, 108 / 150.0, 152 / 150.0}, {-1, -1, -1}, 47.1867, true},
+        {"by width, limited", {1, 108 / 150.0, 152 / 150.0}, {-1, 3, 2}, 7.01, true},
+        {"on a total", {1, 4 / 3.0}, {-1, -1}, 11 / 3.0, true},
+        {"a hair above a total", {1, 4 / 3.0}, {-1, -1}, 11 / 3.0 + 1e-13, true},
+        {"a roll's width above one", {1, 4 / 3.0}, {-1, -1}, 11 / 3.0 + 1e-4, true},
+        {"decimal costs", {1, 1.15, 0.7}, {-1, 4, 2}, 5.02, true},
+        {"every type limited", {1, 1.3}, {2, 3}, 4.5, true},
+        {"no total reaches the bound", {1, 1.3}, {2, 3}, 6.5, false},
+        {"a roll of no cost", {1, 0, 1.25}, {-1, -1, 1}, 2.1, true},
+        {"a bound below nothing", {1, 1.25}, {-1, -1}, -3, true},
+        {"no small common measure", {1, M_PI / 3}, {-1, -1}, 5, false},
+    };
+    std::mt19937 rng(7);
+    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    for (int i = 0; i < 200; ++i) {
+        const double roll = pick(7, 400);
+        lattice_case c{"generated", {1}, {-1}, 0, true};
+        for (int k = pick(1, 3); k > 0; --k) {
+            c.costs.push_back(pick(static_cast<int>(roll * 0.7), static_cast<int>(roll * 1.3)) / roll);
+            c.counts.push_back(pick(0, 2) == 0 ? -1 : pick(0, 6));
+        }
+        if (pick(0, 3) == 0) c.counts[0] = pick(0, 6);
+        c.bound = pick(0, 12000) / 1000.0;
+        cases.push_back(c);
+    }
+    for (const lattice_case& c : cases) {
+        std::vector<roll_type> types;
+        for (std::size_t k = 0; k < c.costs.size(); ++k) types.push_back({10, c.costs[k], c.counts[k]});
+        // Every count of each type up to 40 rolls (what these bounds need), or its limit.
+        double least = HUGE_VAL;
+        std::vector<long long> n(types.size(), 0);
+        for (;;) {
+            double cost = 0;
+            for (std::size_t k = 0; k < types.size(); ++k) cost += static_cast<double>(n[k]) * types[k].cost;
+            if (cost >= c.bound - 1e-9 * std::max(1.0, c.bound)) least = std::min(least, cost);
+            std::size_t k = 0;
+            while (k < types.size() && ++n[k] > (limited(types[k]) ? types[k].count : 40)) n[k++] = 0;
+            if (k == types.size()) break;
+        }
+        std::string label = std::string(c.name) + ": bound " + width_text(c.bound) + ", costs";
+        for (const roll_type& t : types) label += " " + width_text(t.cost) + " x" + std::to_string(t.count);
+        double unit = -1;
+        const double found = least_cost_at_or_above(types, c.bound, unit);
+        if (!c.found || least == HUGE_VAL) {
+            EXPECT_EQ(found, -HUGE_VAL) << label;
+            continue;
+        }
+        ASSERT_GT(found, -HUGE_VAL) << label;
+        EXPECT_NEAR(found, least, 1e-9) << label;
+        // Every total is a multiple of the unit.
+        EXPECT_GT(unit, 0) << label;
+        for (const roll_type& t : types) EXPECT_NEAR(t.cost / unit, std::round(t.cost / unit), 1e-6) << label;
+    }
+}
+
+// Generated tiny instances with two or three roll types, costs by width (no decimal unit) or
+// fractional decimals, each solved exhaustively, with the exact search, the cuts and the tree off:
+// the least cost whole rolls add up to at or above the bound never lies above the cheapest plan, and
+// a plan it proves is the cheapest.
+TEST(MultiStock, LeastCostProvesOnlyTheCheapestPlan) {
+    int lifted = 0, proven = 0, cases = 0;
+    for (unsigned seed = 1; seed <= 300; ++seed) {
+        std::mt19937 rng(seed);
+        auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+        const double roll = pick(8, 14);
+        const int item_types = 2 + static_cast<int>(seed % 3);
+        std::vector<double> widths;
+        std::vector<int> demands;
+        for (int i = 0; i < item_types; ++i) {
+            widths.push_back(pick(2, 8));
+            demands.push_back(pick(1, 4));
+        }
+        const problem_data p = make_instance(roll, 0, widths, demands);
+        std::vector<roll_type> others;
+        const bool by_width = seed % 3 != 0;
+        for (int k = 1 + static_cast<int>(seed % 2); k > 0; --k) {
+            const double w = pick(8, 16);
+            others.push_back({w, by_width ? w / roll : 0.05 * pick(14, 30), seed % 4 >= 2 ? pick(0, 3) : -1});
+        }
+        const std::vector<roll_type> types = roll_types(p, others);
+        const double minimum = cheapest_plan(p, types);
+        if (minimum == no_plan) continue;
+        std::string label = "seed " + std::to_string(seed) + ": roll " + width_text(roll) + ", items";
+        for (int i = 1; i <= p.item_count; ++i)
+            label += " " + width_text(p.widths[i]) + "x" + std::to_string(p.demands[i]);
+        for (const roll_type& t : types)
+            label += ", stock " + width_text(t.width) + " at " + width_text(t.cost) + " x" + std::to_string(t.count);
+        colgen_options options;
+        options.best_plan = true;
+        options.exact_states = 0;
+        options.tree_nodes = 0;
+        options.cut_rounds = 0;
+        const stock_run run = run_stock(p, types, options);
+        ASSERT_TRUE(succeeded(run)) << label << ": " << run.shortage << run.status.error;
+        ++cases;
+        EXPECT_EQ(plan_fault(p, types, run.result), "") << label;
+        ASSERT_GT(run.result.least_cost, -HUGE_VAL) << label;
+        EXPECT_LE(run.result.least_cost, minimum + 1e-9) << label;
+        lifted += run.result.least_cost > run.result.bound + 1e-9;
+        if (plan_proven_optimal(run.result)) {
+            EXPECT_NEAR(run.result.total_cost, minimum, 1e-9) << label << "\n" << run.out;
+        }
+        proven += plan_proof(run.result) == proof_kind::least_cost;
+    }
+    // The table must hold cases the least cost lifts above the bound and proves, else it tests nothing.
+    EXPECT_GE(cases, 100);
+    EXPECT_GE(lifted, 20);
+    EXPECT_GE(proven, 10);
 }
 
 // The budgets of one width hold for several: the column limit and the master solve's iterations

@@ -304,6 +304,27 @@ TEST(StockBinary, UndoneStepsReachTheBoundOnFineCosts) {
     }
 }
 
+// Costs by width over a roll of 11 have no decimal unit: the relaxation's 3.3485 proves no plan,
+// but the costs whole rolls add up to are multiples of 1/11 and the least at or above it, 37/11, is
+// the plan's (a roll of 11 and two of 13), which the exhaustive solver confirms; the report and the
+// JSON name that proof.
+TEST(StockBinary, LeastCostOfWholeRollsProvesAPlanAboveTheBound) {
+    const std::string path = write_temp_file("11\n0\n4\n4\n6\n3\n");
+    const double minimum = cheapest_plan(make_instance(11, 0, {4, 6}, {4, 3}), {{11, 1, -1}, {13, 13 / 11.0, -1}, {9, 9 / 11.0, -1}});
+    const binary_run run = run_binary({path, "/b", "/r:13", "/r:9"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("This should be the most optimal solution\nProof: the least cost whole rolls add up to at "
+                           "or above the relaxation's bound\n"),
+              std::string::npos)
+        << run.out;
+    const binary_run json_run = run_binary({path, "/b", "/r:13", "/r:9", "/j:-"});
+    ASSERT_EQ(json_run.status, 0) << json_run.err;
+    const nlohmann::json doc = nlohmann::json::parse(json_run.out);
+    EXPECT_EQ(doc["proof"], "least_cost");
+    EXPECT_NEAR(doc["totals"]["cost"].get<double>(), minimum, 1e-9);
+    EXPECT_LT(doc["bound"]["value"].get<double>(), minimum - 0.01);
+}
+
 // Costs or widths far apart: pricing's tolerance, relative to each roll type's cost, left it
 // taking a relaxation as converged that was not, and the verdict and the bound built on it claimed
 // plans above the optimum, the bound above the plan's cost. No verdict may claim a cost above the

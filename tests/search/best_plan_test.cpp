@@ -359,6 +359,53 @@ TEST(BestPlan, AbandonedDivesLoseNoPlan) {
     }
 }
 
+// Repacking the dives' plan a few rolls at a time, on generated instances with costs by width
+// (limited stock in half of them): every plan stays sound, none is dearer than the dives' own, none
+// cheaper than the exhaustive solver's, and many are cheaper than the dives'.
+TEST(BestPlan, RepackedPlansAreCheaperAndSound) {
+    int cheaper = 0;
+    for (unsigned seed = 1; seed <= 40; ++seed) {
+        std::mt19937 rng(seed);
+        auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+        std::vector<double> widths;
+        std::vector<int> demands;
+        for (int i = 0; i < 5; ++i) {
+            widths.push_back(pick(15, 60));
+            demands.push_back(pick(1, 4));
+        }
+        const problem_data problem = make_instance(100, 0, widths, demands);
+        const std::vector<roll_type> types{{100, 1, -1}, {123, 1.23, seed % 2 ? 2 : -1}, {71, 0.71, seed % 2 ? 3 : -1}};
+        const double minimum = cheapest_plan(problem, types);
+        pattern_set start = one_cut_patterns(problem);
+        double cost[2] = {0, 0};
+        for (int repack = 0; repack < 2; ++repack) {
+            outcome unbuilt;
+            lp_handle master = build_master_model(problem, start, types, &unbuilt);
+            ASSERT_TRUE(master) << unbuilt.error;
+            plan result;
+            result.patterns = start.patterns;
+            best_plan_settings settings;
+            settings.branch_and_bound = false;
+            settings.announce = false;
+            settings.unit = 0;
+            settings.dive_work = 1000000000;
+            settings.warm_start = true;
+            settings.abandon_dives = true;
+            settings.repack = repack == 1;
+            captured_output out;
+            const outcome searched = search_best_plan(out.file(), problem, types, {}, master.get(), true, settings, result);
+            ASSERT_FALSE(failed(searched)) << searched.error;
+            EXPECT_EQ(plan_fault(problem, types, result), "") << "seed " << seed;
+            EXPECT_GE(result.total_cost, minimum - 1e-9) << "seed " << seed;
+            cost[repack] = result.total_cost;
+        }
+        EXPECT_LE(cost[1], cost[0] + 1e-9) << "seed " << seed;
+        cheaper += cost[1] < cost[0] - 1e-9;
+    }
+    // 17 of the 40 are.
+    EXPECT_GE(cheaper, 10);
+}
+
 // A dive that undoes a step excludes its pattern from the residual problem. Where that pattern was
 // the only one holding a type, the residual problem gets a single-type column for it: without one
 // it was infeasible, and the dive ended there with nothing fixed, its plan all first fit. Where the
