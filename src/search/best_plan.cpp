@@ -115,12 +115,7 @@ bool solve_exactly(search_state& s, const best_plan_settings& settings, std::vec
     if (relaxed && !within_counts(s, exact)) return in_hand && cost >= total - slack(settings);
     if (!in_hand || cost < total - slack(settings)) {
         best.assign(s.patterns.size(), 0.0);
-        for (const pattern_rolls& r : exact) {
-            const int j = search_column(s, r.p);
-            if (j < 0) return false;
-            best.resize(s.patterns.size(), 0.0);
-            best[j] += static_cast<double>(r.rolls);
-        }
+        if (!add_pattern_rolls(s, exact, best)) return false;
         total = cost_of_rolls(s, best);
     }
     return true;

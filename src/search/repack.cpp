@@ -83,12 +83,7 @@ bool repack_rolls(search_state& s, const best_plan_settings& settings, std::vect
             double repacked_cost = 0;
             if (!exact_plan(sub, types, limits, repacked, repacked_cost) || !(repacked_cost < cost - tolerance)) continue;
             for (std::size_t c : chosen) best[rolls[c]] -= 1;
-            for (const pattern_rolls& r : repacked) {
-                const int j = search_column(s, r.p);
-                if (j < 0) return false;
-                best.resize(s.patterns.size(), 0.0);
-                best[j] += static_cast<double>(r.rolls);
-            }
+            if (!add_pattern_rolls(s, repacked, best)) return false;
             total = cost_of_rolls(s, best);
             improved = true;
         }

@@ -203,6 +203,16 @@ int search_column(search_state& s, const pattern& p) {
     return column - 1;
 }
 
+bool add_pattern_rolls(search_state& s, const std::vector<pattern_rolls>& plan, std::vector<double>& rolls) {
+    for (const pattern_rolls& r : plan) {
+        const int j = search_column(s, r.p);
+        if (j < 0) return false;
+        rolls.resize(s.patterns.size(), 0.0);
+        rolls[j] += static_cast<double>(r.rolls);
+    }
+    return true;
+}
+
 void update_residual(search_state& s) {
     const int n = s.problem.item_count;
     for (int i = 1; i <= n; ++i) s.residual[i] = s.problem.demands[i];

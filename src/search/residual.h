@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "search/best_plan.h"
+#include "search/exact_search.h"
 #include "pricing/pricing.h"
 #include "master/master.h"
 #include "problem/problem.h"
@@ -53,6 +54,10 @@ bool dive_work_spent(const search_state& s, const best_plan_settings& settings);
 // the search's pattern line) where it is new; -1 when lp_solve cannot add it, the call it refused
 // left in s.refused.
 int search_column(search_state& s, const pattern& p);
+
+// Adds each pattern's rolls to `rolls` (one entry per column of s.patterns, grown with them), its
+// column added by search_column where new; false where lp_solve refused one (in s.refused).
+bool add_pattern_rolls(search_state& s, const std::vector<pattern_rolls>& plan, std::vector<double>& rolls);
 
 // Recomputes the open demand and the stock left from the fixed rolls.
 void update_residual(search_state& s);

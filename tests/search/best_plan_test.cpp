@@ -26,6 +26,43 @@ double rolls_of(const std::string& out) {
 const char* const proven = "This should be the most optimal solution\n";
 const char* const unproven = "This may not be the most optimal solution\n";
 
+// Every pattern of every roll type, each unbounded: a master in which no search prices a column.
+pattern_set every_pattern(const problem_data& problem, const std::vector<roll_type>& types) {
+    pattern_set start;
+    for (std::size_t k = 0; k < types.size(); ++k)
+        for (const std::vector<int>& counts : all_patterns(problem, types[k].width, problem.demands)) {
+            pattern p = pattern_of_counts(counts);
+            p.roll_type = static_cast<int>(k);
+            start.patterns.push_back(p);
+            start.upper_bounds.push_back(-1);
+        }
+    return start;
+}
+
+// The dives alone, from the last basis, with work to spare: no branch and bound after them, no
+// announcement, no cost unit.
+best_plan_settings dives_alone() {
+    best_plan_settings settings;
+    settings.branch_and_bound = false;
+    settings.announce = false;
+    settings.unit = 0;
+    settings.dive_work = 1000000000;
+    settings.warm_start = true;
+    return settings;
+}
+
+// Five item types on a roll of 100, widths from lo to hi and demands from 1 to most.
+problem_data five_random_types(std::mt19937& rng, int lo, int hi, int most) {
+    auto pick = [&](int a, int b) { return std::uniform_int_distribution<int>(a, b)(rng); };
+    std::vector<double> widths;
+    std::vector<int> demands;
+    for (int i = 0; i < 5; ++i) {
+        widths.push_back(pick(lo, hi));
+        demands.push_back(pick(1, most));
+    }
+    return make_instance(100, 0, widths, demands);
+}
+
 // A "/b" run of the file ends at the optimum, proven, with a plan the checker accepts.
 void expect_proven_optimum(const std::string& path, double optimum, const std::string& label) {
     const binary_run best = run_binary({path, "/b"});
@@ -119,14 +156,7 @@ TEST(BestPlan, ResidualFromTheLastBasisIsTheResidualFromTheSlacks) {
     };
     for (const warm_case& c : cases) {
         const problem_data problem = make_instance(100, 0, c.widths, c.demands);
-        pattern_set start;
-        for (std::size_t k = 0; k < c.types.size(); ++k)
-            for (const std::vector<int>& counts : all_patterns(problem, c.types[k].width, problem.demands)) {
-                pattern p = pattern_of_counts(counts);
-                p.roll_type = static_cast<int>(k);
-                start.patterns.push_back(p);
-                start.upper_bounds.push_back(-1);
-            }
+        const pattern_set start = every_pattern(problem, c.types);
         outcome unbuilt;
         lp_handle master = build_master_model(problem, start, c.types, &unbuilt);
         ASSERT_TRUE(master) << unbuilt.error;
@@ -238,25 +268,12 @@ TEST(BestPlan, TreeNodeFromItsParentsBasisIsTheNodeFromTheSlacks) {
     int nodes = 0, excluded = 0, bounded = 0, lefts = 0;
     for (unsigned seed = 1; seed <= 30; ++seed) {
         std::mt19937 rng(seed);
+        const problem_data problem = five_random_types(rng, 12, 55, 12);
         auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
-        std::vector<double> widths;
-        std::vector<int> demands;
-        for (int i = 0; i < 5; ++i) {
-            widths.push_back(pick(12, 55));
-            demands.push_back(pick(1, 12));
-        }
-        const problem_data problem = make_instance(100, 0, widths, demands);
         // One width; a second one of whole cost with a stock row; a second one unlimited.
         const std::vector<roll_type> kinds[] = {{{100, 1, -1}}, {{100, 1, -1}, {80, 1, 3}}, {{100, 1, -1}, {120, 2, -1}}};
         const std::vector<roll_type>& types = kinds[seed % 3];
-        pattern_set start;
-        for (std::size_t k = 0; k < types.size(); ++k)
-            for (const std::vector<int>& counts : all_patterns(problem, types[k].width, problem.demands)) {
-                pattern p = pattern_of_counts(counts);
-                p.roll_type = static_cast<int>(k);
-                start.patterns.push_back(p);
-                start.upper_bounds.push_back(-1);
-            }
+        const pattern_set start = every_pattern(problem, types);
         outcome unbuilt;
         lp_handle master = build_master_model(problem, start, types, &unbuilt);
         ASSERT_TRUE(master) << unbuilt.error;
@@ -318,23 +335,9 @@ TEST(BestPlan, TreeNodeFromItsParentsBasisIsTheNodeFromTheSlacks) {
 TEST(BestPlan, AbandonedDivesLoseNoPlan) {
     for (unsigned seed = 1; seed <= 40; ++seed) {
         std::mt19937 rng(seed);
-        auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
-        std::vector<double> widths;
-        std::vector<int> demands;
-        for (int i = 0; i < 5; ++i) {
-            widths.push_back(pick(15, 60));
-            demands.push_back(pick(1, 9));
-        }
-        const problem_data problem = make_instance(100, 0, widths, demands);
+        const problem_data problem = five_random_types(rng, 15, 60, 9);
         const std::vector<roll_type> types{{100, 1, -1}, {120, 1.13, -1}, {70, 0.71, seed % 2 ? 3 : -1}};
-        pattern_set start;
-        for (std::size_t k = 0; k < types.size(); ++k)
-            for (const std::vector<int>& counts : all_patterns(problem, types[k].width, problem.demands)) {
-                pattern p = pattern_of_counts(counts);
-                p.roll_type = static_cast<int>(k);
-                start.patterns.push_back(p);
-                start.upper_bounds.push_back(-1);
-            }
+        const pattern_set start = every_pattern(problem, types);
         double cost[2] = {0, 0};
         for (int abandon = 0; abandon < 2; ++abandon) {
             outcome unbuilt;
@@ -342,12 +345,7 @@ TEST(BestPlan, AbandonedDivesLoseNoPlan) {
             ASSERT_TRUE(master) << unbuilt.error;
             plan result;
             result.patterns = start.patterns;
-            best_plan_settings settings;
-            settings.branch_and_bound = false;
-            settings.announce = false;
-            settings.unit = 0;
-            settings.dive_work = 1000000000;
-            settings.warm_start = true;
+            best_plan_settings settings = dives_alone();
             settings.abandon_dives = abandon == 1;
             captured_output out;
             const outcome searched = search_best_plan(out.file(), problem, types, {}, master.get(), false, settings, result);
@@ -366,14 +364,7 @@ TEST(BestPlan, RepackedPlansAreCheaperAndSound) {
     int cheaper = 0;
     for (unsigned seed = 1; seed <= 40; ++seed) {
         std::mt19937 rng(seed);
-        auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
-        std::vector<double> widths;
-        std::vector<int> demands;
-        for (int i = 0; i < 5; ++i) {
-            widths.push_back(pick(15, 60));
-            demands.push_back(pick(1, 4));
-        }
-        const problem_data problem = make_instance(100, 0, widths, demands);
+        const problem_data problem = five_random_types(rng, 15, 60, 4);
         const std::vector<roll_type> types{{100, 1, -1}, {123, 1.23, seed % 2 ? 2 : -1}, {71, 0.71, seed % 2 ? 3 : -1}};
         const double minimum = cheapest_plan(problem, types);
         pattern_set start = one_cut_patterns(problem);
@@ -384,12 +375,7 @@ TEST(BestPlan, RepackedPlansAreCheaperAndSound) {
             ASSERT_TRUE(master) << unbuilt.error;
             plan result;
             result.patterns = start.patterns;
-            best_plan_settings settings;
-            settings.branch_and_bound = false;
-            settings.announce = false;
-            settings.unit = 0;
-            settings.dive_work = 1000000000;
-            settings.warm_start = true;
+            best_plan_settings settings = dives_alone();
             settings.abandon_dives = true;
             settings.repack = repack == 1;
             captured_output out;
