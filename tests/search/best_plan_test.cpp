@@ -51,6 +51,18 @@ best_plan_settings dives_alone() {
     return settings;
 }
 
+// The best-plan search from a master over the starting patterns, its report discarded.
+void search_from(const problem_data& problem, const std::vector<roll_type>& types, const pattern_set& start,
+                 bool fast_pricing, const best_plan_settings& settings, plan& result) {
+    outcome unbuilt;
+    lp_handle master = build_master_model(problem, start, types, &unbuilt);
+    ASSERT_TRUE(master) << unbuilt.error;
+    result.patterns = start.patterns;
+    captured_output out;
+    const outcome searched = search_best_plan(out.file(), problem, types, {}, master.get(), fast_pricing, settings, result);
+    ASSERT_FALSE(failed(searched)) << searched.error;
+}
+
 // Five item types on a roll of 100, widths from lo to hi and demands from 1 to most.
 problem_data five_random_types(std::mt19937& rng, int lo, int hi, int most) {
     auto pick = [&](int a, int b) { return std::uniform_int_distribution<int>(a, b)(rng); };
@@ -340,16 +352,10 @@ TEST(BestPlan, AbandonedDivesLoseNoPlan) {
         const pattern_set start = every_pattern(problem, types);
         double cost[2] = {0, 0};
         for (int abandon = 0; abandon < 2; ++abandon) {
-            outcome unbuilt;
-            lp_handle master = build_master_model(problem, start, types, &unbuilt);
-            ASSERT_TRUE(master) << unbuilt.error;
-            plan result;
-            result.patterns = start.patterns;
             best_plan_settings settings = dives_alone();
             settings.abandon_dives = abandon == 1;
-            captured_output out;
-            const outcome searched = search_best_plan(out.file(), problem, types, {}, master.get(), false, settings, result);
-            ASSERT_FALSE(failed(searched)) << searched.error;
+            plan result;
+            ASSERT_NO_FATAL_FAILURE(search_from(problem, types, start, false, settings, result));
             ASSERT_EQ(result.patterns.size(), start.patterns.size()) << "seed " << seed << ": a dive priced a pattern";
             cost[abandon] = result.total_cost;
         }
@@ -370,17 +376,11 @@ TEST(BestPlan, RepackedPlansAreCheaperAndSound) {
         pattern_set start = one_cut_patterns(problem);
         double cost[2] = {0, 0};
         for (int repack = 0; repack < 2; ++repack) {
-            outcome unbuilt;
-            lp_handle master = build_master_model(problem, start, types, &unbuilt);
-            ASSERT_TRUE(master) << unbuilt.error;
-            plan result;
-            result.patterns = start.patterns;
             best_plan_settings settings = dives_alone();
             settings.abandon_dives = true;
             settings.repack = repack == 1;
-            captured_output out;
-            const outcome searched = search_best_plan(out.file(), problem, types, {}, master.get(), true, settings, result);
-            ASSERT_FALSE(failed(searched)) << searched.error;
+            plan result;
+            ASSERT_NO_FATAL_FAILURE(search_from(problem, types, start, true, settings, result));
             EXPECT_EQ(plan_fault(problem, types, result), "") << "seed " << seed;
             EXPECT_GE(result.total_cost, minimum - 1e-9) << "seed " << seed;
             cost[repack] = result.total_cost;
