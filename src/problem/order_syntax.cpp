@@ -34,7 +34,7 @@ public:
         json_node& object = *open_.back();
         for (const auto& member : object.members)
             if (member.first == name) {
-                error_ = "the field \"" + name + "\" is given twice in one object";
+                error_ = "the field " + printable_label(name) + " is given twice in one object";
                 return false;
             }
         object.members.emplace_back(std::move(name), json_node{});

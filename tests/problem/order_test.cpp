@@ -100,6 +100,10 @@ TEST(OrderFile, LabelsArePrintedWithoutControlCharacters) {
         {"\xff", "\"\\xff\""},
     };
     for (const label_case& c : cases) EXPECT_EQ(printable_label(c.label), c.printed);
+    // A field's name from the file, in the reader's own messages too.
+    order_file order;
+    const std::string twice = order_error("{\"roll_width\": 100, \"items\": [{\"\x7fw\": 3, \"\x7fw\": 3}]}", order);
+    EXPECT_NE(twice.find("the field \"\\u{007F}w\" is given twice in one object"), std::string::npos) << twice;
     EXPECT_EQ(json_without_controls("{\"label\": \"a\xE2\x80\xAE" "b\xC2\x85\xC3\xBC\"}"),
               "{\"label\": \"a\\u202eb\\u0085\xC3\xBC\"}");
 }
