@@ -39,6 +39,7 @@ struct plan {
     bool search_exhaustive = false; // a branch and bound over every maximal pattern ended by itself
     long long tree_nodes = 0;       // nodes of the best-plan search's tree; 0 where it did not run
     bool tree_exhausted = false;    // that tree closed every node: no plan costs less
+    long long gap_patterns = 0;     // the patterns that tree searched alone, all a cheaper plan may cut; 0 for every pattern
     int cuts = 0;                   // subset-row cuts of the best-plan search's relaxation; 0 where none ran
     double cut_bound = -HUGE_VAL;   // no plan costs less: that relaxation's bound under its cuts
     bool names_proof = false;       // a "/b" run: the report and the JSON say what proves the plan

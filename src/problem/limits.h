@@ -197,6 +197,23 @@ constexpr double tree_roll_limit = 100000;
 constexpr long long tree_exact_states = 100000;
 constexpr long long tree_exact_nodes = 1000000;
 
+// The patterns within the gap between the plan in hand and the bound (search/gap_patterns.h), and
+// the tree over them alone. A node of that tree solves a model of every pattern that fits its open
+// demand, about 2 microseconds a column: 8,000 nodes over 10,000 patterns took 15.7 s
+// (Belov53NIRUP_14015007_0121), over 65,000 patterns 41.7 s, and the trees that closed needed 572
+// patterns (Hard28_BPP14, 6,464 nodes, 2.1 s) and 507 (Belov53NIRUP_12000108_0035, 1,735 nodes,
+// 0.6 s). Where more patterns lie within the gap their listing is cut short at gap_pattern_limit
+// and the tree over every pattern runs instead. The listing's search, about 10 ns a branch, found
+// 200,000 patterns within 3 million branches where they were that many (ANI_402_10000_NR_23);
+// its tables are one entry per type and capacity for each set of duals (two: the relaxation's and
+// the material's), 3.8 million on ANI_402_10000_NR_23.
+constexpr long long gap_pattern_limit = 5000;
+constexpr long long gap_node_limit = 10000000;
+constexpr long long gap_table_cells = 4194304;
+// How far below the gap's edge a pattern's worth may fall and still be taken, relative to it: the
+// duals' sums are rounded, and a pattern taken in excess only widens the search.
+constexpr double reduced_cost_slack = 1e-7;
+
 // {0, 1/2} cuts on the relaxation of the whole demand, where the plan in hand is above its rounded
 // bound (one roll width): rounds of separation, each adding at most cuts_per_round cuts over three
 // rows (no row in more than cut_row_uses of them) and those of parity_tries sets of rows by

@@ -217,6 +217,7 @@ void write_plan_json(std::FILE* out, const problem_data& problem, const plan& p,
                        : proof == proof_kind::least_cost   ? json("least_cost")
                                                            : json(nullptr);
         doc["search_tree"] = {{"nodes", p.tree_nodes}, {"exhausted", p.tree_exhausted}};
+        if (p.gap_patterns > 0) doc["search_tree"]["gap_patterns"] = p.gap_patterns;
     }
     doc["passes"] = p.passes;
     doc["seconds"] = context.seconds;

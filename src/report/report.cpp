@@ -126,7 +126,11 @@ void report_verdict_and_rolls(std::FILE* out, const plan& p, bool proven) {
                 std::fprintf(out, "Proof: the relaxation's bound with %d cuts, rounded up\n", p.cuts);
                 break;
             case proof_kind::tree:
-                std::fprintf(out, "Proof: the search tree, every node closed (%lld nodes)\n", p.tree_nodes);
+                if (p.gap_patterns > 0)
+                    std::fprintf(out, "Proof: the search tree over the %lld patterns a cheaper plan may cut, every node closed (%lld nodes)\n",
+                                 p.gap_patterns, p.tree_nodes);
+                else
+                    std::fprintf(out, "Proof: the search tree, every node closed (%lld nodes)\n", p.tree_nodes);
                 break;
             case proof_kind::least_cost:
                 std::fprintf(out, "Proof: the least cost whole rolls add up to at or above the relaxation's bound\n");

@@ -4,12 +4,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <climits>
 #include <numeric>
 
 #include "heuristics/first_fit.h"
 #include "report/report.h"
 #include "search/cuts.h"
 #include "search/exact_search.h"
+#include "search/gap_patterns.h"
 #include "search/repack.h"
 #include "search/residual.h"
 #include "search/tree.h"
@@ -242,6 +244,54 @@ bool dive(search_state& s, const best_plan_settings& settings, bounded_pricing& 
     return !residual_left(s) || first_fit_finish(s);
 }
 
+// The tree over the patterns within the gap (gap_patterns.h): the root's relaxation, priced to its
+// end, gives the duals; every plan cheaper than the one in hand (best, of cost total) cuts only
+// patterns whose reduced cost under them fits between its cost and the bound, and where those are
+// few the tree over them alone, priced no further, closes its nodes on bounds that count every
+// column's upper bound. A better plan it finds replaces best, its patterns added to the search's.
+// Returns the tree's result with the patterns it searched (none where there were too many to list);
+// a call lp_solve refuses ends it (in s.refused).
+tree_result search_within_gap(search_state& s, const best_plan_settings& settings, bounded_pricing& pricing,
+                              std::vector<double>& best, double& total, long long& within_gap) {
+    within_gap = 0;
+    if (settings.tree_nodes < 1) return {};
+    best_plan_settings root_settings = settings;
+    root_settings.dive_work = LLONG_MAX;
+    s.pricing = true;
+    std::fill(s.fixed.begin(), s.fixed.end(), 0);
+    update_residual(s);
+    node_solve root;
+    std::vector<double> x;
+    double value = 0;
+    const int status = solve_residual(s, root_settings, pricing, {}, x, value, &root);
+    if (failed(s.refused) || !solve_succeeded(status)) return {};
+    std::vector<pattern> patterns;
+    const gap_limits limits{settings.gap_patterns, settings.gap_nodes, settings.gap_cells, settings.deadline};
+    if (!patterns_within_gap(s.problem, s.types, {root.duals}, total - settings.unit, limits, patterns)) return {};
+    // None at all: the root's bound alone closes it, as it would the tree's root.
+    if (patterns.empty()) return {true, 1};
+    within_gap = static_cast<long long>(patterns.size());
+    search_state within = make_search_state(s.out, s.problem, s.types, s.roll_labels, nullptr, patterns);
+    within.complete = true;
+    std::vector<double> rolls;
+    double cost = total;
+    const tree_result tree = search_tree(within, settings, pricing, rolls, cost);
+    if (failed(within.refused)) {
+        s.refused = within.refused;
+        return {};
+    }
+    if (!rolls.empty() && cost < total - slack(settings)) {
+        std::vector<pattern_rolls> plan;
+        for (std::size_t j = 0; j < rolls.size(); ++j)
+            if (rolls[j] > 0) plan.push_back({patterns[j], static_cast<long long>(std::llround(rolls[j]))});
+        std::vector<double> found(s.patterns.size(), 0.0);
+        if (!add_pattern_rolls(s, plan, found)) return {};
+        best = std::move(found);
+        total = cost_of_rolls(s, best);
+    }
+    return tree;
+}
+
 }  // namespace
 
 outcome search_best_plan(std::FILE* out, const problem_data& problem, const std::vector<roll_type>& types,
@@ -323,14 +373,28 @@ outcome search_best_plan(std::FILE* out, const problem_data& problem, const std:
         cuts = bound_by_cuts(s, settings, total);
         if (failed(s.refused)) return s.refused;
     }
-    // Where none of these proves the plan, the search tree: exhausted, it proves the plan it ends with.
+    // Where they do not prove it either, the tree over the patterns within the gap; where those are
+    // too many, the tree over every pattern below. After the cuts, whose rounds prove most of what
+    // either tree could at a fraction of the time, and whose patterns give the relaxation a vertex
+    // where far fewer patterns lie within the gap (Hard28_BPP14: 572, against more than 200,000
+    // with the duals of the patterns before them).
     tree_result tree;
+    long long within_gap = 0;
+    if (settings.tree && settings.gap_patterns > 0 && settings.price && coarse_unit && !exhaustive && !cuts.proven && !best.empty() &&
+        !at_bound(total, settings) && settings.bound <= settings.tree_rolls * std::max(cheapest, noise_slack) &&
+        !past_deadline(settings.deadline)) {
+        tree = search_within_gap(s, settings, pricing, best, total, within_gap);
+        if (failed(s.refused)) return s.refused;
+    }
+    // Where none of these proves the plan, the search tree: exhausted, it proves the plan it ends with.
     // Its nodes close on the bound rounded up to the cost unit, which, as for the dives' undone
     // steps, tells a lost roll only where the unit is as large as the cheapest roll's cost: with
     // costs by width (the stock benchmark's) trees of 2,000 nodes closed nothing there, and
     // Falkenauer_u250_00 with two more widths ran past a minute.
-    if (settings.tree && settings.price && coarse_unit && !exhaustive && !cuts.proven && (best.empty() || !at_bound(total, settings)) &&
+    if (settings.tree && settings.price && coarse_unit && !exhaustive && !cuts.proven && !tree.exhausted &&
+        (best.empty() || !at_bound(total, settings)) &&
         settings.bound <= settings.tree_rolls * std::max(cheapest, noise_slack) && !past_deadline(settings.deadline)) {
+        within_gap = 0;
         double tree_total = best.empty() ? HUGE_VAL : total;
         tree = search_tree(s, settings, pricing, best, tree_total);
         if (failed(s.refused)) return s.refused;
@@ -357,6 +421,7 @@ outcome search_best_plan(std::FILE* out, const problem_data& problem, const std:
     result.search_exhaustive = exhaustive;
     result.tree_nodes = tree.nodes;
     result.tree_exhausted = tree.exhausted;
+    result.gap_patterns = tree.exhausted ? within_gap : 0;
     result.cuts = cuts.cuts;
     result.cut_bound = cuts.bound;
     result.rolls = std::move(best);

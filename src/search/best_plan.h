@@ -38,6 +38,12 @@ struct best_plan_settings {
     double tree_rolls = tree_roll_limit;  // the tree runs where the bound is at most so many cheapest rolls
     // A node whose open demand makes at most so many states is solved by the exact search, trying
     // at most so many patterns.
+    // Before it, the tree over the patterns within the gap between the plan in hand and the bound
+    // (gap_patterns.h), where they number at most gap_patterns, found within gap_nodes branches
+    // and tables of gap_cells entries.
+    long long gap_patterns = gap_pattern_limit;
+    long long gap_nodes = gap_node_limit;
+    long long gap_cells = gap_table_cells;
     long long tree_exact_states = ::tree_exact_states;
     long long tree_exact_nodes = ::tree_exact_nodes;
     // Before the tree, subset-row cuts on the relaxation (cuts.h): at most so many rounds (0: none)

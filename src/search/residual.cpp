@@ -119,6 +119,44 @@ bool price_around(search_state& s, bounded_pricing& pricing, int k, const double
     priced.exact = exact;
     return true;
 }
+// The bound of a tree's node whose model holds every pattern its plans may cut: under the duals y and
+// mu of its last solve, each column worth (y . a + mu) / cost; rho the most a column without an
+// upper bound is worth, and every other column's rolls left u each lowering the bound by
+// u * (worth / rho - 1) where that is above 0. Every plan of the node then costs at least
+// (open . y + stock left . mu) / rho less those: a bound that holds whatever lp_solve's solve
+// returned. False where lp_solve has no duals to give.
+template <typename rolls_left_of>
+bool bound_by_columns(const search_state& s, lprec* model, const std::vector<int>& columns,
+                      const std::vector<int>& stock_rows, const rolls_left_of& rolls_left, node_solve& node) {
+    double* lp_duals = nullptr;
+    if (!get_ptr_dual_solution(model, &lp_duals) || !lp_duals) return false;
+    const int n = s.problem.item_count;
+    auto y = [&](int i) { return std::max(0.0, lp_duals[i]); };
+    auto mu = [&](int k) { return stock_rows[k] ? std::min(0.0, lp_duals[stock_rows[k]]) : 0.0; };
+    auto worth = [&](int j) {
+        const pattern& p = s.patterns[j];
+        double value = 0;
+        for (const piece_count& c : p.pieces) value += c.count * y(c.type);
+        return pricing_ratio(s.types[p.roll_type], value, mu(p.roll_type));
+    };
+    double rho = 0;
+    for (int j : columns)
+        if (j >= 0 && rolls_left(j) < 0) rho = std::max(rho, worth(j));
+    if (!(rho > 0) || rho == HUGE_VAL) return true;
+    double open = 0;
+    for (int i = 1; i <= n; ++i) open += static_cast<double>(s.residual[i]) * y(i);
+    for (std::size_t k = 0; k < s.types.size(); ++k)
+        if (stock_rows[k]) open += static_cast<double>(s.remaining[k]) * mu(static_cast<int>(k));
+    double bound = open / rho;
+    for (int j : columns) {
+        if (j < 0 || rolls_left(j) <= 0) continue;
+        const double over = worth(j) / rho - 1;
+        if (over > 0) bound -= static_cast<double>(rolls_left(j)) * over * s.types[s.patterns[j].roll_type].cost;
+    }
+    node.bound = std::max(node.bound, bound);
+    return true;
+}
+
 }  // namespace
 
 bounded_pricing make_bounded_pricing(const problem_data& problem, const std::vector<roll_type>& types, bool fast) {
@@ -134,7 +172,7 @@ bounded_pricing make_bounded_pricing(const problem_data& problem, const std::vec
 search_state make_search_state(std::FILE* out, const problem_data& problem, const std::vector<roll_type>& types,
                                const std::vector<double>& roll_labels, lprec* master, std::vector<pattern>& patterns) {
     const int n = problem.item_count;
-    search_state s{out, problem, types, roll_labels, master, patterns, index_patterns(patterns), {}, {}, {}, true, 0, {}};
+    search_state s{out, problem, types, roll_labels, master, patterns, index_patterns(patterns), {}, {}, {}, true, false, 0, {}};
     s.fixed.assign(patterns.size(), 0);
     s.residual.assign(n + 1, 0);
     s.remaining.assign(types.size(), -1);
@@ -194,9 +232,11 @@ int search_column(search_state& s, const pattern& p) {
     const auto known = s.known.find(p);
     if (known != s.known.end()) return known->second;
     const int column = column_count(s) + 1;
-    s.refused = add_pattern_column(s.problem, s.types, s.master, column, p);
-    if (failed(s.refused)) return -1;
-    report_search_pattern(s.out, s.problem, column, p, s.roll_labels);
+    if (s.master) {
+        s.refused = add_pattern_column(s.problem, s.types, s.master, column, p);
+        if (failed(s.refused)) return -1;
+        report_search_pattern(s.out, s.problem, column, p, s.roll_labels);
+    }
     s.patterns.push_back(p);
     s.known.emplace(p, column - 1);
     s.fixed.push_back(0);
@@ -414,7 +454,9 @@ int solve_residual(search_state& s, const best_plan_settings& settings, bounded_
         if (stop == solve_stop::deadline) return USERABORT;
         if (!solve_succeeded(status)) return status;
         bool priced_one = false;
-        if (settings.price && s.pricing && !past_deadline(settings.deadline) && !dive_work_spent(s, settings)) {
+        if (s.complete && node) {
+            if (!bound_by_columns(s, model.get(), columns, stock_rows, rolls_left, *node)) return refuse(s, "get_ptr_dual_solution");
+        } else if (settings.price && s.pricing && !past_deadline(settings.deadline) && !dive_work_spent(s, settings)) {
             double* lp_duals = nullptr;
             if (!get_ptr_dual_solution(model.get(), &lp_duals) || !lp_duals) return refuse(s, "get_ptr_dual_solution");
             duals.assign(lp_duals, lp_duals + rows + 1);
@@ -473,7 +515,16 @@ int solve_residual(search_state& s, const best_plan_settings& settings, bounded_
                 for (int i = 1; i <= n; ++i) open += static_cast<double>(s.residual[i]) * std::max(0.0, duals[i]);
                 for (int k = 0; k < types; ++k)
                     if (stock_rows[k]) open += static_cast<double>(s.remaining[k]) * std::min(0.0, duals[stock_rows[k]]);
-                if (node) node->bound = std::max(node->bound, open / rho);
+                if (node && open / rho > node->bound) {
+                    node->bound = open / rho;
+                    node->duals.demand.assign(n + 1, 0.0);
+                    for (int i = 1; i <= n; ++i) node->duals.demand[i] = std::max(0.0, duals[i]);
+                    node->duals.stock.assign(types, 0.0);
+                    for (int k = 0; k < types; ++k)
+                        if (stock_rows[k]) node->duals.stock[k] = std::min(0.0, duals[stock_rows[k]]);
+                    node->duals.rho = rho;
+                    node->duals.bound = open / rho;
+                }
                 if (lower) *lower = std::max(*lower, open / rho);
             }
             const bool proven = bound_proven_at(z, rho, node ? settings.unit : guide_unit);

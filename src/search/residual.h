@@ -8,6 +8,7 @@
 
 #include "search/best_plan.h"
 #include "search/exact_search.h"
+#include "search/gap_patterns.h"
 #include "pricing/pricing.h"
 #include "master/master.h"
 #include "problem/problem.h"
@@ -39,11 +40,15 @@ struct search_state {
     // Cleared once lp_solve's knapsack ran out of its nodes on a residual problem: pricing the later
     // ones would pay that search again and again for patterns the relaxation only guides.
     bool pricing = true;
+    // The patterns are every one a cheaper plan may cut (gap_patterns.h): a residual solve prices
+    // none, and a tree's node is bounded by its own columns, their upper bounds included.
+    bool complete = false;
     long long work = 0;                   // simplex work of the residual solves so far
     outcome refused;                      // the first call lp_solve refused: the search stops there
 };
 
-// A search over the plan's patterns, nothing fixed.
+// A search over the plan's patterns, nothing fixed. With master null the patterns are the search's
+// own: new ones are neither added to a model nor printed.
 search_state make_search_state(std::FILE* out, const problem_data& problem, const std::vector<roll_type>& types,
                                const std::vector<double>& roll_labels, lprec* master, std::vector<pattern>& patterns);
 
@@ -88,6 +93,7 @@ struct node_solve {
     // the duals y of the pass and rho its pricing value over every pattern of the residual (the
     // excluded ones too, which only weakens it). -HUGE_VAL where no pass was priced exactly.
     double bound = -HUGE_VAL;
+    gap_duals duals;  // the duals of that bound
     // Per column, the most rolls of it the node's plans may cut in all (the fixed ones included);
     // below 0, or past the vector's end, no bound. Null for none.
     const std::vector<long long>* upper = nullptr;

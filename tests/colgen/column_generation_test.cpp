@@ -203,17 +203,25 @@ TEST(ColumnGeneration, ExactSearchProvesWhatTheDivesMiss) {
 }
 
 // Tiny instances whose optimum lies a roll above the relaxation rounded up (found among random
-// ones by the exhaustive solver), the exact search off: no bound of the relaxation proves them, and
-// the search tree does, at the optimum, and says so. Without nodes to spend it proves nothing.
+// ones by the exhaustive solver), the exact search and the cuts off: no bound of the relaxation
+// proves them, and the search tree does, at the optimum, and says so; without nodes to spend it
+// proves nothing. In the first three the relaxation of the patterns that cut no more than the
+// demand already rounds up to the optimum, so the tree over every pattern is asked for (the tree
+// over the gap's would close at its root); in the others that relaxation rounds up to the roll
+// below, and the tree over the patterns within the gap proves them.
 TEST(SearchTree, ProvesWhatNoBoundOfTheRelaxationDoes) {
     struct tree_case {
         std::vector<double> widths;
         std::vector<int> demands;
+        bool within_gap;
     };
     const tree_case cases[] = {
-        {{50, 32, 63, 19, 35}, {1, 4, 3, 4, 1}},
-        {{34, 20, 66, 17, 49}, {2, 3, 3, 1, 1}},
-        {{56, 27, 44, 40, 17}, {2, 1, 4, 1, 2}},
+        {{50, 32, 63, 19, 35}, {1, 4, 3, 4, 1}, false},
+        {{34, 20, 66, 17, 49}, {2, 3, 3, 1, 1}, false},
+        {{56, 27, 44, 40, 17}, {2, 1, 4, 1, 2}, false},
+        {{22, 34, 48, 55, 31}, {3, 1, 3, 4, 3}, true},
+        {{33, 18, 52, 16, 36, 28, 53, 50, 37}, {2, 1, 3, 3, 3, 1, 1, 3, 1}, true},
+        {{56, 24, 63, 65, 33, 32, 54, 22}, {3, 4, 1, 3, 4, 4, 2, 3}, true},
     };
     for (const tree_case& c : cases) {
         const problem_data p = make_instance(100, 0, c.widths, c.demands);
@@ -225,19 +233,22 @@ TEST(SearchTree, ProvesWhatNoBoundOfTheRelaxationDoes) {
             colgen_options options = without_exact_search();
             options.tree_nodes = nodes;
             options.cut_rounds = 0;  // the tree alone
+            options.gap_patterns = c.within_gap ? gap_pattern_limit : 0;
             const colgen_run run = run_colgen(p, start, lp.get(), options);
             ASSERT_FALSE(failed(run.status)) << run.status.error;
             EXPECT_EQ(plan_fault(p, file_roll_only(p), run.result), "");
             EXPECT_GE(run.result.total_rolls, minimum);
             EXPECT_LE(run.result.tree_nodes, nodes);
             expect_tree_verdict(run.result, run.out, nodes > 0);
-            if (nodes > 0) {
-                EXPECT_EQ(run.result.total_rolls, minimum);
-                EXPECT_NE(run.out.find("This should be the most optimal solution\nProof: the search tree, every node "
-                                       "closed (" + std::to_string(run.result.tree_nodes) + " nodes)\n"),
-                          std::string::npos)
-                    << run.out;
-            }
+            if (nodes == 0) continue;
+            EXPECT_EQ(run.result.total_rolls, minimum);
+            EXPECT_EQ(run.result.gap_patterns > 0, c.within_gap);
+            const std::string over =
+                c.within_gap ? " over the " + std::to_string(run.result.gap_patterns) + " patterns a cheaper plan may cut" : "";
+            EXPECT_NE(run.out.find("This should be the most optimal solution\nProof: the search tree" + over +
+                                   ", every node closed (" + std::to_string(run.result.tree_nodes) + " nodes)\n"),
+                      std::string::npos)
+                << run.out;
         }
     }
 }
@@ -266,10 +277,10 @@ TEST(SearchTree, FindsAPerfectPackingTheFirstDiveMissed) {
     EXPECT_EQ(plan_proof(run.result), proof_kind::bound);
 }
 
-// Every plan the search tree proves is the exhaustive solver's optimum, on random tiny instances
-// with the exact search off everywhere (in the tree's nodes too), so that only bounds close nodes;
-// three in four with a second roll width twice as wide and twice as dear, where such proofs are
-// less rare.
+// Every plan the search tree proves, over every pattern or over the patterns within the gap, is the
+// exhaustive solver's optimum, on random tiny instances with the exact search off everywhere (in the
+// tree's nodes too), so that only bounds close nodes; three in four with a second roll width twice
+// as wide and twice as dear, where such proofs are less rare.
 TEST(SearchTree, EveryProofIsTheExhaustiveOptimum) {
     std::mt19937 random(24);
     int tree_proofs = 0;

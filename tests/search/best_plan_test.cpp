@@ -477,14 +477,17 @@ TEST(BestPlan, ReachesTheBoundOnNearPerfectPackings) {
     }
 }
 
-TEST(BestPlan, OptimumAboveTheBoundStaysUnproven) {
-    // An instance whose optimum (45) lies one roll above its relaxation (43.9976, bound 44).
+// An instance whose optimum (45, known from the literature) lies one roll above its relaxation
+// (43.9976, bound 44), where no cut the search separates lifts the bound past 44: the tree over the
+// patterns within the gap proves it.
+TEST(BestPlan, OptimumAboveTheBoundIsProvenByTheTreeOverTheGap) {
     const std::string path = std::string(KELDRUN_SHARED_INSTANCES) + "/Belov53NIRUP_12000108_0035.txt";
     if (!std::ifstream(path)) GTEST_SKIP() << "the shared instance set is not beside the project";
     const binary_run best = run_binary({path, "/b"});
     EXPECT_EQ(best.status, 0);
     EXPECT_EQ(rolls_of(best.out), 45);
-    EXPECT_NE(best.out.find(unproven), std::string::npos);
+    EXPECT_NE(best.out.find("This should be the most optimal solution\nProof: the search tree over the "),
+              std::string::npos);
     EXPECT_EQ(check_plan(path, best.out), "");
 }
 

@@ -1,0 +1,141 @@
+// The patterns within the gap against every pattern of tiny instances, filtered by their reduced
+// costs one by one.
+#include "search/gap_patterns.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <set>
+
+#include "problem/limits.h"
+#include "support/exhaustive.h"
+#include "support/support.h"
+
+namespace {
+
+using counts_of_type = std::pair<int, std::vector<int>>;  // roll type, dense counts
+
+// The reduced cost of a pattern of roll type k under duals (y, mu) scaled by 1 / rho.
+double reduced_cost(const roll_type& type, int k, const std::vector<int>& counts, const gap_duals& d) {
+    double value = d.stock.empty() ? 0.0 : d.stock[k];
+    for (std::size_t i = 0; i < counts.size(); ++i) value += counts[i] * d.demand[i + 1];
+    return type.cost - value / d.rho;
+}
+
+}  // namespace
+
+// On random instances of one or two roll types (the second wider, dearer by width, limited in half
+// the cases), random duals made feasible by the most any pattern is worth, and a random gap above
+// their bound: every pattern whose reduced costs, under the duals and under the material's, lie
+// within the gap by a margin is listed, and none that lies outside it by a margin. Leaving out the
+// material's test, or a table that bounds a suffix too low, fails it.
+TEST(GapPatterns, AreEveryPatternWithinTheGap) {
+    std::mt19937 random(7);
+    int listed = 0, left_out = 0;
+    for (int trial = 0; trial < 300; ++trial) {
+        const int n = std::uniform_int_distribution<int>(2, 5)(random);
+        std::vector<double> widths;
+        std::vector<int> demands;
+        for (int i = 0; i < n; ++i) {
+            widths.push_back(std::uniform_int_distribution<int>(12, 70)(random));
+            demands.push_back(std::uniform_int_distribution<int>(1, 4)(random));
+        }
+        const problem_data p = make_instance(100, 0, widths, demands);
+        std::vector<roll_type> types = file_roll_only(p);
+        if (trial % 2) types.push_back({150, 1.6, trial % 4 == 1 ? 2 : -1});
+        gap_duals d;
+        d.demand.assign(n + 1, 0.0);
+        for (int i = 1; i <= n; ++i) d.demand[i] = std::uniform_real_distribution<double>(0, 1.3)(random) * widths[i - 1] / 100;
+        d.stock.assign(types.size(), 0.0);
+        for (std::size_t k = 0; k < types.size(); ++k)
+            if (limited(types[k])) d.stock[k] = -std::uniform_real_distribution<double>(0, 0.3)(random);
+        std::vector<std::vector<std::vector<int>>> every;
+        d.rho = 0;
+        for (std::size_t k = 0; k < types.size(); ++k) {
+            every.push_back(all_patterns(p, types[k].width, p.demands));
+            for (const std::vector<int>& c : every.back()) {
+                double value = d.stock[k];
+                for (int i = 0; i < n; ++i) value += c[i] * d.demand[i + 1];
+                d.rho = std::max(d.rho, value / types[k].cost);
+            }
+        }
+        d.bound = 0;
+        for (int i = 1; i <= n; ++i) d.bound += p.demands[i] * d.demand[i];
+        for (std::size_t k = 0; k < types.size(); ++k) d.bound += limited(types[k]) ? types[k].count * d.stock[k] : 0;
+        d.bound /= d.rho;
+        const double target = d.bound + std::uniform_real_distribution<double>(0, 1.5)(random);
+        gap_duals material;
+        material.demand.assign(n + 1, 0.0);
+        material.rho = 1;
+        material.bound = 0;
+        for (int i = 1; i <= n; ++i) {
+            material.demand[i] = widths[i - 1] / 100;
+            material.bound += demands[i - 1] * material.demand[i];
+        }
+
+        std::vector<pattern> found;
+        ASSERT_TRUE(patterns_within_gap(p, types, {d}, target, {1000000, 10000000, 1000000, nullptr}, found)) << trial;
+        std::set<counts_of_type> listed_set;
+        for (const pattern& q : found) {
+            std::vector<int> counts(n, 0);
+            for (const piece_count& c : q.pieces) counts[c.type - 1] = c.count;
+            EXPECT_TRUE(listed_set.insert({q.roll_type, counts}).second) << trial << ": a pattern listed twice";
+        }
+        for (std::size_t k = 0; k < types.size(); ++k)
+            for (const std::vector<int>& c : every[k]) {
+                const double worst = std::max(reduced_cost(types[k], static_cast<int>(k), c, d) - (target - d.bound),
+                                              reduced_cost(types[k], static_cast<int>(k), c, material) - (target - material.bound));
+                const bool in = listed_set.count({static_cast<int>(k), c}) > 0;
+                if (worst < -1e-6) {
+                    EXPECT_TRUE(in) << trial << ": a pattern within the gap left out";
+                } else if (worst > 1e-6) {
+                    EXPECT_FALSE(in) << trial << ": a pattern outside the gap listed";
+                }
+                listed += in;
+                left_out += !in;
+            }
+        EXPECT_EQ(listed_set.size(), found.size());
+    }
+    EXPECT_GT(listed, 0);
+    EXPECT_GT(left_out, 0);
+}
+
+// Past any of its limits it claims nothing, and demand ranges or a knife limit that binds, which
+// the argument does not cover, are refused.
+TEST(GapPatterns, ClaimNothingPastTheirLimitsOrOutsideTheArgument) {
+    problem_data p = make_instance(100, 0, {30, 20, 15}, {3, 4, 5});
+    const std::vector<roll_type> types = file_roll_only(p);
+    gap_duals d;
+    d.demand = {0, 0.3, 0.2, 0.15};
+    d.stock = {0};
+    d.rho = 1;
+    d.bound = 0.9 + 0.8 + 0.75;
+    std::vector<pattern> found;
+    ASSERT_TRUE(patterns_within_gap(p, types, {d}, 4, {1000, 100000, 100000, nullptr}, found));
+    const std::size_t all = found.size();
+    ASSERT_GT(all, 2u);
+    struct limit_case {
+        const char* name;
+        gap_limits limits;
+    };
+    const limit_case cases[] = {
+        {"patterns", {static_cast<long long>(all) - 1, 100000, 100000, nullptr}},
+        {"nodes", {1000, 5, 100000, nullptr}},
+        {"table cells", {1000, 100000, 200, nullptr}},
+    };
+    for (const limit_case& c : cases) {
+        found.assign(1, pattern{});
+        EXPECT_FALSE(patterns_within_gap(p, types, {d}, 4, c.limits, found)) << c.name;
+        EXPECT_TRUE(found.empty()) << c.name;
+    }
+    // A target below the bound: no plan costs so little, so none cuts any pattern.
+    EXPECT_TRUE(patterns_within_gap(p, types, {d}, 2, {1000, 100000, 100000, nullptr}, found));
+    EXPECT_TRUE(found.empty());
+    problem_data ranged = p;
+    ranged.max_demands = {0, 4, 5, 6};
+    EXPECT_FALSE(patterns_within_gap(ranged, types, {d}, 4, {1000, 100000, 100000, nullptr}, found));
+    problem_data knives = p;
+    knives.max_pieces = 2;
+    EXPECT_FALSE(patterns_within_gap(knives, types, {d}, 4, {1000, 100000, 100000, nullptr}, found));
+}
