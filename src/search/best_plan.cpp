@@ -267,7 +267,9 @@ tree_result search_within_gap(search_state& s, const best_plan_settings& setting
     if (failed(s.refused) || !solve_succeeded(status)) return {};
     std::vector<pattern> patterns;
     const gap_limits limits{settings.gap_patterns, settings.gap_nodes, settings.gap_cells, settings.deadline};
-    if (!patterns_within_gap(s.problem, s.types, {root.duals}, total - settings.unit, limits, patterns)) return {};
+    // A cheaper plan costs a unit less, which the tree's bounds, rounded up, tell within whole_slack.
+    const double target = total - settings.unit + whole_slack * settings.unit;
+    if (!patterns_within_gap(s.problem, s.types, {root.duals}, target, limits, patterns)) return {};
     // None at all: the root's bound alone closes it, as it would the tree's root.
     if (patterns.empty()) return {true, 1};
     within_gap = static_cast<long long>(patterns.size());
