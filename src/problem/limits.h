@@ -209,10 +209,19 @@ constexpr long long tree_exact_nodes = 1000000;
 // the material's), 3.8 million on ANI_402_10000_NR_23.
 constexpr long long gap_pattern_limit = 5000;
 constexpr long long gap_node_limit = 10000000;
-constexpr long long gap_table_cells = 4194304;
+constexpr long long gap_table_cells = 8388608;
+// The listing's duals besides the root relaxation's: the average of gap_dual_vertices vertices of its
+// duals, each solve priced out (no pattern worth more than its cost by priced_out_slack), all but
+// the first with each demand raised by up to gap_dual_raise (MEASUREMENTS).
+constexpr int gap_dual_vertices = 8;
+constexpr double gap_dual_raise = 1e-2;
+constexpr double priced_out_slack = 1e-11;
 // How far below the gap's edge a pattern's worth may fall and still be taken, relative to it: the
-// duals' sums are rounded, and a pattern taken in excess only widens the search.
-constexpr double reduced_cost_slack = 1e-7;
+// duals' sums are rounded, and a pattern taken in excess only widens the search. Sums of at most
+// 10^5 terms of one sign err by less than 10^5 * 2^-53, about 10^-11, of their size; at 10^-7 the
+// gap of a perfect packing (ANI_402_10000_NR_23, 132 rolls) let through more than 300,000 patterns
+// of reduced cost below 10^-5, at 10^-10 1,516.
+constexpr double reduced_cost_slack = 1e-10;
 
 // {0, 1/2} cuts on the relaxation of the whole demand, where the plan in hand is above its rounded
 // bound (one roll width): rounds of separation, each adding at most cuts_per_round cuts over three

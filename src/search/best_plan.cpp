@@ -6,6 +6,7 @@
 #include <cmath>
 #include <climits>
 #include <numeric>
+#include <random>
 
 #include "heuristics/first_fit.h"
 #include "report/report.h"
@@ -244,11 +245,58 @@ bool dive(search_state& s, const best_plan_settings& settings, bounded_pricing& 
     return !residual_left(s) || first_fit_finish(s);
 }
 
+// The duals of the listing within the gap, besides the root's as its pricing left them (root): the
+// average of settings.gap_vertices vertices of the root relaxation's duals, each priced out, the
+// first at the demand as it is, the others with each demand raised by a share of gap_dual_raise
+// drawn at random (which moves the simplex to another vertex, of the optimal face or near it), then
+// the root's and the vertices themselves. Under optimal duals a plan at the bound cuts only
+// patterns of reduced cost 0, and under their average a pattern's is 0 only where it is under every
+// one: on Hard28_BPP175 the root's duals leave more than 300,000 patterns within the gap, the
+// average of eight vertices 408 and their tests together 379. The average's rho is priced again
+// over every pattern, so its bound holds whatever rounding the averaging did. False where lp_solve
+// refused a call (in s.refused).
+bool gap_dual_sets(search_state& s, const best_plan_settings& settings, bounded_pricing& pricing,
+                   const gap_duals& root, std::vector<gap_duals>& sets) {
+    const int n = s.problem.item_count;
+    sets.clear();
+    std::vector<gap_duals> vertices;
+    std::mt19937 random(1);
+    std::vector<double> raise(n + 1, 0.0);
+    for (int v = 0; v < settings.gap_vertices && !past_deadline(settings.deadline); ++v) {
+        node_solve vertex;
+        vertex.priced_out = true;
+        if (v > 0) {
+            for (int i = 1; i <= n; ++i) raise[i] = gap_dual_raise * static_cast<double>(random()) / 4294967296.0;
+            vertex.raise = &raise;
+        }
+        std::vector<double> x;
+        double value = 0;
+        const int status = solve_residual(s, settings, pricing, {}, x, value, &vertex);
+        if (failed(s.refused)) return false;
+        if (solve_succeeded(status) && !vertex.duals.demand.empty()) vertices.push_back(std::move(vertex.duals));
+    }
+    if (!vertices.empty()) {
+        gap_duals average;
+        average.demand.assign(n + 1, 0.0);
+        average.stock.assign(s.types.size(), 0.0);
+        const double share = 1.0 / static_cast<double>(vertices.size());
+        for (const gap_duals& v : vertices) {
+            for (int i = 1; i <= n; ++i) average.demand[i] += share * v.demand[i] / v.rho;
+            for (std::size_t k = 0; k < v.stock.size() && k < average.stock.size(); ++k)
+                average.stock[k] += share * v.stock[k] / v.rho;
+        }
+        if (price_gap_duals(s, pricing, average, settings.deadline)) sets.push_back(std::move(average));
+    }
+    sets.push_back(root);
+    sets.insert(sets.end(), vertices.begin(), vertices.end());
+    return true;
+}
+
 // The tree over the patterns within the gap (gap_patterns.h): the root's relaxation, priced to its
-// end, gives the duals; every plan cheaper than the one in hand (best, of cost total) cuts only
-// patterns whose reduced cost under them fits between its cost and the bound, and where those are
-// few the tree over them alone, priced no further, closes its nodes on bounds that count every
-// column's upper bound. A better plan it finds replaces best, its patterns added to the search's.
+// end, gives the duals (with gap_dual_sets' others); every plan cheaper than the one in hand (best,
+// of cost total) cuts only patterns whose reduced cost under each fits between its cost and their
+// bound, and where those are few the tree over them alone, priced no further, closes its nodes on
+// bounds that count every column's upper bound. A better plan it finds replaces best, its patterns added to the search's.
 // Returns the tree's result with the patterns it searched (none where there were too many to list);
 // a call lp_solve refuses ends it (in s.refused).
 tree_result search_within_gap(search_state& s, const best_plan_settings& settings, bounded_pricing& pricing,
@@ -265,11 +313,13 @@ tree_result search_within_gap(search_state& s, const best_plan_settings& setting
     double value = 0;
     const int status = solve_residual(s, root_settings, pricing, {}, x, value, &root);
     if (failed(s.refused) || !solve_succeeded(status)) return {};
+    std::vector<gap_duals> sets;
+    if (!gap_dual_sets(s, root_settings, pricing, root.duals, sets)) return {};
     std::vector<pattern> patterns;
     const gap_limits limits{settings.gap_patterns, settings.gap_nodes, settings.gap_cells, settings.deadline};
-    // A cheaper plan costs a unit less, which the tree's bounds, rounded up, tell within whole_slack.
-    const double target = total - settings.unit + whole_slack * settings.unit;
-    if (!patterns_within_gap(s.problem, s.types, {root.duals}, target, limits, patterns)) return {};
+    // A cheaper plan costs a unit less, give or take the rounding of its sum.
+    const double target = total - settings.unit + reduced_cost_slack * std::max(settings.unit, std::fabs(total));
+    if (!patterns_within_gap(s.problem, s.types, sets, target, limits, patterns)) return {};
     // None at all: the root's bound alone closes it, as it would the tree's root.
     if (patterns.empty()) return {true, 1};
     within_gap = static_cast<long long>(patterns.size());

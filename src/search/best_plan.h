@@ -44,6 +44,7 @@ struct best_plan_settings {
     long long gap_patterns = gap_pattern_limit;
     long long gap_nodes = gap_node_limit;
     long long gap_cells = gap_table_cells;
+    int gap_vertices = gap_dual_vertices;  // vertices of the root's duals the listing averages
     long long tree_exact_states = ::tree_exact_states;
     long long tree_exact_nodes = ::tree_exact_nodes;
     // Before the tree, subset-row cuts on the relaxation (cuts.h): at most so many rounds (0: none)

@@ -34,7 +34,8 @@ std::vector<double> suffix_table(const std::vector<long long>& weight, const std
 }
 
 // One set of duals on one roll type: each position's worth, the table of what the positions after
-// can add, and the least a pattern within the gap is worth.
+// can add (empty where the cells allow none: the pattern found is tested alone), and the least a
+// pattern within the gap is worth.
 struct gap_test {
     std::vector<double> worth;
     std::vector<double> table;
@@ -63,9 +64,11 @@ struct gap_search {
             return;
         }
         for (std::size_t d = 0; d < tests.size(); ++d)
-            if (values[d] + tests[d].table[t * width + room] < tests[d].least) return;
+            if (!tests[d].table.empty() && values[d] + tests[d].table[t * width + room] < tests[d].least) return;
         if (t == type.size()) {
             if (path.empty()) return;
+            for (std::size_t d = 0; d < tests.size(); ++d)
+                if (values[d] < tests[d].least) return;
             if (static_cast<long long>(found->size()) >= limits->patterns) {
                 stopped = true;
                 return;
@@ -114,10 +117,10 @@ bool patterns_within_gap(const problem_data& problem, const std::vector<roll_typ
                          std::vector<pattern>& patterns) {
     patterns.clear();
     if (has_demand_ranges(problem) || binding_knife_limit(problem) > 0) return false;
-    std::vector<gap_duals> all = duals;
-    all.push_back(material_duals(problem, types));
+    std::vector<gap_duals> all{material_duals(problem, types)};
+    all.insert(all.end(), duals.begin(), duals.end());
     // Each bound as its sums give it, give or take their rounding: a bound a hair above the target
-    // (a perfect packing's, computed as 132.0000001) may be the target itself.
+    // (a perfect packing's, computed as 132.00000000000011) may be the target itself.
     std::vector<double> gaps;
     for (const gap_duals& d : all) {
         if (d.demand.empty()) continue;
@@ -145,10 +148,9 @@ bool patterns_within_gap(const problem_data& problem, const std::vector<roll_typ
             g.weight.push_back(scaled.weights[i]);
             g.bound.push_back(problem.demands[i]);
         }
-        if (static_cast<double>(g.type.size() + 1) * static_cast<double>(g.width) * static_cast<double>(all.size()) >
-            static_cast<double>(limits.cells))
-            return false;
+        const double table_cells = static_cast<double>(g.type.size() + 1) * static_cast<double>(g.width);
         std::size_t next = 0;  // the gap of each set of duals with any, in order
+        std::size_t tables = 0;
         for (const gap_duals& d : all) {
             if (d.demand.empty()) continue;
             // Reduced cost cost - (y . a + mu) / rho at most the gap; the margin only widens the set.
@@ -157,7 +159,14 @@ bool patterns_within_gap(const problem_data& problem, const std::vector<roll_typ
             const double least = d.rho * (rt.cost - gaps[next++]) - mu;
             test.least = least - reduced_cost_slack * std::max(1.0, std::fabs(least));
             for (int i : g.type) test.worth.push_back(std::max(0.0, d.demand[i]));
-            test.table = suffix_table(g.weight, test.worth, g.bound, scaled.capacity);
+            // The material's and the first duals' tables bound the search; the others' only where
+            // the cells allow them, else those duals test each pattern found.
+            if (static_cast<double>(tables + 1) * table_cells <= static_cast<double>(limits.cells)) {
+                test.table = suffix_table(g.weight, test.worth, g.bound, scaled.capacity);
+                ++tables;
+            } else if (tables < 2) {
+                return false;
+            }
             g.tests.push_back(std::move(test));
         }
         g.values.assign(g.tests.size(), 0.0);

@@ -23,7 +23,9 @@ struct gap_duals {
 struct gap_limits {
     long long patterns = 0;  // patterns it may return
     long long nodes = 0;     // branches of its search, over every roll type
-    long long cells = 0;     // entries of its bounding tables, all duals together, per roll type
+    long long cells = 0;     // entries of its bounding tables, all duals together, per roll type:
+                             // the material's and the first duals' must fit, the others' get one
+                             // while they do and test each pattern found where they do not
     const deadline_point* deadline = nullptr;  // none where null
 };
 

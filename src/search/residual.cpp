@@ -181,6 +181,30 @@ search_state make_search_state(std::FILE* out, const problem_data& problem, cons
     return s;
 }
 
+bool price_gap_duals(search_state& s, bounded_pricing& pricing, gap_duals& d, const deadline_point* deadline) {
+    const int n = s.problem.item_count;
+    std::vector<int> counts;
+    double rho = 0;
+    for (std::size_t k = 0; k < s.types.size(); ++k) {
+        if (!has_stock(s, static_cast<int>(k))) continue;
+        pricing.masked = d.demand;
+        for (int i : pricing.too_wide[k]) pricing.masked[i] = 0.0;
+        const pricing_result priced =
+            price_bounded_pattern(pricing.rolls[k], pricing.masked.data(), s.residual, counts, pricing.workspaces[k], deadline);
+        if (!solve_succeeded(priced.status) || !priced.exact) return false;
+        const double mu = k < d.stock.size() && s.remaining[k] >= 0 ? d.stock[k] : 0.0;
+        rho = std::max(rho, pricing_ratio(s.types[k], priced.value, mu));
+    }
+    if (!(rho > 0) || rho == HUGE_VAL) return false;
+    double open = 0;
+    for (int i = 1; i <= n; ++i) open += static_cast<double>(s.residual[i]) * d.demand[i];
+    for (std::size_t k = 0; k < s.types.size() && k < d.stock.size(); ++k)
+        if (s.remaining[k] >= 0) open += static_cast<double>(s.remaining[k]) * d.stock[k];
+    d.rho = rho;
+    d.bound = open / rho;
+    return true;
+}
+
 bool residual_left(const search_state& s) {
     for (int i = 1; i <= s.problem.item_count; ++i)
         if (s.residual[i] > 0) return true;
@@ -350,7 +374,8 @@ int solve_residual(search_state& s, const best_plan_settings& settings, bounded_
     if (node) set_scaling(model.get(), SCALE_NONE);
     for (int i = 1; i <= n; ++i) {
         if (!set_constr_type(model.get(), i, GE)) return refuse(s, "set_constr_type");
-        if (!set_rh(model.get(), i, static_cast<double>(s.residual[i]))) return refuse(s, "set_rh");
+        const double raise = node && node->raise ? (*node->raise)[i] : 0.0;
+        if (!set_rh(model.get(), i, static_cast<double>(s.residual[i]) + raise)) return refuse(s, "set_rh");
     }
     for (int k = 0; k < types; ++k) {
         if (!stock_rows[k]) continue;
@@ -529,12 +554,13 @@ int solve_residual(search_state& s, const best_plan_settings& settings, bounded_
                 }
                 if (lower) *lower = std::max(*lower, open / rho);
             }
-            const bool proven = bound_proven_at(z, rho, node ? settings.unit : guide_unit);
+            const bool priced_out = node && node->priced_out;
+            const bool proven = priced_out ? !(rho >= 1 + priced_out_slack) : bound_proven_at(z, rho, node ? settings.unit : guide_unit);
             // A tree's node is priced to its end (its bound is only as good as its pricing), the
             // iterations of each solve and the tree's count of nodes bounding it; a pattern its model
             // holds already ends that roll type's pricing there.
             for (int k = 0; k < types && !proven && (node || priced_here < residual_column_limit(s)); ++k) {
-                if (!(worth[k] >= pricing_threshold)) continue;
+                if (!(worth[k] >= (priced_out ? 1 + priced_out_slack : pricing_threshold))) continue;
                 pattern p = pattern_of_counts(counts[k]);
                 p.roll_type = k;
                 // An excluded pattern priced again ends its roll type's pricing: the relaxation is

@@ -97,10 +97,22 @@ struct node_solve {
     // Per column, the most rolls of it the node's plans may cut in all (the fixed ones included);
     // below 0, or past the vector's end, no bound. Null for none.
     const std::vector<long long>* upper = nullptr;
+    // The relaxation of the gap's duals (gap_patterns.h): each demand row's right-hand side raised
+    // by so much (indexed 1..n; null for none), which takes the simplex to another vertex of the
+    // duals, and every pass priced until no pattern is worth more than its cost by more than the
+    // sums' rounding: a bound short of the optimum by pricing_threshold lets through every pattern
+    // of a reduced cost below that share, more than 300,000 of them on ANI_402_10000_NR_23.
+    const std::vector<double>* raise = nullptr;
+    bool priced_out = false;
 };
 int solve_residual(search_state& s, const best_plan_settings& settings, bounded_pricing& pricing,
                    const std::vector<int>& excluded, std::vector<double>& x, double& value,
                    node_solve* node = nullptr, residual_basis* warm = nullptr, double* lower = nullptr);
+
+// The pricing value of duals d (demand and stock, as gap_duals holds them) over every pattern of the
+// residual problem, in d.rho, and their bound on its plans, in d.bound: false where a knapsack was
+// not exact or failed.
+bool price_gap_duals(search_state& s, bounded_pricing& pricing, gap_duals& d, const deadline_point* deadline);
 
 // Whether the fixed rolls leave any demand open.
 bool residual_left(const search_state& s);

@@ -602,3 +602,49 @@ TEST(BestPlan, TimeLimitBoundsTheWholeRun) {
 
 }  // namespace
 
+
+// The pricing of a set of gap duals (the average of several vertices is priced so, its rho not
+// taken on trust): rho is the most any pattern of any roll type with rolls left is worth per unit
+// of its cost, its stock dual added, against every pattern listed one by one, and the bound the
+// open demand and the stock left under the duals over it; by the table and by lp_solve's search.
+TEST(SearchState, PricesGapDualsOverEveryPattern) {
+    std::mt19937 random(5);
+    const std::vector<roll_type> kinds[] = {{{100, 1, -1}}, {{100, 1, -1}, {80, 1, 3}}, {{100, 1, -1}, {120, 2, -1}}};
+    for (int seed = 0; seed < 60; ++seed) {
+        const int n = std::uniform_int_distribution<int>(2, 5)(random);
+        std::vector<double> widths;
+        std::vector<int> demands;
+        for (int i = 0; i < n; ++i) {
+            widths.push_back(std::uniform_int_distribution<int>(12, 70)(random));
+            demands.push_back(std::uniform_int_distribution<int>(1, 4)(random));
+        }
+        const problem_data problem = make_instance(100, 0, widths, demands);
+        const std::vector<roll_type>& types = kinds[seed % 3];
+        std::vector<pattern> patterns;
+        captured_output out;
+        const std::vector<double> no_labels;
+        search_state s = make_search_state(out.file(), problem, types, no_labels, nullptr, patterns);
+        update_residual(s);
+        bounded_pricing pricing = make_bounded_pricing(problem, types, seed % 2 == 0);
+        gap_duals d;
+        d.demand.assign(n + 1, 0.0);
+        for (int i = 1; i <= n; ++i) d.demand[i] = std::uniform_real_distribution<double>(0, 1.5)(random) * widths[i - 1] / 100;
+        d.stock.assign(types.size(), 0.0);
+        for (std::size_t k = 0; k < types.size(); ++k)
+            if (limited(types[k])) d.stock[k] = -std::uniform_real_distribution<double>(0, 0.4)(random);
+        double rho = 0;
+        for (std::size_t k = 0; k < types.size(); ++k)
+            for (const std::vector<int>& c : all_patterns(problem, types[k].width, problem.demands)) {
+                double value = d.stock[k];
+                for (int i = 0; i < n; ++i) value += c[i] * d.demand[i + 1];
+                rho = std::max(rho, value / types[k].cost);
+            }
+        double open = 0;
+        for (int i = 1; i <= n; ++i) open += demands[i - 1] * d.demand[i];
+        for (std::size_t k = 0; k < types.size(); ++k)
+            if (limited(types[k])) open += types[k].count * d.stock[k];
+        ASSERT_TRUE(price_gap_duals(s, pricing, d, nullptr)) << seed;
+        EXPECT_NEAR(d.rho, rho, 1e-12 * rho) << seed;
+        EXPECT_NEAR(d.bound, open / rho, 1e-9) << seed;
+    }
+}

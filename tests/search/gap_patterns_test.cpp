@@ -134,7 +134,7 @@ TEST(GapPatterns, ClaimNothingPastTheirLimitsOrOutsideTheArgument) {
     EXPECT_TRUE(patterns_within_gap(p, types, {d}, 2, {1000, 100000, 100000, nullptr}, found));
     EXPECT_TRUE(found.empty());
     d.bound = 3;
-    EXPECT_TRUE(patterns_within_gap(p, types, {d}, 3 - 1e-9, {1000, 100000, 100000, nullptr}, found));
+    EXPECT_TRUE(patterns_within_gap(p, types, {d}, 3 - 1e-11, {1000, 100000, 100000, nullptr}, found));
     EXPECT_FALSE(found.empty());
     problem_data ranged = p;
     ranged.max_demands = {0, 4, 5, 6};
@@ -142,4 +142,82 @@ TEST(GapPatterns, ClaimNothingPastTheirLimitsOrOutsideTheArgument) {
     problem_data knives = p;
     knives.max_pieces = 2;
     EXPECT_FALSE(patterns_within_gap(knives, types, {d}, 4, {1000, 100000, 100000, nullptr}, found));
+}
+
+// Under several sets of duals the listing is what every set's test leaves, whether each set bounds
+// the search by its own table or, past the cells, only tests the patterns found: on random
+// instances and random feasible duals (each scaled by its own rho), against the brute-force filter
+// of every pattern. Where the cells allow only the material's and the first set's tables, a listing
+// that skipped the other sets' tests lists patterns outside the gap; the trials count how often the
+// intersection is smaller than the first set's listing alone, so that the case is exercised.
+TEST(GapPatterns, UnderSeveralDualsAreWhatEverySetLeaves) {
+    std::mt19937 random(11);
+    int narrower = 0, untabled = 0;
+    for (int trial = 0; trial < 200; ++trial) {
+        const int n = std::uniform_int_distribution<int>(2, 5)(random);
+        std::vector<double> widths;
+        std::vector<int> demands;
+        for (int i = 0; i < n; ++i) {
+            widths.push_back(std::uniform_int_distribution<int>(12, 70)(random));
+            demands.push_back(std::uniform_int_distribution<int>(1, 4)(random));
+        }
+        const problem_data p = make_instance(100, 0, widths, demands);
+        const std::vector<roll_type> types = file_roll_only(p);
+        const std::vector<std::vector<int>> every = all_patterns(p, 100, p.demands);
+        std::vector<gap_duals> sets(3);
+        for (gap_duals& d : sets) {
+            d.demand.assign(n + 1, 0.0);
+            for (int i = 1; i <= n; ++i)
+                d.demand[i] = std::uniform_real_distribution<double>(0.5, 1.3)(random) * widths[i - 1] / 100;
+            d.stock.assign(1, 0.0);
+            d.rho = 0;
+            for (const std::vector<int>& c : every) {
+                double value = 0;
+                for (int i = 0; i < n; ++i) value += c[i] * d.demand[i + 1];
+                d.rho = std::max(d.rho, value);
+            }
+            d.bound = 0;
+            for (int i = 1; i <= n; ++i) d.bound += p.demands[i] * d.demand[i];
+            d.bound /= d.rho;
+        }
+        double highest = 0;
+        for (const gap_duals& d : sets) highest = std::max(highest, d.bound);
+        const double target = highest + std::uniform_real_distribution<double>(0, 0.6)(random);
+        // Two tables (the material's and the first set's) or every one.
+        const bool all_tabled = trial % 2 == 0;
+        const long long cells = all_tabled ? 1000000 : 2LL * (n + 1) * 101;
+        untabled += !all_tabled;
+        std::vector<pattern> found, first_alone;
+        ASSERT_TRUE(patterns_within_gap(p, types, sets, target, {1000000, 10000000, cells, nullptr}, found)) << trial;
+        ASSERT_TRUE(patterns_within_gap(p, types, {sets[0]}, target, {1000000, 10000000, 1000000, nullptr}, first_alone))
+            << trial;
+        std::set<std::vector<int>> listed;
+        for (const pattern& q : found) {
+            std::vector<int> counts(n, 0);
+            for (const piece_count& c : q.pieces) counts[c.type - 1] = c.count;
+            EXPECT_TRUE(listed.insert(counts).second) << trial << ": a pattern listed twice";
+        }
+        gap_duals material;
+        material.demand.assign(n + 1, 0.0);
+        material.rho = 1;
+        material.bound = 0;
+        for (int i = 1; i <= n; ++i) {
+            material.demand[i] = widths[i - 1] / 100;
+            material.bound += demands[i - 1] * material.demand[i];
+        }
+        for (const std::vector<int>& c : every) {
+            double worst = reduced_cost(types[0], 0, c, material) - (target - material.bound);
+            for (const gap_duals& d : sets) worst = std::max(worst, reduced_cost(types[0], 0, c, d) - (target - d.bound));
+            const bool in = listed.count(c) > 0;
+            if (worst < -1e-6) {
+                EXPECT_TRUE(in) << trial << ": a pattern within every gap left out";
+            } else if (worst > 1e-6) {
+                EXPECT_FALSE(in) << trial << ": a pattern outside some gap listed (" << (all_tabled ? "tabled" : "untabled") << ")";
+            }
+        }
+        EXPECT_LE(found.size(), first_alone.size()) << trial;
+        narrower += !all_tabled && found.size() < first_alone.size();
+    }
+    EXPECT_GT(untabled, 0);
+    EXPECT_GT(narrower, 10);
 }
