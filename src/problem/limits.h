@@ -205,14 +205,21 @@ constexpr long long tree_exact_nodes = 1000000;
 // 0.6 s). Where more patterns lie within the gap their listing is cut short at gap_pattern_limit
 // and the tree over every pattern runs instead. The listing's search, about 10 ns a branch, found
 // 200,000 patterns within 3 million branches where they were that many (ANI_402_10000_NR_23);
-// its tables are one entry per type and capacity for each set of duals (two: the relaxation's and
-// the material's), 3.8 million on ANI_402_10000_NR_23.
+// its tables are one entry per type and capacity for each set of duals that gets one (the
+// material's and the first set's always), 4.6 million for those two on ANI_402_10000_NR_45 (37 MB).
 constexpr long long gap_pattern_limit = 5000;
 constexpr long long gap_node_limit = 10000000;
 constexpr long long gap_table_cells = 8388608;
 // The listing's duals besides the root relaxation's: the average of gap_dual_vertices vertices of its
 // duals, each solve priced out (no pattern worth more than its cost by priced_out_slack), all but
-// the first with each demand raised by up to gap_dual_raise (MEASUREMENTS).
+// the first with each demand raised by up to gap_dual_raise. Patterns listed with 0, 1, 2, 4 and 8
+// vertices: Hard28_BPP175 more than 5,000 up to 4, 379 with 8 (its tree of 8,000 nodes, and one of
+// 33,625, does not close); ANI_402_10000_NR_23 more than 5,000, then 1,516, 1,433, 1,432, 1,322 and
+// ANI_402_10000_NR_45 more than 5,000, then 401, 297, 253, 243 (each tree closes in about 260
+// nodes from one vertex on); Hard28_BPP14 572, 572, 551, 538, 505 and Belov53NIRUP_12000108_0035
+// 507, 507, 495, 488, 488, both proven throughout. Raises of at most 10^-3 left Hard28_BPP175's
+// eight vertices more than 5,000 patterns, 10^-2 379, 10^-1 429, 0.5 4,571. A solve took 0.03 s
+// on Hard28_BPP175, 0.5 s on the ANI instances, and left rho within 10^-11 of 1 on all of them.
 constexpr int gap_dual_vertices = 8;
 constexpr double gap_dual_raise = 1e-2;
 constexpr double priced_out_slack = 1e-11;
