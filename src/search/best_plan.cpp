@@ -252,7 +252,7 @@ bool dive(search_state& s, const best_plan_settings& settings, bounded_pricing& 
 // Returns the tree's result with the patterns it searched (none where there were too many to list);
 // a call lp_solve refuses ends it (in s.refused).
 tree_result search_within_gap(search_state& s, const best_plan_settings& settings, bounded_pricing& pricing,
-                              std::vector<double>& best, double& total, long long& within_gap) {
+                              double target, std::vector<double>& best, double& total, long long& within_gap) {
     within_gap = 0;
     if (settings.tree_nodes < 1) return {};
     best_plan_settings root_settings = settings;
@@ -267,7 +267,7 @@ tree_result search_within_gap(search_state& s, const best_plan_settings& setting
     if (failed(s.refused) || !solve_succeeded(status)) return {};
     std::vector<pattern> patterns;
     const gap_limits limits{settings.gap_patterns, settings.gap_nodes, settings.gap_cells, settings.deadline};
-    if (!patterns_within_gap(s.problem, s.types, {root.duals}, total - settings.unit, limits, patterns)) return {};
+    if (!patterns_within_gap(s.problem, s.types, {root.duals}, target, limits, patterns)) return {};
     // None at all: the root's bound alone closes it, as it would the tree's root.
     if (patterns.empty()) return {true, 1};
     within_gap = static_cast<long long>(patterns.size());
@@ -380,10 +380,20 @@ outcome search_best_plan(std::FILE* out, const problem_data& problem, const std:
     // with the duals of the patterns before them).
     tree_result tree;
     long long within_gap = 0;
-    if (settings.tree && settings.gap_patterns > 0 && settings.price && coarse_unit && !exhaustive && !cuts.proven && !best.empty() &&
+    if (settings.tree && settings.gap_patterns > 0 && settings.price && !exhaustive && !cuts.proven && !best.empty() &&
         !at_bound(total, settings) && settings.bound <= settings.tree_rolls * std::max(cheapest, noise_slack) &&
         !past_deadline(settings.deadline)) {
-        tree = search_within_gap(s, settings, pricing, best, total, within_gap);
+        if (coarse_unit) {
+            tree = search_within_gap(s, settings, pricing, total - settings.unit, best, total, within_gap);
+        } else if (types.size() > 1) {
+            // Finer units: a cheaper plan costs at most the largest total whole rolls add up to below
+            // the plan in hand, and the tree's nodes close against that.
+            best_plan_settings lattice = settings;
+            lattice.lattice = true;
+            const double below = largest_total_below(types, total);
+            const double target = below > -HUGE_VAL ? below : total - slack(settings);
+            tree = search_within_gap(s, lattice, pricing, target, best, total, within_gap);
+        }
         if (failed(s.refused)) return s.refused;
     }
     // Where none of these proves the plan, the search tree: exhausted, it proves the plan it ends with.

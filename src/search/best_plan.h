@@ -42,6 +42,9 @@ struct best_plan_settings {
     // (gap_patterns.h), where they number at most gap_patterns, found within gap_nodes branches
     // and tables of gap_cells entries.
     long long gap_patterns = gap_pattern_limit;
+    // The tree's nodes close where their bound lies above the largest total whole rolls add up to
+    // below the plan in hand (largest_total_below), where costs are finer than the cheapest roll.
+    bool lattice = false;
     long long gap_nodes = gap_node_limit;
     long long gap_cells = gap_table_cells;
     long long tree_exact_states = ::tree_exact_states;
