@@ -245,8 +245,9 @@ bool dive(search_state& s, const best_plan_settings& settings, bounded_pricing& 
 }
 
 // The tree over the patterns within the gap (gap_patterns.h): the root's relaxation, priced to its
-// end, gives the duals; every plan cheaper than the one in hand (best, of cost total) cuts only
-// patterns whose reduced cost under them fits between its cost and the bound, and where those are
+// end, gives the duals; every plan cheaper than the one in hand (best, of cost total), which costs
+// at most target, cuts only patterns whose reduced cost under them fits between target and the
+// bound, and where those are
 // few the tree over them alone, priced no further, closes its nodes on bounds that count every
 // column's upper bound. A better plan it finds replaces best, its patterns added to the search's.
 // Returns the tree's result with the patterns it searched (none where there were too many to list);
@@ -384,7 +385,10 @@ outcome search_best_plan(std::FILE* out, const problem_data& problem, const std:
         !at_bound(total, settings) && settings.bound <= settings.tree_rolls * std::max(cheapest, noise_slack) &&
         !past_deadline(settings.deadline)) {
         if (coarse_unit) {
-            tree = search_within_gap(s, settings, pricing, total - settings.unit, best, total, within_gap);
+            // A cheaper plan costs a unit less, which the tree's bounds, rounded up, tell within
+            // whole_slack.
+            const double target = total - settings.unit + whole_slack * settings.unit;
+            tree = search_within_gap(s, settings, pricing, target, best, total, within_gap);
         } else if (types.size() > 1) {
             // Finer units: a cheaper plan costs at most the largest total whole rolls add up to below
             // the plan in hand, and the tree's nodes close against that.

@@ -116,10 +116,14 @@ bool patterns_within_gap(const problem_data& problem, const std::vector<roll_typ
     if (has_demand_ranges(problem) || binding_knife_limit(problem) > 0) return false;
     std::vector<gap_duals> all = duals;
     all.push_back(material_duals(problem, types));
+    // Each bound as its sums give it, give or take their rounding: a bound a hair above the target
+    // (a perfect packing's, computed as 132.0000001) may be the target itself.
+    std::vector<double> gaps;
     for (const gap_duals& d : all) {
         if (d.demand.empty()) continue;
         if (!(d.rho > 0) || d.rho == HUGE_VAL || !(d.bound > -HUGE_VAL)) return false;
-        if (!(target >= d.bound)) return true;  // no plan costs so little: none cuts any pattern
+        gaps.push_back(target - d.bound + reduced_cost_slack * std::max(1.0, std::fabs(d.bound)));
+        if (!(gaps.back() >= 0)) return true;  // no plan costs so little: none cuts any pattern
     }
     const int n = problem.item_count;
     long long nodes = 0;
@@ -144,13 +148,13 @@ bool patterns_within_gap(const problem_data& problem, const std::vector<roll_typ
         if (static_cast<double>(g.type.size() + 1) * static_cast<double>(g.width) * static_cast<double>(all.size()) >
             static_cast<double>(limits.cells))
             return false;
+        std::size_t next = 0;  // the gap of each set of duals with any, in order
         for (const gap_duals& d : all) {
             if (d.demand.empty()) continue;
-            // Reduced cost cost - (y . a + mu) / rho at most target - bound; the margin only widens
-            // the set.
+            // Reduced cost cost - (y . a + mu) / rho at most the gap; the margin only widens the set.
             gap_test test;
             const double mu = k < d.stock.size() ? std::min(0.0, d.stock[k]) : 0.0;
-            const double least = d.rho * (rt.cost - (target - d.bound)) - mu;
+            const double least = d.rho * (rt.cost - gaps[next++]) - mu;
             test.least = least - reduced_cost_slack * std::max(1.0, std::fabs(least));
             for (int i : g.type) test.worth.push_back(std::max(0.0, d.demand[i]));
             test.table = suffix_table(g.weight, test.worth, g.bound, scaled.capacity);

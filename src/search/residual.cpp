@@ -121,13 +121,13 @@ bool price_around(search_state& s, bounded_pricing& pricing, int k, const double
 }
 // The bound of a tree's node whose model holds every pattern its plans may cut: under the duals y and
 // mu of its last solve, each column worth (y . a + mu) / cost; rho the most a column without an
-// upper bound is worth, and every other column's rolls left u each lowering the bound by
-// u * (worth / rho - 1) where that is above 0. Every plan of the node then costs at least
+// upper bound is worth, and every column with one, u rolls, lowering the bound by
+// u * cost * (worth / rho - 1) where that is above 0 (a column bounded to no rolls, which only
+// carries a basis over, lowers nothing). Every plan of the node then costs at least
 // (open . y + stock left . mu) / rho less those: a bound that holds whatever lp_solve's solve
 // returned. False where lp_solve has no duals to give.
-template <typename rolls_left_of>
 bool bound_by_columns(const search_state& s, lprec* model, const std::vector<int>& columns,
-                      const std::vector<int>& stock_rows, const rolls_left_of& rolls_left, node_solve& node) {
+                      const std::vector<int>& stock_rows, node_solve& node) {
     double* lp_duals = nullptr;
     if (!get_ptr_dual_solution(model, &lp_duals) || !lp_duals) return false;
     const int n = s.problem.item_count;
@@ -139,19 +139,21 @@ bool bound_by_columns(const search_state& s, lprec* model, const std::vector<int
         for (const piece_count& c : p.pieces) value += c.count * y(c.type);
         return pricing_ratio(s.types[p.roll_type], value, mu(p.roll_type));
     };
+    const double infinite = get_infinite(model);
+    auto upper = [&](std::size_t c) { return get_upbo(model, static_cast<int>(c) + 1); };
     double rho = 0;
-    for (int j : columns)
-        if (j >= 0 && rolls_left(j) < 0) rho = std::max(rho, worth(j));
+    for (std::size_t c = 0; c < columns.size(); ++c)
+        if (columns[c] >= 0 && upper(c) >= infinite) rho = std::max(rho, worth(columns[c]));
     if (!(rho > 0) || rho == HUGE_VAL) return true;
     double open = 0;
     for (int i = 1; i <= n; ++i) open += static_cast<double>(s.residual[i]) * y(i);
     for (std::size_t k = 0; k < s.types.size(); ++k)
         if (stock_rows[k]) open += static_cast<double>(s.remaining[k]) * mu(static_cast<int>(k));
     double bound = open / rho;
-    for (int j : columns) {
-        if (j < 0 || rolls_left(j) <= 0) continue;
-        const double over = worth(j) / rho - 1;
-        if (over > 0) bound -= static_cast<double>(rolls_left(j)) * over * s.types[s.patterns[j].roll_type].cost;
+    for (std::size_t c = 0; c < columns.size(); ++c) {
+        if (columns[c] < 0 || upper(c) >= infinite || !(upper(c) > 0)) continue;
+        const double over = worth(columns[c]) / rho - 1;
+        if (over > 0) bound -= upper(c) * over * s.types[s.patterns[columns[c]].roll_type].cost;
     }
     node.bound = std::max(node.bound, bound);
     return true;
@@ -455,7 +457,7 @@ int solve_residual(search_state& s, const best_plan_settings& settings, bounded_
         if (!solve_succeeded(status)) return status;
         bool priced_one = false;
         if (s.complete && node) {
-            if (!bound_by_columns(s, model.get(), columns, stock_rows, rolls_left, *node)) return refuse(s, "get_ptr_dual_solution");
+            if (!bound_by_columns(s, model.get(), columns, stock_rows, *node)) return refuse(s, "get_ptr_dual_solution");
         } else if (settings.price && s.pricing && !past_deadline(settings.deadline) && !dive_work_spent(s, settings)) {
             double* lp_duals = nullptr;
             if (!get_ptr_dual_solution(model.get(), &lp_duals) || !lp_duals) return refuse(s, "get_ptr_dual_solution");

@@ -129,9 +129,13 @@ TEST(GapPatterns, ClaimNothingPastTheirLimitsOrOutsideTheArgument) {
         EXPECT_FALSE(patterns_within_gap(p, types, {d}, 4, c.limits, found)) << c.name;
         EXPECT_TRUE(found.empty()) << c.name;
     }
-    // A target below the bound: no plan costs so little, so none cuts any pattern.
+    // A target below the bound: no plan costs so little, so none cuts any pattern. A hair below it
+    // may be the bound itself, as its sums are rounded: the patterns at the bound are listed.
     EXPECT_TRUE(patterns_within_gap(p, types, {d}, 2, {1000, 100000, 100000, nullptr}, found));
     EXPECT_TRUE(found.empty());
+    d.bound = 3;
+    EXPECT_TRUE(patterns_within_gap(p, types, {d}, 3 - 1e-9, {1000, 100000, 100000, nullptr}, found));
+    EXPECT_FALSE(found.empty());
     problem_data ranged = p;
     ranged.max_demands = {0, 4, 5, 6};
     EXPECT_FALSE(patterns_within_gap(ranged, types, {d}, 4, {1000, 100000, 100000, nullptr}, found));
