@@ -256,6 +256,13 @@ tree_result search_within_gap(search_state& s, const best_plan_settings& setting
                               double target, std::vector<double>& best, double& total, long long& within_gap) {
     within_gap = 0;
     if (settings.tree_nodes < 1) return {};
+    std::vector<pattern> patterns;
+    // Where the material's duals alone leave too many patterns, the root's solve priced to its end
+    // is not paid: with costs by width the relaxation is nearly always the material's bound.
+    if (settings.material_gap_patterns > 0) {
+        const gap_limits material{settings.material_gap_patterns, settings.gap_nodes, settings.gap_cells, settings.deadline};
+        if (!patterns_within_gap(s.problem, s.types, {}, target, material, patterns)) return {};
+    }
     best_plan_settings root_settings = settings;
     root_settings.dive_work = LLONG_MAX;
     s.pricing = true;
@@ -266,7 +273,6 @@ tree_result search_within_gap(search_state& s, const best_plan_settings& setting
     double value = 0;
     const int status = solve_residual(s, root_settings, pricing, {}, x, value, &root);
     if (failed(s.refused) || !solve_succeeded(status)) return {};
-    std::vector<pattern> patterns;
     const gap_limits limits{settings.gap_patterns, settings.gap_nodes, settings.gap_cells, settings.deadline};
     if (!patterns_within_gap(s.problem, s.types, {root.duals}, target, limits, patterns)) return {};
     // None at all: the root's bound alone closes it, as it would the tree's root.
@@ -394,6 +400,9 @@ outcome search_best_plan(std::FILE* out, const problem_data& problem, const std:
             // the plan in hand, and the tree's nodes close against that.
             best_plan_settings lattice = settings;
             lattice.lattice = true;
+            lattice.gap_patterns = settings.fine_gap_patterns;
+            lattice.material_gap_patterns = settings.fine_material_gap_patterns;
+            lattice.tree_exact_states = std::min(settings.tree_exact_states, settings.fine_tree_exact_states);
             const double below = largest_total_below(types, total);
             const double target = below > -HUGE_VAL ? below : total - slack(settings);
             tree = search_within_gap(s, lattice, pricing, target, best, total, within_gap);
