@@ -94,7 +94,8 @@ def run_one(binary, path, options, limit):
     return status, done.stdout.decode(errors="replace"), wall, peak
 
 
-TREE_NODES = re.compile(r"\n(?:Proof: the search tree, every node closed \(|Search tree: )(\d+) nodes")
+TREE_NODES = re.compile(r"\n(?:Proof: the search tree(?: over the \d+ patterns a cheaper plan may cut)?, every node "
+                        r"closed \(|Search tree: )(\d+) nodes")
 
 
 def parse(out):
@@ -155,20 +156,22 @@ def command_run(args):
     os.makedirs(args.out, exist_ok=True)
     write_table(os.path.join(args.out, "run.tsv"), header, rows)
 
-    lines = ["%-8s %8s %8s %8s %8s %8s %8s %8s %10s %10s %10s %10s" % (
+    # A plan proven above the known optimum is a false proof: counted on its own, never to be above 0.
+    lines = ["%-8s %8s %8s %8s %8s %8s %8s %8s %10s %10s %10s %10s %12s" % (
         "option", "runs", "finished", "at_opt", "within_1", "proven", "by_tree", "by_cuts", "mean_over%", "max_over",
-        "median_s", "peak_MiB")]
+        "median_s", "peak_MiB", "false_proofs")]
     for name in args.options.split(","):
         mine = [r for r in rows if r["option"] == name]
         done = [r for r in mine if r.get("rolls")]
         over = [100.0 * r["over"] / int(r["optimum"]) for r in done]
-        lines.append("%-8s %8d %8d %8d %8d %8d %8d %8d %10.1f %10s %10.2f %10.1f" % (
+        lines.append("%-8s %8d %8d %8d %8d %8d %8d %8d %10.1f %10s %10.2f %10.1f %12d" % (
             name, len(mine), len(done), sum(1 for r in done if r["over"] == 0), sum(1 for r in done if r["over"] <= 1),
             sum(1 for r in done if r.get("verdict") == "proven"), sum(1 for r in done if r.get("proof") == "tree"),
             sum(1 for r in done if r.get("proof") == "cuts"),
             statistics.mean(over) if over else 0.0, max((r["over"] for r in done), default="-"),
             statistics.median(float(r["wall_s"]) for r in mine) if mine else 0.0,
-            max((r["peak_kib"] for r in mine), default=0) / 1024.0))
+            max((r["peak_kib"] for r in mine), default=0) / 1024.0,
+            sum(1 for r in done if r.get("verdict") == "proven" and r["over"] != 0)))
     summary = "\n".join(lines) + "\n"
     with open(os.path.join(args.out, "run-summary.txt"), "w") as f:
         f.write(summary)
