@@ -65,51 +65,39 @@ void or_shifted(std::vector<std::uint64_t>& bits, long long by) {
     }
 }
 
-}  // namespace
-
-double least_cost_at_or_above(const std::vector<roll_type>& types, double bound, double& unit) {
-    unit = 0;
-    // Every cost a whole multiple v_k of 1 / S, up to an error e_k in v_k that no plan of the rolls
-    // that matter (fewer than cost no more than the bound plus the dearest roll) adds up to a
-    // thousandth of a multiple: each plan's total is then a whole number of them, within that.
-    double scale = 1;
+// The costs as whole multiples of one measure: type k's is value[k] measures, a measure being
+// measure / scale of cost; `error`, in 1 / scale of cost, the most their rounding adds up to over any plan
+// that costs at most `ceiling`. False where the costs are not all whole multiples of 1 / S for an S
+// up to lattice_scale_limit, or where that error could reach a thousandth of a measure: below it,
+// every such plan's total is a whole number of measures.
+bool cost_lattice(const std::vector<roll_type>& types, double ceiling, std::vector<long long>& value, double& scale,
+                  long long& measure, double& error) {
+    scale = 1;
     for (const roll_type& type : types) {
-        if (!(type.cost >= 0) || !std::isfinite(type.cost)) return -HUGE_VAL;
+        if (!(type.cost >= 0) || !std::isfinite(type.cost)) return false;
         const double k = lattice_denominator(type.cost);
-        if (!(k > 0)) return -HUGE_VAL;
+        if (!(k > 0)) return false;
         scale = scale / static_cast<double>(std::gcd(static_cast<long long>(scale), static_cast<long long>(k))) * k;
-        if (!(scale <= lattice_scale_limit)) return -HUGE_VAL;
+        if (!(scale <= lattice_scale_limit)) return false;
     }
-    if (!(bound * scale < 1e15)) return -HUGE_VAL;
-    double dearest = 0;
-    for (const roll_type& type : types) dearest = std::max(dearest, type.cost);
-    std::vector<long long> value;
-    long long measure = 0;
-    double error = 0;
+    if (!(ceiling * scale < 1e15)) return false;
+    value.clear();
+    measure = 0;
+    error = 0;
     for (const roll_type& type : types) {
         const double scaled = type.cost * scale;
         value.push_back(std::llround(scaled));
         measure = std::gcd(measure, value.back());
-        if (type.cost > 0) error += (std::max(bound, 0.0) + dearest) / type.cost * std::fabs(scaled - static_cast<double>(value.back()));
+        if (type.cost > 0) error += std::max(ceiling, 0.0) / type.cost * std::fabs(scaled - static_cast<double>(value.back()));
     }
-    if (measure == 0 || !(error <= 1e-3)) return -HUGE_VAL;
-    // In multiples of the measure, as round_up_to_unit rounds.
-    const double least = std::max(0.0, std::ceil((bound * scale - error) / static_cast<double>(measure) - whole_slack));
-    long long top = -1;  // the largest total to look at
-    for (std::size_t k = 0; k < types.size(); ++k) {
-        value[k] /= measure;
-        if (value[k] > 0 && !limited(types[k])) top = top < 0 ? value[k] : std::min(top, value[k]);
-    }
-    if (top >= 0) {
-        // The next multiple of an unlimited roll's value lies less than one value above.
-        top += static_cast<long long>(least) - 1;
-    } else {
-        double all = 0;
-        for (std::size_t k = 0; k < types.size(); ++k) all += static_cast<double>(types[k].count) * static_cast<double>(value[k]);
-        if (all < least) return -HUGE_VAL;
-        top = static_cast<long long>(std::min(all, least + static_cast<double>(lattice_total_limit)));
-    }
-    if (!(top < lattice_total_limit)) return -HUGE_VAL;
+    if (measure == 0 || !(error <= 1e-3)) return false;
+    for (long long& v : value) v /= measure;
+    return true;
+}
+
+// Bit t set where whole rolls (none more often than its count) add up to t units, for t up to top.
+std::vector<std::uint64_t> reachable_totals(const std::vector<roll_type>& types, const std::vector<long long>& value,
+                                            long long top) {
     std::vector<std::uint64_t> reach(static_cast<std::size_t>(top / 64 + 1), 0);
     reach[0] = 1;
     for (std::size_t k = 0; k < types.size(); ++k) {
@@ -123,14 +111,65 @@ double least_cost_at_or_above(const std::vector<roll_type>& types, double bound,
             rolls -= taken;
         }
     }
+    return reach;
+}
+
+bool reached(const std::vector<std::uint64_t>& reach, long long t) {
+    return reach[static_cast<std::size_t>(t / 64)] >> (t % 64) & 1;
+}
+
+}  // namespace
+
+double least_cost_at_or_above(const std::vector<roll_type>& types, double bound, double& unit) {
+    unit = 0;
+    double dearest = 0;
+    for (const roll_type& type : types) dearest = std::max(dearest, type.cost);
+    // The plans that matter cost less than the bound plus the dearest roll.
+    std::vector<long long> value;
+    double scale = 1, error = 0;
+    long long measure = 0;
+    if (!cost_lattice(types, std::max(bound, 0.0) + dearest, value, scale, measure, error)) return -HUGE_VAL;
+    // In multiples of the measure, as round_up_to_unit rounds.
+    const double least = std::max(0.0, std::ceil((bound * scale - error) / static_cast<double>(measure) - whole_slack));
+    long long top = -1;  // the largest total to look at
+    for (std::size_t k = 0; k < types.size(); ++k)
+        if (value[k] > 0 && !limited(types[k])) top = top < 0 ? value[k] : std::min(top, value[k]);
+    if (top >= 0) {
+        // The next multiple of an unlimited roll's value lies less than one value above.
+        top += static_cast<long long>(least) - 1;
+    } else {
+        double all = 0;
+        for (std::size_t k = 0; k < types.size(); ++k) all += static_cast<double>(types[k].count) * static_cast<double>(value[k]);
+        if (all < least) return -HUGE_VAL;
+        top = static_cast<long long>(std::min(all, least + static_cast<double>(lattice_total_limit)));
+    }
+    if (!(top < lattice_total_limit)) return -HUGE_VAL;
+    const std::vector<std::uint64_t> reach = reachable_totals(types, value, top);
     for (long long t = static_cast<long long>(least); t <= top; ++t)
-        if (reach[static_cast<std::size_t>(t / 64)] >> (t % 64) & 1) {
+        if (reached(reach, t)) {
             const double cost = static_cast<double>(t) * static_cast<double>(measure) / scale;
             // Past the dearest roll above the bound the error above was not bounded.
             if (!(cost <= std::max(bound, 0.0) + dearest)) return -HUGE_VAL;
             unit = static_cast<double>(measure) / scale;
             return cost;
         }
+    return -HUGE_VAL;
+}
+
+double largest_total_below(const std::vector<roll_type>& types, double cost) {
+    std::vector<long long> value;
+    double scale = 1, error = 0;
+    long long measure = 0;
+    if (!std::isfinite(cost) || !cost_lattice(types, cost, value, scale, measure, error)) return -HUGE_VAL;
+    // The largest whole number of measures strictly below cost, as round_up_to_unit rounds: a cost
+    // within whole_slack of a measure (after the rounding error) above one is on it.
+    const double below = std::ceil((cost * scale - error) / static_cast<double>(measure) - whole_slack) - 1;
+    if (below < 0) return -HUGE_VAL;
+    if (!(below < static_cast<double>(lattice_total_limit))) return -HUGE_VAL;
+    const long long top = static_cast<long long>(below);
+    const std::vector<std::uint64_t> reach = reachable_totals(types, value, top);
+    for (long long t = top; t >= 0; --t)
+        if (reached(reach, t)) return static_cast<double>(t) * static_cast<double>(measure) / scale;
     return -HUGE_VAL;
 }
 

@@ -66,6 +66,12 @@ double common_cost_unit(const std::vector<roll_type>& types);
 // lattice_total_limit, or where no total reaches the bound.
 double least_cost_at_or_above(const std::vector<roll_type>& types, double bound, double& unit);
 
+// The largest total whole rolls of the types add up to (none cut more often than its count) below
+// `cost`: the most a plan cheaper than one of that cost can cost. -HUGE_VAL where the costs have no
+// such measure (as above), where cost is more than lattice_total_limit measures, or where no total
+// lies below it.
+double largest_total_below(const std::vector<roll_type>& types, double cost);
+
 // x rounded up to the next multiple of unit (within whole_slack of a unit below it counts as on it); x
 // itself where unit is 0.
 double round_up_to_unit(double x, double unit);

@@ -223,6 +223,29 @@ constexpr long long gap_table_cells = 8388608;
 constexpr int gap_dual_vertices = 8;
 constexpr double gap_dual_raise = 1e-2;
 constexpr double priced_out_slack = 1e-11;
+// With several roll types and costs finer than the cheapest roll's (costs by width), a cheaper plan
+// costs at most the largest total whole rolls add up to below the plan in hand, and the patterns
+// within that gap are those of a few width units of waste. On bench/run stock's 180 runs, with the
+// root relaxation's duals and the material's: 20 runs proven before the tree, 102 with more than
+// 1,000,000 such patterns (or more than the branches or cells above to find them), the other 58 a
+// median of 64,506 (11 at most 5,000, 25 at most 30,000). Trees of 8,000 nodes over 5,000 to
+// 30,000 patterns took 1.0 to 26.5 s and found cheaper plans in 11 of 12 such runs. Over the whole
+// benchmark, side by side with the main it started from: at 30,000 patterns (60,000 below), 14 / 14
+// proven against 11 / 9 and 18 plans cheaper, none dearer, but a median time ratio of 3.00 / 3.00
+// against 2.25 / 2.36; at 20,000 (40,000 below), 13 / 13 proven, 13 cheaper, none dearer, 2.49 /
+// 2.57 against 1.98 / 2.22 (unlimited / limited). The root's solve, priced to its end, added a
+// median 0.09 s to each run whose listing then failed: the material's duals alone are listed first
+// (7 to 23 ms where they fail), and the root is solved only where they leave at most
+// fine_material_gap_pattern_limit. On the 25 runs where both duals left at most 30,000 these left as
+// many or more (up to 46 times), and more than 1,000,000 on three (Hard28_BPP716, Hard28_BPP742,
+// Belov_gau3, where both left 865 to 7,295: BPP742's proof and gau3's cheaper plan are lost).
+// The tree's nodes are solved exactly only where the open demand makes at most
+// gap_tree_exact_states states: at the tree's 100,000, Scholl1_N1C3W4_B and a user instance with
+// three more widths each ran past 60 s in those searches; at 1,000 they took 2.2 s and 0.8 s, and
+// the trees that closed closed as before.
+constexpr long long fine_gap_pattern_limit = 20000;
+constexpr long long gap_tree_exact_states = 1000;
+constexpr long long fine_material_gap_pattern_limit = 40000;
 // How far below the gap's edge a pattern's worth may fall and still be taken, relative to it: the
 // duals' sums are rounded, and a pattern taken in excess only widens the search. Sums of at most
 // 10^5 terms of one sign err by less than 10^5 * 2^-53, about 10^-11, of their size; at 10^-7 the

@@ -294,15 +294,23 @@ bool gap_dual_sets(search_state& s, const best_plan_settings& settings, bounded_
 
 // The tree over the patterns within the gap (gap_patterns.h): the root's relaxation, priced to its
 // end, gives the duals (with gap_dual_sets' others); every plan cheaper than the one in hand (best,
-// of cost total) cuts only patterns whose reduced cost under each fits between its cost and their
-// bound, and where those are few the tree over them alone, priced no further, closes its nodes on
-// bounds that count every column's upper bound. A better plan it finds replaces best, its patterns added to the search's.
+// of cost total), which costs at most target, cuts only patterns whose reduced cost under each fits
+// between target and their bound, and where those are few the tree over them alone, priced no
+// further, closes its nodes on bounds that count every column's upper bound. A better plan it finds
+// replaces best, its patterns added to the search's.
 // Returns the tree's result with the patterns it searched (none where there were too many to list);
 // a call lp_solve refuses ends it (in s.refused).
 tree_result search_within_gap(search_state& s, const best_plan_settings& settings, bounded_pricing& pricing,
-                              std::vector<double>& best, double& total, long long& within_gap) {
+                              double target, std::vector<double>& best, double& total, long long& within_gap) {
     within_gap = 0;
     if (settings.tree_nodes < 1) return {};
+    std::vector<pattern> patterns;
+    // Where the material's duals alone leave too many patterns, the root's solve priced to its end
+    // is not paid: with costs by width the relaxation is nearly always the material's bound.
+    if (settings.material_gap_patterns > 0) {
+        const gap_limits material{settings.material_gap_patterns, settings.gap_nodes, settings.gap_cells, settings.deadline};
+        if (!patterns_within_gap(s.problem, s.types, {}, target, material, patterns)) return {};
+    }
     best_plan_settings root_settings = settings;
     root_settings.dive_work = LLONG_MAX;
     s.pricing = true;
@@ -315,10 +323,7 @@ tree_result search_within_gap(search_state& s, const best_plan_settings& setting
     if (failed(s.refused) || !solve_succeeded(status)) return {};
     std::vector<gap_duals> sets;
     if (!gap_dual_sets(s, root_settings, pricing, root.duals, sets)) return {};
-    std::vector<pattern> patterns;
     const gap_limits limits{settings.gap_patterns, settings.gap_nodes, settings.gap_cells, settings.deadline};
-    // A cheaper plan costs a unit less, give or take the rounding of its sum.
-    const double target = total - settings.unit + reduced_cost_slack * std::max(settings.unit, std::fabs(total));
     if (!patterns_within_gap(s.problem, s.types, sets, target, limits, patterns)) return {};
     // None at all: the root's bound alone closes it, as it would the tree's root.
     if (patterns.empty()) return {true, 1};
@@ -432,10 +437,30 @@ outcome search_best_plan(std::FILE* out, const problem_data& problem, const std:
     // with the duals of the patterns before them).
     tree_result tree;
     long long within_gap = 0;
-    if (settings.tree && settings.gap_patterns > 0 && settings.price && coarse_unit && !exhaustive && !cuts.proven && !best.empty() &&
+    if (settings.tree && settings.gap_patterns > 0 && settings.price && !exhaustive && !cuts.proven && !best.empty() &&
         !at_bound(total, settings) && settings.bound <= settings.tree_rolls * std::max(cheapest, noise_slack) &&
         !past_deadline(settings.deadline)) {
-        tree = search_within_gap(s, settings, pricing, best, total, within_gap);
+        if (coarse_unit) {
+            // A cheaper plan costs a unit less, which the tree's bounds, rounded up, tell within
+            // whole_slack.
+            // A cheaper plan costs a unit less, give or take the rounding of its sum.
+            const double target = total - settings.unit + reduced_cost_slack * std::max(settings.unit, std::fabs(total));
+            tree = search_within_gap(s, settings, pricing, target, best, total, within_gap);
+        } else if (types.size() > 1) {
+            // Finer units: a cheaper plan costs at most the largest total whole rolls add up to below
+            // the plan in hand, and the tree's nodes close against that.
+            best_plan_settings lattice = settings;
+            lattice.lattice = true;
+            lattice.gap_patterns = settings.fine_gap_patterns;
+            lattice.material_gap_patterns = settings.fine_material_gap_patterns;
+            lattice.tree_exact_states = std::min(settings.tree_exact_states, settings.fine_tree_exact_states);
+            // Its gap is a few width units of waste, not the zero of a perfect packing: the root's
+            // duals alone, as they were measured there.
+            lattice.gap_vertices = 0;
+            const double below = largest_total_below(types, total);
+            const double target = below > -HUGE_VAL ? below : total - slack(settings);
+            tree = search_within_gap(s, lattice, pricing, target, best, total, within_gap);
+        }
         if (failed(s.refused)) return s.refused;
     }
     // Where none of these proves the plan, the search tree: exhausted, it proves the plan it ends with.

@@ -42,6 +42,17 @@ struct best_plan_settings {
     // (gap_patterns.h), where they number at most gap_patterns, found within gap_nodes branches
     // and tables of gap_cells entries.
     long long gap_patterns = gap_pattern_limit;
+    // Where costs are finer than the cheapest roll's, the tree over the patterns within the gap (run
+    // where gap_patterns is above 0) may search up to fine_gap_patterns of them, its nodes solved
+    // exactly below fine_tree_exact_states states, and closes its nodes where their bound lies
+    // above the largest total whole rolls add up to below the plan in hand (lattice).
+    long long fine_gap_patterns = fine_gap_pattern_limit;
+    long long fine_tree_exact_states = gap_tree_exact_states;
+    bool lattice = false;
+    // Above 0, the tree over the patterns within the gap runs only where the material's duals alone
+    // leave at most so many (fine_material_gap_patterns where costs are fine; none where coarse).
+    long long material_gap_patterns = 0;
+    long long fine_material_gap_patterns = fine_material_gap_pattern_limit;
     long long gap_nodes = gap_node_limit;
     long long gap_cells = gap_table_cells;
     int gap_vertices = gap_dual_vertices;  // vertices of the root's duals the listing averages

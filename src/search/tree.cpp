@@ -25,9 +25,26 @@ struct decision {
     residual_basis basis;  // the parent's last basis, the child's start; kept for right children only
 };
 
+// What closes a node: with settings.lattice, the most a plan cheaper than the one in hand can cost,
+// the largest total whole rolls add up to below its cost, found again whenever that cost falls.
+struct close_test {
+    const best_plan_settings& settings;
+    const std::vector<roll_type>& types;
+    double total = HUGE_VAL;  // the cost `below` was found for
+    double below = -HUGE_VAL; // -HUGE_VAL where the totals have no measure to find it by
+};
+
 // Whether no plan of cost at least `bound` is cheaper than the plan in hand, of cost total.
-bool closes(double bound, double total, const best_plan_settings& settings) {
+bool closes(double bound, double total, close_test& test) {
+    const best_plan_settings& settings = test.settings;
     if (total == HUGE_VAL || bound == -HUGE_VAL) return false;
+    if (settings.lattice) {
+        if (test.total != total) {
+            test.total = total;
+            test.below = largest_total_below(test.types, total);
+        }
+        if (test.below > -HUGE_VAL && bound - cost_tolerance(bound) > test.below) return true;
+    }
     if (settings.unit > 0) return round_up_to_unit(bound, settings.unit) > total - settings.unit / 2;
     return bound >= total - cost_tolerance(total);
 }
@@ -148,11 +165,12 @@ tree_result search_tree(search_state& s, const best_plan_settings& settings, bou
     residual_basis basis;
     bool complete = true;  // no node was left without its subtree searched
     bool spent = false;    // the node budget or the deadline ended the search
+    close_test test{settings, s.types};
     for (std::size_t level = 0; level < waiting.size() && !spent; ++level) {
         for (std::size_t next = 0; next < waiting[level].size() && !spent; ++next) {
             const int start = waiting[level][next];
             double bound = start < 0 ? -HUGE_VAL : decisions[start].bound;
-            if (closes(bound, total, settings)) continue;
+            if (closes(bound, total, test)) continue;
             rebuild_node(s, decisions, start, upper);
             basis = start < 0 ? residual_basis{} : std::move(decisions[start].basis);
             int parent = start;
@@ -196,7 +214,7 @@ tree_result search_tree(search_state& s, const best_plan_settings& settings, bou
                                 total = cost;
                             }
                         }
-                        if (!closes(bound, total, settings)) {
+                        if (!closes(bound, total, test)) {
                             column = branching_column(s, x);
                             if (column < 0) complete = false;
                         }

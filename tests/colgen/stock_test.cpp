@@ -242,8 +242,8 @@ TEST(MultiStock, SearchTreeProvesACostAboveTheBound) {
 // Stock counts multiply the exact search's states. Where they make too many and the instance on
 // unlimited stock does not, that search's cheapest plan, which no plan within the counts beats,
 // proves the plan where it keeps within them, and proves nothing where the counts bind; with no
-// exact search at all the first is not proven (the relaxation's bound lies below both). Where the
-// counts bind, the dives' plan repacked is the cheapest, and counts of one roll each leave so few
+// exact search at all the relaxation's bound lies below both, and the first is proven by the tree
+// over the patterns within the gap below the plan's cost. Where the counts bind, the dives' plan repacked is the cheapest, and counts of one roll each leave so few
 // sums of whole rolls' costs that the least at or above the bound proves it.
 TEST(MultiStock, LimitedStockProvenByTheSearchOnUnlimitedStock) {
     struct relaxed_case {
@@ -253,7 +253,7 @@ TEST(MultiStock, LimitedStockProvenByTheSearchOnUnlimitedStock) {
         proof_kind otherwise;
     };
     const relaxed_case cases[] = {
-        {"counts the cheapest plan keeps within", 5, true, proof_kind::none},
+        {"counts the cheapest plan keeps within", 5, true, proof_kind::tree},
         {"counts that bind", 1, false, proof_kind::least_cost},
     };
     const problem_data p = make_instance(100, 0, {45, 36, 31, 14}, {3, 4, 2, 6});  // 420 states
@@ -327,10 +327,10 @@ TEST(MultiStock, CostUnit) {
     }
 }
 
-// The least cost whole rolls add up to at or above a bound, against every count of rolls: costs by
-// width over rolls of no decimal unit, decimal costs, limited counts that leave gaps, a roll of no
-// cost, bounds on a total, a hair above one, below nothing; and costs of no small common measure,
-// which find nothing.
+// The least cost whole rolls add up to at or above a bound, and the largest strictly below it and
+// below that least (a plan's cost), against every count of rolls: costs by width over rolls of no
+// decimal unit, decimal costs, limited counts that leave gaps, a roll of no cost, bounds on a total,
+// a hair above one, below nothing; and costs of no small common measure, which find nothing.
 TEST(MultiStock, LeastCostIsTheLeastSumOfWholeRolls) {
     struct lattice_case {
         const char* name;
@@ -338,6 +338,7 @@ TEST(MultiStock, LeastCostIsTheLeastSumOfWholeRolls) {
         std::vector<long long> counts;  // below 0: unlimited
         double bound;
         bool found;
+        bool measured = true;  // the costs have a small common measure
     };
     std::vector<lattice_case> cases = {
         {"by width over 150", {1, 108 / 150.0, 152 / 150.0}, {-1, -1, -1}, 47.1867, true},
@@ -350,13 +351,13 @@ TEST(MultiStock, LeastCostIsTheLeastSumOfWholeRolls) {
         {"no total reaches the bound", {1, 1.3}, {2, 3}, 6.5, false},
         {"a roll of no cost", {1, 0, 1.25}, {-1, -1, 1}, 2.1, true},
         {"a bound below nothing", {1, 1.25}, {-1, -1}, -3, true},
-        {"no small common measure", {1, M_PI / 3}, {-1, -1}, 5, false},
+        {"no small common measure", {1, M_PI / 3}, {-1, -1}, 5, false, false},
     };
     std::mt19937 rng(7);
     auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
     for (int i = 0; i < 200; ++i) {
         const double roll = pick(7, 400);
-        lattice_case c{"generated", {1}, {-1}, 0, true};
+        lattice_case c{"generated", {1}, {-1}, 0, true, true};
         for (int k = pick(1, 3); k > 0; --k) {
             c.costs.push_back(pick(static_cast<int>(roll * 0.7), static_cast<int>(roll * 1.3)) / roll);
             c.counts.push_back(pick(0, 2) == 0 ? -1 : pick(0, 6));
@@ -369,18 +370,37 @@ TEST(MultiStock, LeastCostIsTheLeastSumOfWholeRolls) {
         std::vector<roll_type> types;
         for (std::size_t k = 0; k < c.costs.size(); ++k) types.push_back({10, c.costs[k], c.counts[k]});
         // Every count of each type up to 40 rolls (what these bounds need), or its limit.
-        double least = HUGE_VAL;
+        std::vector<double> totals;
         std::vector<long long> n(types.size(), 0);
         for (;;) {
             double cost = 0;
             for (std::size_t k = 0; k < types.size(); ++k) cost += static_cast<double>(n[k]) * types[k].cost;
-            if (cost >= c.bound - 1e-9 * std::max(1.0, c.bound)) least = std::min(least, cost);
+            totals.push_back(cost);
             std::size_t k = 0;
             while (k < types.size() && ++n[k] > (limited(types[k]) ? types[k].count : 40)) n[k++] = 0;
             if (k == types.size()) break;
         }
+        auto at_or_above = [&](double x) {
+            double least = HUGE_VAL;
+            for (double t : totals)
+                if (t >= x - 1e-9 * std::max(1.0, std::fabs(x))) least = std::min(least, t);
+            return least;
+        };
+        auto below = [&](double x) {
+            double most = -HUGE_VAL;
+            for (double t : totals)
+                if (t < x - 1e-9 * std::max(1.0, std::fabs(x))) most = std::max(most, t);
+            return most;
+        };
+        const double least = at_or_above(c.bound);
         std::string label = std::string(c.name) + ": bound " + width_text(c.bound) + ", costs";
         for (const roll_type& t : types) label += " " + width_text(t.cost) + " x" + std::to_string(t.count);
+        for (double x : {c.bound, least}) {
+            if (x == HUGE_VAL) continue;
+            const double most = largest_total_below(types, x);
+            if (!c.measured || below(x) == -HUGE_VAL) EXPECT_EQ(most, -HUGE_VAL) << label << ", below " << x;
+            else EXPECT_NEAR(most, below(x), 1e-9) << label << ", below " << x;
+        }
         double unit = -1;
         const double found = least_cost_at_or_above(types, c.bound, unit);
         if (!c.found || least == HUGE_VAL) {
@@ -448,6 +468,63 @@ TEST(MultiStock, LeastCostProvesOnlyTheCheapestPlan) {
     EXPECT_GE(cases, 100);
     EXPECT_GE(lifted, 20);
     EXPECT_GE(proven, 10);
+}
+
+// Generated tiny instances with two or three roll types and costs finer than a roll's (by width, or
+// fractional decimals), limited in part, each solved exhaustively, with the exact search off (and in
+// half the cases the dives cut short): where
+// neither the bound nor the least cost whole rolls add up to proves the plan, the tree over the
+// patterns within the gap below the largest total under the plan's cost closes every node only where
+// the plan is the cheapest.
+TEST(MultiStock, TreeWithinTheGapProvesOnlyTheCheapestPlan) {
+    int within_gap = 0, cases = 0;
+    for (unsigned seed = 1; seed <= 400; ++seed) {
+        std::mt19937 rng(seed);
+        auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+        const double roll = pick(9, 16);
+        const int item_types = 3 + static_cast<int>(seed % 4);
+        std::vector<double> widths;
+        std::vector<int> demands;
+        for (int i = 0; i < item_types; ++i) {
+            widths.push_back(pick(2, 9));
+            demands.push_back(pick(1, 4));
+        }
+        const problem_data p = make_instance(roll, 0, widths, demands);
+        std::vector<roll_type> others;
+        const bool by_width = seed % 3 != 0;
+        for (int k = 1 + static_cast<int>(seed % 2); k > 0; --k) {
+            const double w = pick(8, 18);
+            others.push_back({w, by_width ? w / roll : 0.05 * pick(14, 30), seed % 4 >= 2 ? pick(0, 3) : -1});
+        }
+        const std::vector<roll_type> types = roll_types(p, others);
+        const double minimum = cheapest_plan(p, types);
+        if (minimum == no_plan) continue;
+        std::string label = "seed " + std::to_string(seed) + ": roll " + width_text(roll) + ", items";
+        for (int i = 1; i <= p.item_count; ++i)
+            label += " " + width_text(p.widths[i]) + "x" + std::to_string(p.demands[i]);
+        for (const roll_type& t : types)
+            label += ", stock " + width_text(t.width) + " at " + width_text(t.cost) + " x" + std::to_string(t.count);
+        // In half the cases the dives stop at once and nothing repacks: the plan in hand is then
+        // often dearer than the cheapest, and only the tree can close the gap.
+        colgen_options options = without_exact_search();
+        if (seed % 2 == 0) {
+            options.best_plan_dive_work = 1;
+            options.repack_tries = 0;
+            label += ", poor plan in hand";
+        }
+        const stock_run run = run_stock(p, types, options);
+        ASSERT_TRUE(succeeded(run)) << label << ": " << run.shortage << run.status.error;
+        ++cases;
+        EXPECT_EQ(plan_fault(p, types, run.result), "") << label;
+        EXPECT_GE(run.result.total_cost, minimum - 1e-9) << label;
+        if (plan_proven_optimal(run.result)) {
+            EXPECT_NEAR(run.result.total_cost, minimum, 1e-9) << label << "\n" << run.out;
+        }
+        within_gap += plan_proof(run.result) == proof_kind::tree && run.result.gap_patterns > 0;
+    }
+    // The table must hold cases only the tree within the gap proves, else it tests nothing.
+    EXPECT_GE(cases, 200);
+    EXPECT_GE(within_gap, 10);
 }
 
 // The budgets of one width hold for several: the column limit and the master solve's iterations
