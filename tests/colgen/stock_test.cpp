@@ -68,6 +68,43 @@ std::vector<double> rolls_by_type(const plan& s, std::size_t types) {
 
 bool succeeded(const stock_run& run) { return run.shortage.empty() && !failed(run.status); }
 
+// A tiny instance of seed's own, with one or two roll types besides the file's roll, costs by width
+// in two seeds of three (else fractional decimals) and limited in half: its roll drawn from
+// roll_low..roll_high, base + seed % spread item types of widths 2..widest, the other rolls of
+// 8..widest_roll; label names it all for a failure's message.
+struct tiny_stock {
+    problem_data p;
+    std::vector<roll_type> types;
+    std::string label;
+};
+tiny_stock tiny_stock_case(unsigned seed, int roll_low, int roll_high, int base, int spread, int widest,
+                           int widest_roll) {
+    std::mt19937 rng(seed);
+    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    const double roll = pick(roll_low, roll_high);
+    const int item_types = base + static_cast<int>(seed % static_cast<unsigned>(spread));
+    std::vector<double> widths;
+    std::vector<int> demands;
+    for (int i = 0; i < item_types; ++i) {
+        widths.push_back(pick(2, widest));
+        demands.push_back(pick(1, 4));
+    }
+    tiny_stock c{make_instance(roll, 0, widths, demands), {}, {}};
+    std::vector<roll_type> others;
+    const bool by_width = seed % 3 != 0;
+    for (int k = 1 + static_cast<int>(seed % 2); k > 0; --k) {
+        const double w = pick(8, widest_roll);
+        others.push_back({w, by_width ? w / roll : 0.05 * pick(14, 30), seed % 4 >= 2 ? pick(0, 3) : -1});
+    }
+    c.types = roll_types(c.p, others);
+    c.label = "seed " + std::to_string(seed) + ": roll " + width_text(roll) + ", items";
+    for (int i = 1; i <= c.p.item_count; ++i)
+        c.label += " " + width_text(c.p.widths[i]) + "x" + std::to_string(c.p.demands[i]);
+    for (const roll_type& t : c.types)
+        c.label += ", stock " + width_text(t.width) + " at " + width_text(t.cost) + " x" + std::to_string(t.count);
+    return c;
+}
+
 // Each roll type priced alone, as the engine prices it: the best pattern of its roll, items it
 // cannot hold left out, whichever knapsack the options choose.
 TEST(StockPricing, EveryRollTypeGetsItsBestPattern) {
@@ -422,31 +459,12 @@ TEST(MultiStock, LeastCostIsTheLeastSumOfWholeRolls) {
 TEST(MultiStock, LeastCostProvesOnlyTheCheapestPlan) {
     int lifted = 0, proven = 0, cases = 0;
     for (unsigned seed = 1; seed <= 300; ++seed) {
-        std::mt19937 rng(seed);
-        auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
-        const double roll = pick(8, 14);
-        const int item_types = 2 + static_cast<int>(seed % 3);
-        std::vector<double> widths;
-        std::vector<int> demands;
-        for (int i = 0; i < item_types; ++i) {
-            widths.push_back(pick(2, 8));
-            demands.push_back(pick(1, 4));
-        }
-        const problem_data p = make_instance(roll, 0, widths, demands);
-        std::vector<roll_type> others;
-        const bool by_width = seed % 3 != 0;
-        for (int k = 1 + static_cast<int>(seed % 2); k > 0; --k) {
-            const double w = pick(8, 16);
-            others.push_back({w, by_width ? w / roll : 0.05 * pick(14, 30), seed % 4 >= 2 ? pick(0, 3) : -1});
-        }
-        const std::vector<roll_type> types = roll_types(p, others);
+        const tiny_stock c = tiny_stock_case(seed, 8, 14, 2, 3, 8, 16);
+        const problem_data& p = c.p;
+        const std::vector<roll_type>& types = c.types;
+        const std::string& label = c.label;
         const double minimum = cheapest_plan(p, types);
         if (minimum == no_plan) continue;
-        std::string label = "seed " + std::to_string(seed) + ": roll " + width_text(roll) + ", items";
-        for (int i = 1; i <= p.item_count; ++i)
-            label += " " + width_text(p.widths[i]) + "x" + std::to_string(p.demands[i]);
-        for (const roll_type& t : types)
-            label += ", stock " + width_text(t.width) + " at " + width_text(t.cost) + " x" + std::to_string(t.count);
         colgen_options options;
         options.best_plan = true;
         options.exact_states = 0;
@@ -479,31 +497,12 @@ TEST(MultiStock, LeastCostProvesOnlyTheCheapestPlan) {
 TEST(MultiStock, TreeWithinTheGapProvesOnlyTheCheapestPlan) {
     int within_gap = 0, cases = 0;
     for (unsigned seed = 1; seed <= 400; ++seed) {
-        std::mt19937 rng(seed);
-        auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
-        const double roll = pick(9, 16);
-        const int item_types = 3 + static_cast<int>(seed % 4);
-        std::vector<double> widths;
-        std::vector<int> demands;
-        for (int i = 0; i < item_types; ++i) {
-            widths.push_back(pick(2, 9));
-            demands.push_back(pick(1, 4));
-        }
-        const problem_data p = make_instance(roll, 0, widths, demands);
-        std::vector<roll_type> others;
-        const bool by_width = seed % 3 != 0;
-        for (int k = 1 + static_cast<int>(seed % 2); k > 0; --k) {
-            const double w = pick(8, 18);
-            others.push_back({w, by_width ? w / roll : 0.05 * pick(14, 30), seed % 4 >= 2 ? pick(0, 3) : -1});
-        }
-        const std::vector<roll_type> types = roll_types(p, others);
+        const tiny_stock c = tiny_stock_case(seed, 9, 16, 3, 4, 9, 18);
+        const problem_data& p = c.p;
+        const std::vector<roll_type>& types = c.types;
+        std::string label = c.label;
         const double minimum = cheapest_plan(p, types);
         if (minimum == no_plan) continue;
-        std::string label = "seed " + std::to_string(seed) + ": roll " + width_text(roll) + ", items";
-        for (int i = 1; i <= p.item_count; ++i)
-            label += " " + width_text(p.widths[i]) + "x" + std::to_string(p.demands[i]);
-        for (const roll_type& t : types)
-            label += ", stock " + width_text(t.width) + " at " + width_text(t.cost) + " x" + std::to_string(t.count);
         // In half the cases the dives stop at once and nothing repacks: the plan in hand is then
         // often dearer than the cheapest, and only the tree can close the gap.
         colgen_options options = without_exact_search();

@@ -23,6 +23,18 @@ double reduced_cost(const roll_type& type, int k, const std::vector<int>& counts
     return type.cost - value / d.rho;
 }
 
+// Two to five types of 12 to 70 on a roll of 100, demands of 1 to 4.
+problem_data random_instance(std::mt19937& random) {
+    const int n = std::uniform_int_distribution<int>(2, 5)(random);
+    std::vector<double> widths;
+    std::vector<int> demands;
+    for (int i = 0; i < n; ++i) {
+        widths.push_back(std::uniform_int_distribution<int>(12, 70)(random));
+        demands.push_back(std::uniform_int_distribution<int>(1, 4)(random));
+    }
+    return make_instance(100, 0, widths, demands);
+}
+
 }  // namespace
 
 // On random instances of one or two roll types (the second wider, dearer by width, limited in half
@@ -34,14 +46,10 @@ TEST(GapPatterns, AreEveryPatternWithinTheGap) {
     std::mt19937 random(7);
     int listed = 0, left_out = 0;
     for (int trial = 0; trial < 300; ++trial) {
-        const int n = std::uniform_int_distribution<int>(2, 5)(random);
-        std::vector<double> widths;
-        std::vector<int> demands;
-        for (int i = 0; i < n; ++i) {
-            widths.push_back(std::uniform_int_distribution<int>(12, 70)(random));
-            demands.push_back(std::uniform_int_distribution<int>(1, 4)(random));
-        }
-        const problem_data p = make_instance(100, 0, widths, demands);
+        const problem_data p = random_instance(random);
+        const int n = p.item_count;
+        const std::vector<double> widths(p.widths.begin() + 1, p.widths.end());
+        const std::vector<int> demands(p.demands.begin() + 1, p.demands.end());
         std::vector<roll_type> types = file_roll_only(p);
         if (trial % 2) types.push_back({150, 1.6, trial % 4 == 1 ? 2 : -1});
         gap_duals d;
@@ -154,14 +162,10 @@ TEST(GapPatterns, UnderSeveralDualsAreWhatEverySetLeaves) {
     std::mt19937 random(11);
     int narrower = 0, untabled = 0;
     for (int trial = 0; trial < 200; ++trial) {
-        const int n = std::uniform_int_distribution<int>(2, 5)(random);
-        std::vector<double> widths;
-        std::vector<int> demands;
-        for (int i = 0; i < n; ++i) {
-            widths.push_back(std::uniform_int_distribution<int>(12, 70)(random));
-            demands.push_back(std::uniform_int_distribution<int>(1, 4)(random));
-        }
-        const problem_data p = make_instance(100, 0, widths, demands);
+        const problem_data p = random_instance(random);
+        const int n = p.item_count;
+        const std::vector<double> widths(p.widths.begin() + 1, p.widths.end());
+        const std::vector<int> demands(p.demands.begin() + 1, p.demands.end());
         const std::vector<roll_type> types = file_roll_only(p);
         const std::vector<std::vector<int>> every = all_patterns(p, 100, p.demands);
         std::vector<gap_duals> sets(3);
