@@ -441,8 +441,6 @@ outcome search_best_plan(std::FILE* out, const problem_data& problem, const std:
         !at_bound(total, settings) && settings.bound <= settings.tree_rolls * std::max(cheapest, noise_slack) &&
         !past_deadline(settings.deadline)) {
         if (coarse_unit) {
-            // A cheaper plan costs a unit less, which the tree's bounds, rounded up, tell within
-            // whole_slack.
             // A cheaper plan costs a unit less, give or take the rounding of its sum.
             const double target = total - settings.unit + reduced_cost_slack * std::max(settings.unit, std::fabs(total));
             tree = search_within_gap(s, settings, pricing, target, best, total, within_gap);

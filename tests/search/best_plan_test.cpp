@@ -611,14 +611,8 @@ TEST(SearchState, PricesGapDualsOverEveryPattern) {
     std::mt19937 random(5);
     const std::vector<roll_type> kinds[] = {{{100, 1, -1}}, {{100, 1, -1}, {80, 1, 3}}, {{100, 1, -1}, {120, 2, -1}}};
     for (int seed = 0; seed < 60; ++seed) {
-        const int n = std::uniform_int_distribution<int>(2, 5)(random);
-        std::vector<double> widths;
-        std::vector<int> demands;
-        for (int i = 0; i < n; ++i) {
-            widths.push_back(std::uniform_int_distribution<int>(12, 70)(random));
-            demands.push_back(std::uniform_int_distribution<int>(1, 4)(random));
-        }
-        const problem_data problem = make_instance(100, 0, widths, demands);
+        const problem_data problem = random_small_instance(random);
+        const int n = problem.item_count;
         const std::vector<roll_type>& types = kinds[seed % 3];
         std::vector<pattern> patterns;
         captured_output out;
@@ -628,7 +622,7 @@ TEST(SearchState, PricesGapDualsOverEveryPattern) {
         bounded_pricing pricing = make_bounded_pricing(problem, types, seed % 2 == 0);
         gap_duals d;
         d.demand.assign(n + 1, 0.0);
-        for (int i = 1; i <= n; ++i) d.demand[i] = std::uniform_real_distribution<double>(0, 1.5)(random) * widths[i - 1] / 100;
+        for (int i = 1; i <= n; ++i) d.demand[i] = std::uniform_real_distribution<double>(0, 1.5)(random) * problem.widths[i] / 100;
         d.stock.assign(types.size(), 0.0);
         for (std::size_t k = 0; k < types.size(); ++k)
             if (limited(types[k])) d.stock[k] = -std::uniform_real_distribution<double>(0, 0.4)(random);
@@ -640,7 +634,7 @@ TEST(SearchState, PricesGapDualsOverEveryPattern) {
                 rho = std::max(rho, value / types[k].cost);
             }
         double open = 0;
-        for (int i = 1; i <= n; ++i) open += demands[i - 1] * d.demand[i];
+        for (int i = 1; i <= n; ++i) open += problem.demands[i] * d.demand[i];
         for (std::size_t k = 0; k < types.size(); ++k)
             if (limited(types[k])) open += types[k].count * d.stock[k];
         ASSERT_TRUE(price_gap_duals(s, pricing, d, nullptr)) << seed;

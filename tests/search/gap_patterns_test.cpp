@@ -23,16 +23,18 @@ double reduced_cost(const roll_type& type, int k, const std::vector<int>& counts
     return type.cost - value / d.rho;
 }
 
-// Two to five types of 12 to 70 on a roll of 100, demands of 1 to 4.
-problem_data random_instance(std::mt19937& random) {
-    const int n = std::uniform_int_distribution<int>(2, 5)(random);
-    std::vector<double> widths;
-    std::vector<int> demands;
-    for (int i = 0; i < n; ++i) {
-        widths.push_back(std::uniform_int_distribution<int>(12, 70)(random));
-        demands.push_back(std::uniform_int_distribution<int>(1, 4)(random));
+// The material's duals as the listing forms them on a roll of 100 at cost 1: each piece worth its
+// width over 100.
+gap_duals material_duals(const problem_data& p) {
+    gap_duals material;
+    material.demand.assign(p.item_count + 1, 0.0);
+    material.rho = 1;
+    material.bound = 0;
+    for (int i = 1; i <= p.item_count; ++i) {
+        material.demand[i] = p.widths[i] / 100;
+        material.bound += p.demands[i] * material.demand[i];
     }
-    return make_instance(100, 0, widths, demands);
+    return material;
 }
 
 }  // namespace
@@ -46,15 +48,13 @@ TEST(GapPatterns, AreEveryPatternWithinTheGap) {
     std::mt19937 random(7);
     int listed = 0, left_out = 0;
     for (int trial = 0; trial < 300; ++trial) {
-        const problem_data p = random_instance(random);
+        const problem_data p = random_small_instance(random);
         const int n = p.item_count;
-        const std::vector<double> widths(p.widths.begin() + 1, p.widths.end());
-        const std::vector<int> demands(p.demands.begin() + 1, p.demands.end());
         std::vector<roll_type> types = file_roll_only(p);
         if (trial % 2) types.push_back({150, 1.6, trial % 4 == 1 ? 2 : -1});
         gap_duals d;
         d.demand.assign(n + 1, 0.0);
-        for (int i = 1; i <= n; ++i) d.demand[i] = std::uniform_real_distribution<double>(0, 1.3)(random) * widths[i - 1] / 100;
+        for (int i = 1; i <= n; ++i) d.demand[i] = std::uniform_real_distribution<double>(0, 1.3)(random) * p.widths[i] / 100;
         d.stock.assign(types.size(), 0.0);
         for (std::size_t k = 0; k < types.size(); ++k)
             if (limited(types[k])) d.stock[k] = -std::uniform_real_distribution<double>(0, 0.3)(random);
@@ -73,14 +73,7 @@ TEST(GapPatterns, AreEveryPatternWithinTheGap) {
         for (std::size_t k = 0; k < types.size(); ++k) d.bound += limited(types[k]) ? types[k].count * d.stock[k] : 0;
         d.bound /= d.rho;
         const double target = d.bound + std::uniform_real_distribution<double>(0, 1.5)(random);
-        gap_duals material;
-        material.demand.assign(n + 1, 0.0);
-        material.rho = 1;
-        material.bound = 0;
-        for (int i = 1; i <= n; ++i) {
-            material.demand[i] = widths[i - 1] / 100;
-            material.bound += demands[i - 1] * material.demand[i];
-        }
+        const gap_duals material = material_duals(p);
 
         std::vector<pattern> found;
         ASSERT_TRUE(patterns_within_gap(p, types, {d}, target, {1000000, 10000000, 1000000, nullptr}, found)) << trial;
@@ -162,17 +155,15 @@ TEST(GapPatterns, UnderSeveralDualsAreWhatEverySetLeaves) {
     std::mt19937 random(11);
     int narrower = 0, untabled = 0;
     for (int trial = 0; trial < 200; ++trial) {
-        const problem_data p = random_instance(random);
+        const problem_data p = random_small_instance(random);
         const int n = p.item_count;
-        const std::vector<double> widths(p.widths.begin() + 1, p.widths.end());
-        const std::vector<int> demands(p.demands.begin() + 1, p.demands.end());
         const std::vector<roll_type> types = file_roll_only(p);
         const std::vector<std::vector<int>> every = all_patterns(p, 100, p.demands);
         std::vector<gap_duals> sets(3);
         for (gap_duals& d : sets) {
             d.demand.assign(n + 1, 0.0);
             for (int i = 1; i <= n; ++i)
-                d.demand[i] = std::uniform_real_distribution<double>(0.5, 1.3)(random) * widths[i - 1] / 100;
+                d.demand[i] = std::uniform_real_distribution<double>(0.5, 1.3)(random) * p.widths[i] / 100;
             d.stock.assign(1, 0.0);
             d.rho = 0;
             for (const std::vector<int>& c : every) {
@@ -201,14 +192,7 @@ TEST(GapPatterns, UnderSeveralDualsAreWhatEverySetLeaves) {
             for (const piece_count& c : q.pieces) counts[c.type - 1] = c.count;
             EXPECT_TRUE(listed.insert(counts).second) << trial << ": a pattern listed twice";
         }
-        gap_duals material;
-        material.demand.assign(n + 1, 0.0);
-        material.rho = 1;
-        material.bound = 0;
-        for (int i = 1; i <= n; ++i) {
-            material.demand[i] = widths[i - 1] / 100;
-            material.bound += demands[i - 1] * material.demand[i];
-        }
+        const gap_duals material = material_duals(p);
         for (const std::vector<int>& c : every) {
             double worst = reduced_cost(types[0], 0, c, material) - (target - material.bound);
             for (const gap_duals& d : sets) worst = std::max(worst, reduced_cost(types[0], 0, c, d) - (target - d.bound));

@@ -215,3 +215,14 @@ colgen_options without_exact_search() {
     options.tree_exact_states = 0;
     return options;
 }
+
+problem_data random_small_instance(std::mt19937& random) {
+    const int n = std::uniform_int_distribution<int>(2, 5)(random);
+    std::vector<double> widths;
+    std::vector<int> demands;
+    for (int i = 0; i < n; ++i) {
+        widths.push_back(std::uniform_int_distribution<int>(12, 70)(random));
+        demands.push_back(std::uniform_int_distribution<int>(1, 4)(random));
+    }
+    return make_instance(100, 0, widths, demands);
+}

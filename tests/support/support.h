@@ -4,6 +4,7 @@
 #include <sys/types.h>
 
 #include <cstdio>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -97,3 +98,7 @@ colgen_run run_colgen(const problem_data& p, const pattern_set& start, lprec* lp
 
 // A best-plan run with both exact searches off, so that the dives, the cuts and the tree do the work.
 colgen_options without_exact_search();
+
+// Two to five types of 12 to 70 on a roll of 100, demands of 1 to 4: small enough for every
+// pattern to be listed by brute force.
+problem_data random_small_instance(std::mt19937& random);
