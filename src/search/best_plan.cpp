@@ -405,7 +405,7 @@ outcome search_best_plan(std::FILE* out, const problem_data& problem, const std:
     // fix patterns without waste and leave what waste there is to their last rolls; over the whole
     // demand, with several widths to fill exactly, such a plan is often found at once, and then no
     // dive runs.
-    if (settings.exact_fill && !coarse_unit && types.size() > 1 && settings.least_cost > -HUGE_VAL &&
+    if (settings.exact_fill && settings.fill_work > 0 && !coarse_unit && types.size() > 1 && settings.least_cost > -HUGE_VAL &&
         (best.empty() || !at_bound(total, settings)) && !past_deadline(settings.deadline)) {
         std::fill(s.fixed.begin(), s.fixed.end(), 0);
         update_residual(s);
