@@ -56,6 +56,7 @@ struct colgen_options {
     long long tree_exact_states = ::tree_exact_states;
     // The most patterns the tree over those within the gap may search (0: no such tree).
     long long gap_patterns = gap_pattern_limit;
+    long long cover_nodes = cover_node_limit;  // the search for an exact cut over them (0: none)
     // Rounds of subset-row cuts before a best-plan run's tree (0: none).
     int cut_rounds = cut_round_limit;
     // The nodes lp_solve's pricing knapsack may search.
