@@ -55,9 +55,11 @@ lp_handle cover_model(const problem_data& problem, const std::vector<roll_type>&
     }
     set_verbose(lp.get(), 0);
     set_minim(lp.get());
-    for (int i = 1; i <= n; ++i) set_constr_type(lp.get(), i, EQ);
-    for (int row : stock_rows)
-        if (row > 0) set_constr_type(lp.get(), row, LE);
+    for (int row = 1; row <= rows; ++row)
+        if (!set_constr_type(lp.get(), row, row <= n ? EQ : LE)) {
+            refused = solver_fault("set_constr_type");
+            return {};
+        }
     double dearest = 0;
     for (const roll_type& t : types) dearest = std::max(dearest, t.cost);
     std::vector<REAL> values;
@@ -161,9 +163,14 @@ cover_result cover_exactly(const problem_data& problem, const std::vector<roll_t
         if (stranded) continue;
 
         lprec* model = lp.get();
-        for (int i = 1; i <= n; ++i) set_rh(model, i, static_cast<double>(node.open[i]));
+        bool set = true;
+        for (int i = 1; i <= n; ++i) set = set && set_rh(model, i, static_cast<double>(node.open[i]));
         for (std::size_t k = 0; k < types.size(); ++k)
-            if (stock_rows[k] > 0) set_rh(model, stock_rows[k], static_cast<double>(node.stock[k]));
+            if (stock_rows[k] > 0) set = set && set_rh(model, stock_rows[k], static_cast<double>(node.stock[k]));
+        if (!set) {
+            result.refused = solver_fault("set_rh");
+            return result;
+        }
         for (std::size_t j = 0; j < columns; ++j)
             if (!set_upbo(model, static_cast<int>(j) + 1, static_cast<double>(upper[j]))) {
                 result.refused = solver_fault("set_upbo");
