@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <memory>
 #include <vector>
 
 #include "heuristics/first_fit.h"
@@ -476,19 +478,11 @@ outcome search_over_patterns(const engine& e, lprec* lp, bool branch_and_bound, 
     return search_best_plan(e.out, e.problem, e.types, e.roll_labels, lp, fast, settings, result);
 }
 
-// A best-plan run's first whole-roll plan: first fit decreasing over the whole demand, its rolls
-// added to the master as columns (printed as the search prints its own). It is the plan the run
-// falls back on, and its columns, each a full roll of the widest pieces, spare column generation
-// the hundreds of passes a one-cut start needs before its relaxation means anything. Fills the
-// rolls per column, none where the stock runs out first.
-outcome seed_first_fit(const engine& e, master_model& model, plan& result, std::vector<double>& rolls) {
-    const problem_data& problem = e.problem;
-    lprec* lp = model.lp;
-    std::vector<long long> demand(problem.item_count + 1, 0), remaining;
-    for (int i = 1; i <= problem.item_count; ++i) demand[i] = problem.demands[i];
-    for (const roll_type& type : e.types) remaining.push_back(type.count);
-    bool complete = true;
-    const std::vector<roll_group> groups = first_fit_rolls(problem, e.types, demand, remaining, complete);
+// The rolls per column of a plan given as groups of rolls (each roll of a group cut to its
+// pattern): each pattern the master lacks is added as its next column, printed as the search prints
+// its own.
+outcome add_plan_columns(const engine& e, master_model& model, plan& result, const std::vector<roll_group>& groups,
+                         std::vector<double>& rolls) {
     rolls.assign(result.patterns.size(), 0.0);
     pattern_index known = index_patterns(result.patterns);
     for (const roll_group& group : groups) {
@@ -496,17 +490,87 @@ outcome seed_first_fit(const engine& e, master_model& model, plan& result, std::
         int j = same == known.end() ? -1 : same->second;
         if (j < 0) {
             j = static_cast<int>(result.patterns.size());
-            const outcome added = add_pattern_column(problem, e.types, lp, j + 1, group.cut);
+            const outcome added = add_pattern_column(e.problem, e.types, model.lp, j + 1, group.cut);
             if (failed(added)) return added;
-            model.upper_bounds.push_back(get_upbo(lp, j + 1));
-            report_search_pattern(e.out, problem, j + 1, group.cut, e.roll_labels);
+            if (!model.keep_bound(j + 1)) return solver_fault("set_upbo");
+            report_search_pattern(e.out, e.problem, j + 1, group.cut, e.roll_labels);
             result.patterns.push_back(group.cut);
             known.emplace(group.cut, j);
             rolls.push_back(0.0);
         }
         rolls[j] += static_cast<double>(group.rolls);
     }
+    return {};
+}
+
+// A best-plan run's first whole-roll plan: first fit decreasing over the whole demand, its rolls
+// added to the master as columns (printed as the search prints its own). It is the plan the run
+// falls back on, and its columns, each a full roll of the widest pieces, spare column generation
+// the hundreds of passes a one-cut start needs before its relaxation means anything. Fills the
+// rolls per column, none where the stock runs out first.
+outcome seed_first_fit(const engine& e, master_model& model, plan& result, std::vector<double>& rolls) {
+    const problem_data& problem = e.problem;
+    std::vector<long long> demand(problem.item_count + 1, 0), remaining;
+    for (int i = 1; i <= problem.item_count; ++i) demand[i] = problem.demands[i];
+    for (const roll_type& type : e.types) remaining.push_back(type.count);
+    bool complete = true;
+    const std::vector<roll_group> groups = first_fit_rolls(problem, e.types, demand, remaining, complete);
+    const outcome added = add_plan_columns(e, model, result, groups, rolls);
+    if (failed(added)) return added;
     if (!complete) rolls.clear();
+    return {};
+}
+
+// The roll types a best-plan run with several of them plans alone first, at most `most`: each that
+// holds every item and whose stock is unlimited or holds as many rolls as the pieces' material
+// fills, in type order (the file's roll first).
+std::vector<int> types_to_plan_alone(const problem_data& problem, const std::vector<roll_type>& types, int most) {
+    std::vector<int> chosen;
+    double material = 0;
+    for (int i = 1; i <= problem.item_count; ++i) material += problem.widths[i] * problem.demands[i];
+    for (std::size_t k = 0; k < types.size() && static_cast<int>(chosen.size()) < most; ++k) {
+        const roll_type& type = types[k];
+        bool holds_all = true;
+        for (int i = 1; i <= problem.item_count && holds_all; ++i)
+            holds_all = fits_width(problem.widths[i], type.width);
+        if (!holds_all) continue;
+        if (limited(type) && static_cast<double>(type.count) < std::ceil(material / type.width - whole_slack)) continue;
+        chosen.push_back(static_cast<int>(k));
+    }
+    return chosen;
+}
+
+// With several roll types, the plan of each type alone (types_to_plan_alone) that costs less than
+// the plan in hand (rolls per column, empty for none) becomes it: its patterns the master lacks are
+// added as columns, printed as the search prints its own. A planner who adds roll widths expects
+// no dearer plan than one of them alone gives; and where that plan meets the several widths' bound,
+// the search ends there, proven. Each starts from the master's first `starting` columns of its type:
+// for the file's roll, the run's own starting model, as the run of that width alone starts.
+outcome seed_types_alone(const engine& e, master_model& model, plan& result, std::size_t starting,
+                         std::vector<double>& rolls) {
+    auto cost_of = [&](const std::vector<double>& x) {
+        double cost = 0;
+        for (std::size_t j = 0; j < x.size(); ++j) cost += x[j] * e.types[result.patterns[j].roll_type].cost;
+        return cost;
+    };
+    double in_hand = rolls.empty() ? HUGE_VAL : cost_of(rolls);
+    for (int k : types_to_plan_alone(e.problem, e.types, e.options.types_planned_alone)) {
+        if (past_deadline(run_deadline(e.options))) break;
+        std::vector<pattern> start;
+        for (std::size_t j = 0; j < starting; ++j)
+            if (result.patterns[j].roll_type == k) start.push_back(result.patterns[j]);
+        plan alone;
+        const outcome planned = plan_roll_type_alone(e.problem, e.types, k, start, e.options, alone);
+        if (failed(planned)) return planned;
+        if (alone.rolls.empty() || !(alone.total_cost < in_hand - cost_tolerance(alone.total_cost))) continue;
+        std::vector<roll_group> groups;
+        for (std::size_t i = 0; i < alone.patterns.size(); ++i)
+            if (alone.rolls[i] > 0) groups.push_back({alone.patterns[i], std::llround(alone.rolls[i])});
+        const outcome added = add_plan_columns(e, model, result, groups, rolls);
+        if (failed(added)) return added;
+        in_hand = alone.total_cost;
+    }
+    if (!rolls.empty()) rolls.resize(result.patterns.size(), 0.0);
     return {};
 }
 
@@ -644,6 +708,39 @@ void settle_plan(std::FILE* out, const problem_data& problem, const std::vector<
         report_search_pattern(out, problem, static_cast<int>(j) + 1, result.patterns[j], roll_labels);
 }
 
+outcome plan_roll_type_alone(const problem_data& problem, const std::vector<roll_type>& types, int k,
+                             const std::vector<pattern>& start, const colgen_options& options, plan& alone) {
+    alone = plan{};
+    // Its report, lp_solve's included, goes nowhere: the run prints only the patterns it takes.
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> silent(std::fopen("/dev/null", "w"), std::fclose);
+    if (!silent) return {};
+    problem_data on_roll = problem;
+    on_roll.roll_width = types[k].width;
+    const std::vector<roll_type> one = file_roll_only(on_roll);
+    pattern_set columns;
+    for (pattern p : start) {
+        p.roll_type = 0;
+        columns.upper_bounds.push_back(pattern_upper_bound(on_roll, p));
+        columns.patterns.push_back(std::move(p));
+    }
+    outcome refused;
+    lp_handle lp = build_master_model(on_roll, columns, one, &refused);
+    if (!lp) return refused;
+    colgen_options own = options;
+    own.name_roll_widths = false;
+    const outcome solved = column_generation(silent.get(), on_roll, one, columns, lp.get(), own, alone);
+    if (failed(solved)) return solved;
+    top_up_plan(on_roll, one, alone);
+    if (!plan_fault(on_roll, one, alone).empty() ||
+        (limited(types[k]) && alone.total_rolls > static_cast<double>(types[k].count))) {
+        alone.rolls.clear();
+        return {};
+    }
+    for (pattern& p : alone.patterns) p.roll_type = k;
+    alone.total_cost = alone.total_rolls * types[k].cost;
+    return {};
+}
+
 outcome column_generation(std::FILE* out, const problem_data& problem, const std::vector<roll_type>& types,
                           const pattern_set& start, lprec* lp, const colgen_options& options, plan& result) {
     result = plan{};
@@ -674,6 +771,14 @@ outcome column_generation(std::FILE* out, const problem_data& problem, const std
         result.least_cost = least_cost_at_or_above(types, result.bound, result.least_cost_unit);
 
     if (!options.best_plan) return integer_phase(e, model, result);
+    // After the several types' own pricing, which so runs as it would without it. Planned before
+    // it, its patterns moved that pricing and the search after it, to no gain: on bench/run stock,
+    // unlimited, 17 plans came out cheaper either way; limited, 6 before against 13 after; the
+    // median time over one width's 2.71 / 3.00 before against 2.55 / 2.75 after.
+    if (types.size() > 1 && !options.stop_after_one) {
+        const outcome alone = seed_types_alone(e, model, result, start.patterns.size(), first_fit);
+        if (failed(alone)) return alone;
+    }
     const outcome searched = search_over_patterns(e, model.lp, true, true, std::move(first_fit), result);
     if (failed(searched)) return searched;
     report_integer_time(out, time_elapsed(model.lp));

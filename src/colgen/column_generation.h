@@ -57,6 +57,9 @@ struct colgen_options {
     // The most patterns the tree over those within the gap may search (0: no such tree).
     long long gap_patterns = gap_pattern_limit;
     long long cover_nodes = cover_node_limit;  // the search for an exact cut over them (0: none)
+    // With several roll types, how many of them a best-plan run plans alone first, each within this
+    // run's deadline and budgets (0: none).
+    int types_planned_alone = ::types_planned_alone;
     // Rounds of subset-row cuts before a best-plan run's tree (0: none).
     int cut_rounds = cut_round_limit;
     // The nodes lp_solve's pricing knapsack may search.
@@ -120,6 +123,14 @@ outcome solve_integer_within_budget(std::FILE* out, lprec* lp, const colgen_opti
 // stock leaves without a whole-roll plan.
 outcome column_generation(std::FILE* out, const problem_data& problem, const std::vector<roll_type>& types,
                           const pattern_set& start, lprec* lp, const colgen_options& options, plan& result);
+
+// The best plan of roll type k alone: this engine on the instance with that one roll, at 1 a roll
+// and unlimited, from the given patterns of that type, under the options (their deadline and
+// budgets), printing nothing. Leaves the plan settled (top_up_plan) in alone, its patterns of roll
+// type k and its cost in that type's; its rolls empty where it found no sound plan, or one that
+// needs more rolls than the type's stock holds.
+outcome plan_roll_type_alone(const problem_data& problem, const std::vector<roll_type>& types, int k,
+                             const std::vector<pattern>& start, const colgen_options& options, plan& alone);
 
 // The plan of column_generation made whole: settled (settle_plan), checked
 // (a plan that fails the check is the error returned), its bound held at no more than its cost, and

@@ -427,3 +427,11 @@ constexpr long long setup_group_total_work = 150000000;
 // of as many widths, 30-50% of the roll, it took 6-8 s at this many pieces and 15 s at 12,000. The
 // run refuses more.
 constexpr long long random_fill_piece_limit = 10000;
+
+// With several roll types, a "/b" run first plans so many of them alone (the file's roll first, then
+// the next that hold every item and have the stock), each within the run's own budgets. On
+// bench/run stock one, the file's roll, cost as much as the run of that width alone (156 s over
+// the 90 instances against 155 s), and found its plan on every one; lower budgets for it saved
+// nothing (the dives at a tenth of their work took 149 s and were dearer on 26 of 90, the search
+// without its tree, cuts and gap listing took 170 s and was dearer on 4).
+constexpr int types_planned_alone = 1;

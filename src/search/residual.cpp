@@ -21,20 +21,28 @@ bool fits_residual(const search_state& s, int j) {
     return true;
 }
 
+// A residual model's column entries, kept from column to column: the dives add every fitting
+// pattern to every step's model, tens of thousands of columns a run.
+struct column_entries {
+    std::vector<double> values;
+    std::vector<int> rows;
+};
+
 // The residual model's column: its roll type's cost, its pieces, 1 in its roll type's stock row.
-bool add_model_column(lprec* model, const search_state& s, const std::vector<int>& stock_rows, int j) {
+bool add_model_column(lprec* model, const search_state& s, const std::vector<int>& stock_rows, int j,
+                      column_entries& entries) {
     const int k = s.patterns[j].roll_type;
-    std::vector<double> values{s.types[k].cost};
-    std::vector<int> rows{0};
+    entries.values.assign(1, s.types[k].cost);
+    entries.rows.assign(1, 0);
     for (const piece_count& c : s.patterns[j].pieces) {
-        values.push_back(c.count);
-        rows.push_back(c.type);
+        entries.values.push_back(c.count);
+        entries.rows.push_back(c.type);
     }
     if (stock_rows[k]) {
-        values.push_back(1.0);
-        rows.push_back(stock_rows[k]);
+        entries.values.push_back(1.0);
+        entries.rows.push_back(stock_rows[k]);
     }
-    return add_columnex(model, static_cast<int>(values.size()), values.data(), rows.data());
+    return add_columnex(model, static_cast<int>(entries.values.size()), entries.values.data(), entries.rows.data());
 }
 
 // Notes the call lp_solve refused; the status of a model it has no memory for.
@@ -365,6 +373,7 @@ int solve_residual(search_state& s, const best_plan_settings& settings, bounded_
     std::vector<int> stock_rows(types, 0);
     for (int k = 0; k < types; ++k)
         if (s.remaining[k] >= 0) stock_rows[k] = ++rows;
+    column_entries entries;
     lp_handle model(make_lp(rows, 0));
     if (!model) return refuse(s, "make_lp");
     set_verbose(model.get(), 0);
@@ -382,12 +391,16 @@ int solve_residual(search_state& s, const best_plan_settings& settings, bounded_
         if (!set_constr_type(model.get(), stock_rows[k], LE)) return refuse(s, "set_constr_type");
         if (!set_rh(model.get(), stock_rows[k], static_cast<double>(s.remaining[k]))) return refuse(s, "set_rh");
     }
-    for (int j = 0; j < column_count(s); ++j) {
-        if (!fits_residual(s, j) || is_excluded(j)) continue;
-        if (!add_model_column(model.get(), s, stock_rows, j)) return refuse(s, "add_columnex");
-        columns.push_back(j);
+    for (int j = 0; j < column_count(s); ++j)
+        if (fits_residual(s, j) && !is_excluded(j)) columns.push_back(j);
+    // Room for every column at once, where lp_solve would otherwise grow its arrays column by column.
+    if (!resize_lp(model.get(), rows, static_cast<int>(columns.size() + uncovered.size())))
+        return refuse(s, "resize_lp");
+    for (std::size_t c = 0; c < columns.size(); ++c) {
+        const int j = columns[c];
+        if (!add_model_column(model.get(), s, stock_rows, j, entries)) return refuse(s, "add_columnex");
         const long long left = rolls_left(j);
-        if (left > 0 && !set_upbo(model.get(), static_cast<int>(columns.size()), static_cast<double>(left)))
+        if (left > 0 && !set_upbo(model.get(), static_cast<int>(c) + 1, static_cast<double>(left)))
             return refuse(s, "set_upbo");
     }
     if (!uncovered.empty()) {
@@ -428,7 +441,7 @@ int solve_residual(search_state& s, const best_plan_settings& settings, bounded_
             if (j < column_count(s) && position[j] >= 0) {
                 basis[r] = -(rows + 1 + position[j]);
             } else if (j < column_count(s) && node) {
-                if (!add_model_column(model.get(), s, stock_rows, j)) return refuse(s, "add_columnex");
+                if (!add_model_column(model.get(), s, stock_rows, j, entries)) return refuse(s, "add_columnex");
                 const int c = get_Ncolumns(model.get());
                 if (!set_upbo(model.get(), c, 0.0)) return refuse(s, "set_upbo");
                 columns.push_back(j);
@@ -574,7 +587,7 @@ int solve_residual(search_state& s, const best_plan_settings& settings, bounded_
                 }
                 const int j = search_column(s, p);
                 if (j < 0) return NOMEMORY;
-                if (!add_model_column(model.get(), s, stock_rows, j)) return refuse(s, "add_columnex");
+                if (!add_model_column(model.get(), s, stock_rows, j, entries)) return refuse(s, "add_columnex");
                 ++priced_here;
                 columns.push_back(j);
                 priced_one = true;

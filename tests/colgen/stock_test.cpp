@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <cmath>
 #include <random>
 
@@ -524,6 +526,199 @@ TEST(MultiStock, TreeWithinTheGapProvesOnlyTheCheapestPlan) {
     // The table must hold cases only the tree within the gap proves, else it tests nothing.
     EXPECT_GE(cases, 200);
     EXPECT_GE(within_gap, 10);
+}
+
+// A tiny instance the file's roll packs perfectly (2 to 4 rolls of 10..16, each cut into two or
+// three pieces), with one or two roll types besides it of 8..20, costs by width, limited in half:
+// the material's bound is then the file roll's plan, which the several widths' dives seldom match.
+tiny_stock perfect_packing_case(unsigned seed) {
+    std::mt19937 rng(seed);
+    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    const int roll = pick(10, 16);
+    std::vector<double> widths;
+    std::vector<int> demands;
+    for (int r = pick(2, 4); r > 0; --r) {
+        int left = roll;
+        for (int piece = pick(2, 3); piece > 1; --piece) {
+            const int w = pick(2, left - 2 * (piece - 1));
+            left -= w;
+            const auto same = std::find(widths.begin(), widths.end(), w);
+            if (same == widths.end()) {
+                widths.push_back(w);
+                demands.push_back(1);
+            } else {
+                ++demands[static_cast<std::size_t>(same - widths.begin())];
+            }
+        }
+        const auto same = std::find(widths.begin(), widths.end(), left);
+        if (same == widths.end()) {
+            widths.push_back(left);
+            demands.push_back(1);
+        } else {
+            ++demands[static_cast<std::size_t>(same - widths.begin())];
+        }
+    }
+    tiny_stock c{make_instance(roll, 0, widths, demands), {}, {}};
+    std::vector<roll_type> others;
+    for (int k = 1 + static_cast<int>(seed % 2); k > 0; --k) {
+        int w = pick(8, 20);
+        if (w == roll) ++w;
+        others.push_back({static_cast<double>(w), w / static_cast<double>(roll), seed % 4 >= 2 ? pick(0, 3) : -1});
+    }
+    c.types = roll_types(c.p, others);
+    c.label = "perfect packing " + std::to_string(seed) + ": roll " + std::to_string(roll) + ", items";
+    for (int i = 1; i <= c.p.item_count; ++i)
+        c.label += " " + width_text(c.p.widths[i]) + "x" + std::to_string(c.p.demands[i]);
+    for (const roll_type& t : c.types)
+        c.label += ", stock " + width_text(t.width) + " at " + width_text(t.cost) + " x" + std::to_string(t.count);
+    return c;
+}
+
+// Two perfect packings of the file's roll (found among the generated ones below) beside a narrower
+// roll at its cost by width, the searches cut down to the dives: alone, the several widths' dives
+// end a fraction of a roll above the file roll's plan; planned alone first, that plan is the
+// answer, and the bound, which it meets, proves it.
+TEST(MultiStock, PerfectPackingOfTheFileRollIsPlannedAloneFirst) {
+    struct packing_case {
+        double roll;
+        std::vector<double> widths;
+        std::vector<int> demands;
+        double other;  // width of the other roll, at its cost by width, two in stock
+    };
+    const packing_case cases[] = {
+        {12, {10, 2, 8, 6, 3}, {2, 4, 1, 1, 2}, 10},
+        {10, {2, 6, 8, 3, 5}, {4, 1, 1, 1, 1}, 8},
+    };
+    for (const packing_case& c : cases) {
+        const problem_data p = make_instance(c.roll, 0, c.widths, c.demands);
+        const std::vector<roll_type> types = roll_types(p, {{c.other, c.other / c.roll, 2}});
+        const double minimum = cheapest_plan(p, types);
+        ASSERT_EQ(minimum, cheapest_plan(p, file_roll_only(p))) << c.roll << ": the file's roll alone is the cheapest";
+        colgen_options options = without_exact_search();
+        options.tree_nodes = 0;
+        options.gap_patterns = 0;
+        options.cut_rounds = 0;
+        options.repack_tries = 0;
+        options.types_planned_alone = 0;
+        const stock_run several = run_stock(p, types, options);
+        options.types_planned_alone = 1;
+        const stock_run seeded = run_stock(p, types, options);
+        ASSERT_TRUE(succeeded(several) && succeeded(seeded)) << c.roll;
+        EXPECT_GT(several.result.total_cost, minimum + 1e-9) << c.roll << ": not a case for the plan alone";
+        EXPECT_EQ(plan_fault(p, types, seeded.result), "") << c.roll;
+        EXPECT_NEAR(seeded.result.total_cost, minimum, 1e-9) << c.roll << "\n" << seeded.out;
+        EXPECT_EQ(rolls_by_type(seeded.result, 2), (std::vector<double>{minimum, 0})) << c.roll;
+        EXPECT_TRUE(plan_proven_optimal(seeded.result)) << c.roll << "\n" << seeded.out;
+        EXPECT_EQ(plan_proof(seeded.result), proof_kind::bound) << c.roll;
+    }
+}
+
+// Generated tiny instances with one or two roll types besides the file's roll, the exact searches,
+// the cuts, the trees and the repacking off so that the dives alone plan: with several widths
+// their third dive undoes few steps and often ends dearer than one width alone, whose dives undo
+// many. With the file's roll planned alone first, no plan is dearer than that width's cheapest
+// (the exhaustive solver's), none is cheaper than the cheapest over every width, and a proof is
+// one: where the plan of the file's roll alone meets the several widths' bound, it is proven.
+TEST(MultiStock, NoPlanDearerThanTheFileRollAlone) {
+    int dearer_alone = 0, mended = 0, proven = 0, cases = 0;
+    for (unsigned seed = 1; seed <= 1000; ++seed) {
+        const tiny_stock c = seed % 2 ? tiny_stock_case(seed, 9, 16, 3, 4, 9, 18) : perfect_packing_case(seed);
+        const problem_data& p = c.p;
+        const double minimum = cheapest_plan(p, c.types);
+        if (minimum == no_plan) continue;
+        const double file_roll_alone = cheapest_plan(p, {c.types[0]});
+        colgen_options options = without_exact_search();
+        options.tree_nodes = 0;
+        options.gap_patterns = 0;
+        options.cut_rounds = 0;
+        options.repack_tries = 0;
+        options.types_planned_alone = 0;
+        const stock_run several = run_stock(p, c.types, options);
+        options.types_planned_alone = 1;
+        const stock_run seeded = run_stock(p, c.types, options);
+        ASSERT_TRUE(succeeded(several) && succeeded(seeded)) << c.label << several.status.error << seeded.status.error;
+        ++cases;
+        EXPECT_EQ(plan_fault(p, c.types, seeded.result), "") << c.label;
+        EXPECT_GE(seeded.result.total_cost, minimum - 1e-9) << c.label;
+        EXPECT_LE(seeded.result.total_cost, file_roll_alone + 1e-9) << c.label << "\n" << seeded.out;
+        if (plan_proven_optimal(seeded.result)) {
+            EXPECT_NEAR(seeded.result.total_cost, minimum, 1e-9) << c.label << "\n" << seeded.out;
+        }
+        const bool dearer = several.result.total_cost > file_roll_alone + 1e-9;
+        dearer_alone += dearer;
+        mended += dearer && seeded.result.total_cost <= file_roll_alone + 1e-9;
+        proven += dearer && plan_proven_optimal(seeded.result);
+    }
+    // The table must hold cases the several widths alone plan dearer (5 of 1,000 when counted), and
+    // some the plan of one proves, else it tests nothing.
+    EXPECT_GE(cases, 900);
+    EXPECT_GE(dearer_alone, 4);
+    EXPECT_EQ(mended, dearer_alone);
+    EXPECT_GE(proven, 3);
+}
+
+// The plan of one roll type alone stays within the run's budgets and its deadline: on a tiny
+// instance only the tree proves (its optimum a roll above the relaxation rounded up; the gap's
+// listing and the cuts off), a tree without nodes proves nothing, the master's work spent and a
+// deadline already past end its pricing, and it reports a plan only where the plan is sound and
+// the type's stock holds it.
+TEST(MultiStock, TypeAlonePlannedWithinTheRunsBudgets) {
+    const problem_data p = make_instance(100, 0, {56, 27, 44, 40, 17}, {2, 1, 4, 1, 2});
+    const std::vector<roll_type> types = roll_types(p, {{120, 1.3, -1}});
+    const double minimum = cheapest_plan(p, file_roll_only(p));
+    ASSERT_EQ(minimum, std::ceil(exhaustive_relaxation(p) - 1e-6) + 1) << "not a case for the tree";
+    struct budget_case {
+        const char* name;
+        void (*set)(colgen_options&);
+        long long count;     // of the file's roll
+        bool plan;    // a plan is reported
+        bool proven;  // at the fewest rolls, by the tree
+        pricing_end ended;
+    };
+    const budget_case cases[] = {
+        {"the run's budgets", [](colgen_options&) {}, -1, true, true, pricing_end::converged},
+        {"no tree nodes", [](colgen_options& o) { o.tree_nodes = 0; }, -1, true, false, pricing_end::converged},
+        {"master work spent at once", [](colgen_options& o) { o.best_plan_master_work = 1; }, -1, true, true,
+         pricing_end::work_limit},
+        {"deadline past", [](colgen_options& o) {
+             o.has_deadline = true;
+             o.deadline = std::chrono::steady_clock::now() - std::chrono::seconds(1);
+         }, -1, true, false, pricing_end::deadline},
+        {"stock for the plan", [](colgen_options&) {}, static_cast<long long>(minimum), true, true,
+         pricing_end::converged},
+        {"stock a roll short of it", [](colgen_options&) {}, static_cast<long long>(minimum) - 1, false, false,
+         pricing_end::converged},
+    };
+    for (const budget_case& c : cases) {
+        colgen_options options = without_exact_search();
+        options.cut_rounds = 0;
+        options.gap_patterns = 0;
+        c.set(options);
+        std::vector<roll_type> stock = types;
+        stock[0].count = c.count;
+        plan alone;
+        const outcome planned = plan_roll_type_alone(p, stock, 0, one_cut_patterns(p).patterns, options, alone);
+        ASSERT_FALSE(failed(planned)) << c.name << ": " << planned.error;
+        EXPECT_EQ(alone.ended, c.ended) << c.name;
+        EXPECT_LE(alone.tree_nodes, options.tree_nodes) << c.name;
+        ASSERT_EQ(!alone.rolls.empty(), c.plan) << c.name;
+        if (!c.plan) continue;
+        EXPECT_EQ(plan_fault(p, file_roll_only(p), alone), "") << c.name;
+        EXPECT_GE(alone.total_rolls, minimum) << c.name;
+        EXPECT_EQ(plan_proven_optimal(alone), c.proven) << c.name;
+        if (c.proven) {
+            EXPECT_EQ(alone.total_rolls, minimum) << c.name;
+            EXPECT_EQ(plan_proof(alone), proof_kind::tree) << c.name;
+        }
+    }
+    // The whole run past its deadline still plans, soundly, and proves nothing it should not.
+    colgen_options late = without_exact_search();
+    late.has_deadline = true;
+    late.deadline = std::chrono::steady_clock::now() - std::chrono::seconds(1);
+    const stock_run run = run_stock(p, types, late);
+    ASSERT_TRUE(succeeded(run)) << run.status.error;
+    EXPECT_EQ(plan_fault(p, types, run.result), "");
+    EXPECT_FALSE(plan_proven_optimal(run.result) && std::fabs(run.result.total_cost - cheapest_plan(p, types)) > 1e-9);
 }
 
 // The budgets of one width hold for several: the column limit and the master solve's iterations

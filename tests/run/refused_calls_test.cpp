@@ -21,11 +21,11 @@ struct option_set {
 };
 
 // worked.txt prices with lp_solve's knapsack (its only add_constraint) and ends in the integer
-// phase (set_int); the best-plan runs build residual models (make_lp after the master's) and, on
-// demands_in_billions.txt, end in the branch and bound (set_int), with several widths too where
-// the costs are whole (the only ones lp_solve's branch and bound is told the plan in hand by; the
-// limited stock of worked.txt is solved at its bound, before any branch and bound); "/b /1" dives
-// without pricing.
+// phase (set_int); the best-plan runs build residual models (make_lp after the master's, each
+// sized by resize_lp) and, on demands_in_billions.txt, end in the branch and bound (set_int), with
+// several widths too where the costs are whole (the only ones lp_solve's branch and bound is told
+// the plan in hand by; the limited stock of worked.txt is solved at its bound, before any branch
+// and bound); "/b /1" dives without pricing.
 const option_set option_sets[] = {
     {"OneCut", "worked.txt", {}, {{"add_constraint", 1}, {"get_ptr_dual_solution", 2}, {"set_int", 1}}},
     {"Chvatal", "worked.txt", {"/c"}, {{"add_constraint", 1}, {"set_int", 1}}},
@@ -34,7 +34,8 @@ const option_set option_sets[] = {
     {"StopAfterOne", "worked.txt", {"/1"}, {{"set_int", 1}, {"get_ptr_variables", 1}}},
     {"IntegerPhaseTopUp", "demands_in_billions.txt", {"/c"}, {{"set_int", 1}}},
     {"BestPlanDivesAndBranchAndBound", "demands_in_billions.txt", {"/b"}, {{"make_lp", 2}, {"set_int", 1}}},
-    {"BestPlanResidualPricing", "fractional_widths.txt", {"/b"}, {{"make_lp", 2}, {"get_ptr_dual_solution", 2}}},
+    {"BestPlanResidualPricing", "fractional_widths.txt", {"/b"},
+     {{"make_lp", 2}, {"resize_lp", 1}, {"get_ptr_dual_solution", 2}}},
     {"BestPlanWithoutPricing", "worked.txt", {"/b", "/1"}, {{"make_lp", 2}}},
     {"SeveralWidths", "worked.txt", {"/r:120:1.1"}, {{"set_int", 1}}},
     {"SeveralWidthsBestPlan", "demands_in_billions.txt", {"/r:900:1", "/b"}, {{"make_lp", 3}, {"set_int", 1}}},

@@ -13,6 +13,7 @@
 // Each entry: the call, and its parameter list and arguments for the forwarding wrapper.
 #define KELDRUN_REFUSABLE_CALLS(X)                                                                       \
     X(make_lp, lprec*, (int rows, int columns), (rows, columns))                                        \
+    X(resize_lp, MYBOOL, (lprec * lp, int rows, int columns), (lp, rows, columns))                       \
     X(add_columnex, MYBOOL, (lprec * lp, int count, REAL* column, int* rowno), (lp, count, column, rowno)) \
     X(add_constraint, MYBOOL, (lprec * lp, REAL* row, int type, REAL rh), (lp, row, type, rh))           \
     X(get_column, MYBOOL, (lprec * lp, int colnr, REAL* column), (lp, colnr, column))                    \
