@@ -431,16 +431,20 @@ outcome search_best_plan(std::FILE* out, const problem_data& problem, const std:
     // fix patterns without waste and leave what waste there is to their last rolls; over the whole
     // demand, with several widths to fill exactly, such a plan is often found at once, and then no
     // dive runs.
-    if (settings.exact_fill && settings.fill_work > 0 && !coarse_unit && types.size() > 1 && settings.least_cost > -HUGE_VAL &&
-        (best.empty() || !at_bound(total, settings)) && !past_deadline(settings.deadline)) {
+    const bool fill = settings.exact_fill && settings.fill_work > 0 && !coarse_unit && types.size() > 1;
+    // Packs the whole demand for a plan of cost at most target, which replaces the plan in hand.
+    auto fill_whole = [&](double target) {
         std::fill(s.fixed.begin(), s.fixed.end(), 0);
         update_residual(s);
-        if (fill_residual(s, settings, settings.least_cost)) {
+        if (fill_residual(s, settings, target) && (best.empty() || cost_of(s, s.fixed) < total - slack(settings))) {
             total = cost_of(s, s.fixed);
             best.assign(s.fixed.begin(), s.fixed.end());
         }
-        if (failed(s.refused)) return s.refused;
-    }
+        return !failed(s.refused);
+    };
+    if (fill && settings.least_cost > -HUGE_VAL && (best.empty() || !at_bound(total, settings)) &&
+        !past_deadline(settings.deadline) && !fill_whole(settings.least_cost))
+        return s.refused;
     for (const auto& [rule, backtracks] : dives) {
         if (!best.empty() && (at_bound(total, settings) || past_deadline(settings.deadline))) break;
         // With several widths the one-roll dive turns to whole parts after one_roll_step_limit
@@ -473,6 +477,12 @@ outcome search_best_plan(std::FILE* out, const problem_data& problem, const std:
 
     if (settings.repack && !best.empty() && !at_bound(total, settings) && !has_demand_ranges(problem)) {
         if (!repack_rolls(s, settings, best, total)) return s.refused;
+    }
+    // Where the dives end above the least cost, a plan between the two: the largest total whole
+    // rolls add up to below the plan in hand leaves the packing the waste it had, less a step.
+    if (fill && settings.fill_below && !best.empty() && !at_bound(total, settings) && !past_deadline(settings.deadline)) {
+        const double below = largest_total_below(types, total);
+        if (below > -HUGE_VAL && !fill_whole(below)) return s.refused;
     }
 
     // A small instance is solved exactly: its plan is then proven the cheapest there is, and any of

@@ -87,6 +87,7 @@ struct best_plan_settings {
     long long fill_work = exact_fill_work;
     int fill_tries = exact_fill_tries;
     int fill_alternatives = exact_fill_alternatives;
+    bool fill_below = true;  // and after them, below the plan in hand, where that is above the least cost
     // Each dive step's residual solve starts from the basis of the last step's.
     bool warm_start = false;
     // A dive ends, with no plan, once its fixed rolls and its residual's Lagrangian bound cost as
