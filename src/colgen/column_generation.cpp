@@ -463,6 +463,7 @@ outcome search_over_patterns(const engine& e, lprec* lp, bool branch_and_bound, 
     settings.tree_nodes = options.tree_nodes;
     settings.tree_exact_states = options.tree_exact_states;
     settings.gap_patterns = options.gap_patterns;
+    settings.cover_nodes = options.cover_nodes;
     settings.cut_rounds = options.best_plan ? options.cut_rounds : 0;
     settings.incumbent = std::move(incumbent);
     // With several roll widths a plan's cost is rarely the bound's, so the dives run on past it:
@@ -477,19 +478,11 @@ outcome search_over_patterns(const engine& e, lprec* lp, bool branch_and_bound, 
     return search_best_plan(e.out, e.problem, e.types, e.roll_labels, lp, fast, settings, result);
 }
 
-// A best-plan run's first whole-roll plan: first fit decreasing over the whole demand, its rolls
-// added to the master as columns (printed as the search prints its own). It is the plan the run
-// falls back on, and its columns, each a full roll of the widest pieces, spare column generation
-// the hundreds of passes a one-cut start needs before its relaxation means anything. Fills the
-// rolls per column, none where the stock runs out first.
-outcome seed_first_fit(const engine& e, master_model& model, plan& result, std::vector<double>& rolls) {
-    const problem_data& problem = e.problem;
-    lprec* lp = model.lp;
-    std::vector<long long> demand(problem.item_count + 1, 0), remaining;
-    for (int i = 1; i <= problem.item_count; ++i) demand[i] = problem.demands[i];
-    for (const roll_type& type : e.types) remaining.push_back(type.count);
-    bool complete = true;
-    const std::vector<roll_group> groups = first_fit_rolls(problem, e.types, demand, remaining, complete);
+// The rolls per column of a plan given as groups of rolls (each roll of a group cut to its
+// pattern): each pattern the master lacks is added as its next column, printed as the search prints
+// its own.
+outcome add_plan_columns(const engine& e, master_model& model, plan& result, const std::vector<roll_group>& groups,
+                         std::vector<double>& rolls) {
     rolls.assign(result.patterns.size(), 0.0);
     pattern_index known = index_patterns(result.patterns);
     for (const roll_group& group : groups) {
@@ -497,16 +490,33 @@ outcome seed_first_fit(const engine& e, master_model& model, plan& result, std::
         int j = same == known.end() ? -1 : same->second;
         if (j < 0) {
             j = static_cast<int>(result.patterns.size());
-            const outcome added = add_pattern_column(problem, e.types, lp, j + 1, group.cut);
+            const outcome added = add_pattern_column(e.problem, e.types, model.lp, j + 1, group.cut);
             if (failed(added)) return added;
-            model.upper_bounds.push_back(get_upbo(lp, j + 1));
-            report_search_pattern(e.out, problem, j + 1, group.cut, e.roll_labels);
+            if (!model.keep_bound(j + 1)) return solver_fault("set_upbo");
+            report_search_pattern(e.out, e.problem, j + 1, group.cut, e.roll_labels);
             result.patterns.push_back(group.cut);
             known.emplace(group.cut, j);
             rolls.push_back(0.0);
         }
         rolls[j] += static_cast<double>(group.rolls);
     }
+    return {};
+}
+
+// A best-plan run's first whole-roll plan: first fit decreasing over the whole demand, its rolls
+// added to the master as columns (printed as the search prints its own). It is the plan the run
+// falls back on, and its columns, each a full roll of the widest pieces, spare column generation
+// the hundreds of passes a one-cut start needs before its relaxation means anything. Fills the
+// rolls per column, none where the stock runs out first.
+outcome seed_first_fit(const engine& e, master_model& model, plan& result, std::vector<double>& rolls) {
+    const problem_data& problem = e.problem;
+    std::vector<long long> demand(problem.item_count + 1, 0), remaining;
+    for (int i = 1; i <= problem.item_count; ++i) demand[i] = problem.demands[i];
+    for (const roll_type& type : e.types) remaining.push_back(type.count);
+    bool complete = true;
+    const std::vector<roll_group> groups = first_fit_rolls(problem, e.types, demand, remaining, complete);
+    const outcome added = add_plan_columns(e, model, result, groups, rolls);
+    if (failed(added)) return added;
     if (!complete) rolls.clear();
     return {};
 }
@@ -553,26 +563,11 @@ outcome seed_types_alone(const engine& e, master_model& model, plan& result, std
         const outcome planned = plan_roll_type_alone(e.problem, e.types, k, start, e.options, alone);
         if (failed(planned)) return planned;
         if (alone.rolls.empty() || !(alone.total_cost < in_hand - cost_tolerance(alone.total_cost))) continue;
-        std::vector<double> seeded(result.patterns.size(), 0.0);
-        pattern_index known = index_patterns(result.patterns);
-        for (std::size_t i = 0; i < alone.patterns.size(); ++i) {
-            if (!(alone.rolls[i] > 0)) continue;
-            const pattern& p = alone.patterns[i];
-            const auto same = known.find(p);
-            int j = same == known.end() ? -1 : same->second;
-            if (j < 0) {
-                j = static_cast<int>(result.patterns.size());
-                const outcome added = add_pattern_column(e.problem, e.types, model.lp, j + 1, p);
-                if (failed(added)) return added;
-                if (!model.keep_bound(j + 1)) return solver_fault("set_upbo");
-                report_search_pattern(e.out, e.problem, j + 1, p, e.roll_labels);
-                result.patterns.push_back(p);
-                known.emplace(p, j);
-                seeded.push_back(0.0);
-            }
-            seeded[j] += alone.rolls[i];
-        }
-        rolls = std::move(seeded);
+        std::vector<roll_group> groups;
+        for (std::size_t i = 0; i < alone.patterns.size(); ++i)
+            if (alone.rolls[i] > 0) groups.push_back({alone.patterns[i], std::llround(alone.rolls[i])});
+        const outcome added = add_plan_columns(e, model, result, groups, rolls);
+        if (failed(added)) return added;
         in_hand = alone.total_cost;
     }
     if (!rolls.empty()) rolls.resize(result.patterns.size(), 0.0);

@@ -56,6 +56,7 @@ struct colgen_options {
     long long tree_exact_states = ::tree_exact_states;
     // The most patterns the tree over those within the gap may search (0: no such tree).
     long long gap_patterns = gap_pattern_limit;
+    long long cover_nodes = cover_node_limit;  // the search for an exact cut over them (0: none)
     // With several roll types, how many of them a best-plan run plans alone first, each within this
     // run's deadline and budgets (0: none).
     int types_planned_alone = ::types_planned_alone;

@@ -246,6 +246,26 @@ constexpr double priced_out_slack = 1e-11;
 constexpr long long fine_gap_pattern_limit = 20000;
 constexpr long long gap_tree_exact_states = 1000;
 constexpr long long fine_material_gap_pattern_limit = 40000;
+// The search for a plan that cuts the demand exactly from the patterns within the gap
+// (search/exact_cover.h), run before the tree over them. Its nodes, one linear program each of
+// about 1 to 5 ms over 250 to 500 patterns, closed the searches of Hard28_BPP175 in 25 nodes, 0.12 s
+// (its tree over the same 379 patterns did not close in 8,000 nodes, 3.1 s, nor in 33,625),
+// Hard28_BPP14 in 453, 0.85 s (its tree 2,667 nodes, 1.24 s), Belov53NIRUP_12000108_0035 in 263,
+// 0.67 s (its tree 491, 0.42 s), ANI_402_10000_NR_45 in 11, 0.03 s (its tree 259, 0.08 s). A
+// node's program may spend cover_iterations_per_size simplex iterations per row and column plus
+// cover_iterations_base: the root's, from the slack basis, took the most, 267 to 1,727 where it
+// ended (at most 2.1 per row and column); that of ANI_402_10000_NR_23's 1,322 patterns went round
+// degenerate vertices past 21,505 iterations, 0.7 s, and the tree over the gap, which follows where
+// this search claims nothing, closes it. The columns that let a row miss its demand cost
+// cover_artificial_cost times the dearest roll: on those instances every program that needed one
+// lay above the target. A node closes where its bound lies above the target by cover_bound_slack of
+// the magnitude of the bound's terms, whose sums err by about 10^-11 of it (see reduced_cost_slack).
+constexpr long long cover_node_limit = 2000;
+constexpr long long cover_iterations_per_size = 3;
+constexpr long long cover_iterations_base = 2000;
+constexpr double cover_artificial_cost = 1000;
+constexpr double cover_bound_slack = 1e-9;
+
 // How far below the gap's edge a pattern's worth may fall and still be taken, relative to it: the
 // duals' sums are rounded, and a pattern taken in excess only widens the search. Sums of at most
 // 10^5 terms of one sign err by less than 10^5 * 2^-53, about 10^-11, of their size; at 10^-7 the

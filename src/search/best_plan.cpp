@@ -11,6 +11,7 @@
 #include "heuristics/first_fit.h"
 #include "report/report.h"
 #include "search/cuts.h"
+#include "search/exact_cover.h"
 #include "search/exact_search.h"
 #include "search/gap_patterns.h"
 #include "search/repack.h"
@@ -328,6 +329,31 @@ tree_result search_within_gap(search_state& s, const best_plan_settings& setting
     // None at all: the root's bound alone closes it, as it would the tree's root.
     if (patterns.empty()) return {true, 1};
     within_gap = static_cast<long long>(patterns.size());
+    // A cheaper plan cuts the demand exactly from these patterns, and a search that asks for that,
+    // with equalities where the tree's rows are at least the demand, closes where the tree does not
+    // (Hard28_BPP175: 25 nodes against more than 33,625).
+    if (settings.cover_nodes > 0) {
+        const long long size = s.problem.item_count * 3 + static_cast<long long>(s.types.size() + patterns.size());
+        const cover_limits limits{settings.cover_nodes, cover_iterations_per_size * size + cover_iterations_base,
+                                  settings.deadline};
+        cover_result cover = cover_exactly(s.problem, s.types, patterns, target, limits);
+        if (failed(cover.refused)) {
+            s.refused = cover.refused;
+            return {};
+        }
+        if (cover.exhausted) return {true, cover.nodes};
+        if (!cover.rolls.empty()) {
+            std::vector<pattern_rolls> plan;
+            for (std::size_t j = 0; j < cover.rolls.size(); ++j)
+                if (cover.rolls[j] > 0) plan.push_back({patterns[j], cover.rolls[j]});
+            std::vector<double> found(s.patterns.size(), 0.0);
+            if (!add_pattern_rolls(s, plan, found)) return {};
+            if (covers(s, found) && cost_of_rolls(s, found) < total - slack(settings)) {
+                best = std::move(found);
+                total = cost_of_rolls(s, best);
+            }
+        }
+    }
     search_state within = make_search_state(s.out, s.problem, s.types, s.roll_labels, nullptr, patterns);
     within.complete = true;
     std::vector<double> rolls;
@@ -455,6 +481,8 @@ outcome search_best_plan(std::FILE* out, const problem_data& problem, const std:
             // Its gap is a few width units of waste, not the zero of a perfect packing: the root's
             // duals alone, as they were measured there.
             lattice.gap_vertices = 0;
+            // Nor the search for an exact cut: over lists of up to 20,000 patterns it was not measured.
+            lattice.cover_nodes = 0;
             const double below = largest_total_below(types, total);
             const double target = below > -HUGE_VAL ? below : total - slack(settings);
             tree = search_within_gap(s, lattice, pricing, target, best, total, within_gap);

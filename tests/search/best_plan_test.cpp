@@ -477,18 +477,27 @@ TEST(BestPlan, ReachesTheBoundOnNearPerfectPackings) {
     }
 }
 
-// An instance whose optimum (45, known from the literature) lies one roll above its relaxation
-// (43.9976, bound 44), where no cut the search separates lifts the bound past 44: the tree over the
-// patterns within the gap proves it.
+// Instances whose optimum (known from the literature) lies one roll above the relaxation rounded
+// up, where no cut the search separates lifts the bound: Belov53NIRUP_12000108_0035 (45, relaxation
+// 43.9976) and Hard28_BPP175 (84, relaxation exactly 83, where the tree over the gap's 379 patterns
+// does not close in 33,625 nodes). The search for an exact cut over the patterns within the gap
+// proves both.
 TEST(BestPlan, OptimumAboveTheBoundIsProvenByTheTreeOverTheGap) {
-    const std::string path = std::string(KELDRUN_SHARED_INSTANCES) + "/Belov53NIRUP_12000108_0035.txt";
-    if (!std::ifstream(path)) GTEST_SKIP() << "the shared instance set is not beside the project";
-    const binary_run best = run_binary({path, "/b"});
-    EXPECT_EQ(best.status, 0);
-    EXPECT_EQ(rolls_of(best.out), 45);
-    EXPECT_NE(best.out.find("This should be the most optimal solution\nProof: the search tree over the "),
-              std::string::npos);
-    EXPECT_EQ(check_plan(path, best.out), "");
+    const struct {
+        const char* name;
+        int optimum;
+    } cases[] = {{"Belov53NIRUP_12000108_0035", 45}, {"Hard28_BPP175", 84}};
+    for (const auto& c : cases) {
+        const std::string path = std::string(KELDRUN_SHARED_INSTANCES) + "/" + c.name + ".txt";
+        if (!std::ifstream(path)) GTEST_SKIP() << "the shared instance set is not beside the project";
+        const binary_run best = run_binary({path, "/b"});
+        EXPECT_EQ(best.status, 0) << c.name;
+        EXPECT_EQ(rolls_of(best.out), c.optimum) << c.name;
+        EXPECT_NE(best.out.find("This should be the most optimal solution\nProof: the search tree over the "),
+                  std::string::npos)
+            << c.name;
+        EXPECT_EQ(check_plan(path, best.out), "") << c.name;
+    }
 }
 
 // First fit, which seeds the search, tests a fit as the plan check does: three pieces of 0.1 fill a
