@@ -537,26 +537,23 @@ tiny_stock perfect_packing_case(unsigned seed) {
     const int roll = pick(10, 16);
     std::vector<double> widths;
     std::vector<int> demands;
+    auto cut = [&](int w) {
+        const auto same = std::find(widths.begin(), widths.end(), w);
+        if (same != widths.end()) {
+            ++demands[static_cast<std::size_t>(same - widths.begin())];
+            return;
+        }
+        widths.push_back(w);
+        demands.push_back(1);
+    };
     for (int r = pick(2, 4); r > 0; --r) {
         int left = roll;
         for (int piece = pick(2, 3); piece > 1; --piece) {
             const int w = pick(2, left - 2 * (piece - 1));
             left -= w;
-            const auto same = std::find(widths.begin(), widths.end(), w);
-            if (same == widths.end()) {
-                widths.push_back(w);
-                demands.push_back(1);
-            } else {
-                ++demands[static_cast<std::size_t>(same - widths.begin())];
-            }
+            cut(w);
         }
-        const auto same = std::find(widths.begin(), widths.end(), left);
-        if (same == widths.end()) {
-            widths.push_back(left);
-            demands.push_back(1);
-        } else {
-            ++demands[static_cast<std::size_t>(same - widths.begin())];
-        }
+        cut(left);
     }
     tiny_stock c{make_instance(roll, 0, widths, demands), {}, {}};
     std::vector<roll_type> others;
@@ -615,8 +612,8 @@ TEST(MultiStock, PerfectPackingOfTheFileRollIsPlannedAloneFirst) {
 
 // Generated tiny instances with one or two roll types besides the file's roll, the exact searches,
 // the cuts, the trees and the repacking off so that the dives alone plan: with several widths
-// their third dive undoes few steps and often ends dearer than one width alone, whose dives undo
-// many. With the file's roll planned alone first, no plan is dearer than that width's cheapest
+// their third dive undoes few steps and now and then ends dearer than one width alone, whose dives
+// undo many. With the file's roll planned alone first, no plan is dearer than that width's cheapest
 // (the exhaustive solver's), none is cheaper than the cheapest over every width, and a proof is
 // one: where the plan of the file's roll alone meets the several widths' bound, it is proven.
 TEST(MultiStock, NoPlanDearerThanTheFileRollAlone) {
