@@ -12,6 +12,7 @@
 #include <random>
 
 #include "report/report.h"
+#include "search/exact_fill.h"
 #include "support/exhaustive.h"
 #include "support/support.h"
 
@@ -526,6 +527,43 @@ TEST(MultiStock, TreeWithinTheGapProvesOnlyTheCheapestPlan) {
     // The table must hold cases only the tree within the gap proves, else it tests nothing.
     EXPECT_GE(cases, 200);
     EXPECT_GE(within_gap, 10);
+}
+
+// Generated tiny instances with two or three roll types, costs by width or fractional decimals,
+// limited in part, each solved exhaustively: every plan packed by exact fills is sound, cuts the
+// demand, keeps within the stock and its target, and none costs less than the cheapest plan; at
+// that cost as the target it is found in most cases, below it in none.
+TEST(MultiStock, ExactFillsPackOnlyPlansWithinTheirTarget) {
+    int found = 0, cases = 0;
+    for (unsigned seed = 1; seed <= 300; ++seed) {
+        const tiny_stock c = tiny_stock_case(seed, 8, 14, 2, 3, 8, 16);
+        const problem_data& p = c.p;
+        const std::vector<roll_type>& types = c.types;
+        const double minimum = cheapest_plan(p, types);
+        if (minimum == no_plan) continue;
+        ++cases;
+        std::vector<long long> open(p.item_count + 1, 0), stock;
+        for (int i = 1; i <= p.item_count; ++i) open[i] = p.demands[i];
+        for (const roll_type& t : types) stock.push_back(t.count);
+        const fill_limits limits{1000000, 2, 30, 1 << 20, 1000, nullptr};
+        for (const double target : {minimum - 1e-6, minimum, minimum + 1}) {
+            std::vector<pattern_rolls> packed;
+            double cost = 0;
+            if (!exact_fill_plan(p, types, open, stock, target, limits, packed, cost)) continue;
+            ASSERT_GE(target, minimum) << c.label << ": a plan below the cheapest";
+            plan result;
+            for (const pattern_rolls& r : packed) {
+                result.patterns.push_back(r.p);
+                result.rolls.push_back(static_cast<double>(r.rolls));
+            }
+            EXPECT_EQ(plan_fault(p, types, result), "") << c.label;
+            EXPECT_GE(cost, minimum - 1e-9) << c.label;
+            EXPECT_LE(cost, target + 1e-9) << c.label;
+            found += target == minimum;
+        }
+    }
+    EXPECT_GE(cases, 100);
+    EXPECT_GE(found, cases / 2);
 }
 
 // A tiny instance the file's roll packs perfectly (2 to 4 rolls of 10..16, each cut into two or
