@@ -71,6 +71,28 @@ constexpr long long repack_nodes = 20000;
 // benchmark's largest, Belov_gau3's 1,050.
 constexpr long long repack_plan_rolls = 10000;
 
+// With several roll types and costs finer than the cheapest roll's, the packing by exact fills
+// over the whole demand (search/exact_fill.h) before the dives: at most exact_fill_work words of its
+// subset-sum tables built (cleared and filled), over exact_fill_tries searches from the start of an
+// equal share each (all but the first trying each roll's fills in a random order), with
+// exact_fill_alternatives fills tried for each roll. Measured with bench/run stock (60 s a run,
+// two at a time, load 11 to 22): at 10^7 words over 100 tries, 23 unlimited and 16 limited of 90
+// proven (13 and 13 before), but the limited variant's median time over the single width's rose to
+// 3.88 (3.00 before), its failed searches spending the whole budget; at 3·10^6 over 30, 21 and 16
+// proven at 2.10 and 2.71. The plans it finds, it finds in a few hundredths of a second. Packing
+// alone over that benchmark (the least cost above the material's bound as target, 10^8 words):
+// 2 fills a roll over 1,000 tries found 23 and 6, 3 over 100 found 22 and 5, 12 over 100 found
+// 10 and 2: the first fills, tried again in other orders, beat deeper backtracking.
+constexpr long long exact_fill_work = 3000000;
+constexpr int exact_fill_tries = 30;
+constexpr int exact_fill_alternatives = 2;
+// One roll's table holds at most so many words (32 MiB): the stock benchmark's largest,
+// GI_csAA125_1's 125 types on rolls up to 650,000 wide, holds 1.3 million. The search keeps a level
+// per roll, so the open demand may hold at most exact_fill_pieces pieces: four times the stock
+// benchmark's largest (Belov_gau3, 2,500).
+constexpr long long exact_fill_table_words = 1LL << 22;
+constexpr long long exact_fill_pieces = 10000;
+
 // Searches that count nodes read the clock of "/t:" once per this many (the knapsack search, the
 // exact search, the enumeration of maximal patterns): a node costs a few nanoseconds, a reading more.
 constexpr long long clock_check_nodes = 4096;

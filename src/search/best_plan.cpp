@@ -12,6 +12,7 @@
 #include "report/report.h"
 #include "search/cuts.h"
 #include "search/exact_cover.h"
+#include "search/exact_fill.h"
 #include "search/exact_search.h"
 #include "search/gap_patterns.h"
 #include "search/repack.h"
@@ -122,6 +123,25 @@ bool solve_exactly(search_state& s, const best_plan_settings& settings, std::vec
         if (!add_pattern_rolls(s, exact, best)) return false;
         total = cost_of_rolls(s, best);
     }
+    return true;
+}
+
+// Packs what the fixed rolls leave open by exact fills (exact_fill.h), on the stock they leave, so
+// that the plan costs at most target; fixes the fills' rolls, their patterns added to the search's.
+// False where no such packing was found, or lp_solve refused a column (in s.refused).
+bool fill_residual(search_state& s, const best_plan_settings& settings, double target) {
+    const fill_limits limits{settings.fill_work, settings.fill_alternatives, settings.fill_tries, exact_fill_table_words,
+                             exact_fill_pieces, settings.deadline};
+    std::vector<pattern_rolls> plan;
+    double cost = 0;
+    if (!exact_fill_plan(s.problem, s.types, s.residual, s.remaining, target - cost_of(s, s.fixed), limits, plan, cost))
+        return false;
+    for (const pattern_rolls& r : plan) {
+        const int j = search_column(s, r.p);
+        if (j < 0) return false;
+        s.fixed[j] += r.rolls;
+    }
+    update_residual(s);
     return true;
 }
 
@@ -409,6 +429,21 @@ outcome search_best_plan(std::FILE* out, const problem_data& problem, const std:
     // The plan in hand, if any, is the one to beat; at the bound no dive is needed.
     std::vector<double> best = settings.incumbent;
     double total = cost_of_rolls(s, best);
+    // With costs by width the relaxation is nearly always the material's bound, and only a plan
+    // that wastes (next to) nothing meets the least cost whole rolls add up to above it. The dives
+    // fix patterns without waste and leave what waste there is to their last rolls; over the whole
+    // demand, with several widths to fill exactly, such a plan is often found at once, and then no
+    // dive runs.
+    if (settings.exact_fill && settings.fill_work > 0 && !coarse_unit && types.size() > 1 && settings.least_cost > -HUGE_VAL &&
+        (best.empty() || !at_bound(total, settings)) && !past_deadline(settings.deadline)) {
+        std::fill(s.fixed.begin(), s.fixed.end(), 0);
+        update_residual(s);
+        if (fill_residual(s, settings, settings.least_cost)) {
+            total = cost_of(s, s.fixed);
+            best.assign(s.fixed.begin(), s.fixed.end());
+        }
+        if (failed(s.refused)) return s.refused;
+    }
     for (const auto& [rule, backtracks] : dives) {
         if (!best.empty() && (at_bound(total, settings) || past_deadline(settings.deadline))) break;
         // With several widths the one-roll dive turns to whole parts after one_roll_step_limit

@@ -12,6 +12,7 @@
 #include <random>
 
 #include "report/report.h"
+#include "search/exact_fill.h"
 #include "support/exhaustive.h"
 #include "support/support.h"
 
@@ -528,6 +529,43 @@ TEST(MultiStock, TreeWithinTheGapProvesOnlyTheCheapestPlan) {
     EXPECT_GE(within_gap, 10);
 }
 
+// Generated tiny instances with two or three roll types, costs by width or fractional decimals,
+// limited in part, each solved exhaustively: every plan packed by exact fills is sound, cuts the
+// demand, keeps within the stock and its target, and none costs less than the cheapest plan; at
+// that cost as the target it is found in most cases, below it in none.
+TEST(MultiStock, ExactFillsPackOnlyPlansWithinTheirTarget) {
+    int found = 0, cases = 0;
+    for (unsigned seed = 1; seed <= 300; ++seed) {
+        const tiny_stock c = tiny_stock_case(seed, 8, 14, 2, 3, 8, 16);
+        const problem_data& p = c.p;
+        const std::vector<roll_type>& types = c.types;
+        const double minimum = cheapest_plan(p, types);
+        if (minimum == no_plan) continue;
+        ++cases;
+        std::vector<long long> open(p.item_count + 1, 0), stock;
+        for (int i = 1; i <= p.item_count; ++i) open[i] = p.demands[i];
+        for (const roll_type& t : types) stock.push_back(t.count);
+        const fill_limits limits{1000000, 2, 30, 1 << 20, 1000, nullptr};
+        for (const double target : {minimum - 1e-6, minimum, minimum + 1}) {
+            std::vector<pattern_rolls> packed;
+            double cost = 0;
+            if (!exact_fill_plan(p, types, open, stock, target, limits, packed, cost)) continue;
+            ASSERT_GE(target, minimum) << c.label << ": a plan below the cheapest";
+            plan result;
+            for (const pattern_rolls& r : packed) {
+                result.patterns.push_back(r.p);
+                result.rolls.push_back(static_cast<double>(r.rolls));
+            }
+            EXPECT_EQ(plan_fault(p, types, result), "") << c.label;
+            EXPECT_GE(cost, minimum - 1e-9) << c.label;
+            EXPECT_LE(cost, target + 1e-9) << c.label;
+            found += target == minimum;
+        }
+    }
+    EXPECT_GE(cases, 100);
+    EXPECT_GE(found, cases / 2);
+}
+
 // A tiny instance the file's roll packs perfectly (2 to 4 rolls of 10..16, each cut into two or
 // three pieces), with one or two roll types besides it of 8..20, costs by width, limited in half:
 // the material's bound is then the file roll's plan, which the several widths' dives seldom match.
@@ -537,26 +575,23 @@ tiny_stock perfect_packing_case(unsigned seed) {
     const int roll = pick(10, 16);
     std::vector<double> widths;
     std::vector<int> demands;
+    auto cut = [&](int w) {
+        const auto same = std::find(widths.begin(), widths.end(), w);
+        if (same != widths.end()) {
+            ++demands[static_cast<std::size_t>(same - widths.begin())];
+            return;
+        }
+        widths.push_back(w);
+        demands.push_back(1);
+    };
     for (int r = pick(2, 4); r > 0; --r) {
         int left = roll;
         for (int piece = pick(2, 3); piece > 1; --piece) {
             const int w = pick(2, left - 2 * (piece - 1));
             left -= w;
-            const auto same = std::find(widths.begin(), widths.end(), w);
-            if (same == widths.end()) {
-                widths.push_back(w);
-                demands.push_back(1);
-            } else {
-                ++demands[static_cast<std::size_t>(same - widths.begin())];
-            }
+            cut(w);
         }
-        const auto same = std::find(widths.begin(), widths.end(), left);
-        if (same == widths.end()) {
-            widths.push_back(left);
-            demands.push_back(1);
-        } else {
-            ++demands[static_cast<std::size_t>(same - widths.begin())];
-        }
+        cut(left);
     }
     tiny_stock c{make_instance(roll, 0, widths, demands), {}, {}};
     std::vector<roll_type> others;
@@ -615,8 +650,8 @@ TEST(MultiStock, PerfectPackingOfTheFileRollIsPlannedAloneFirst) {
 
 // Generated tiny instances with one or two roll types besides the file's roll, the exact searches,
 // the cuts, the trees and the repacking off so that the dives alone plan: with several widths
-// their third dive undoes few steps and often ends dearer than one width alone, whose dives undo
-// many. With the file's roll planned alone first, no plan is dearer than that width's cheapest
+// their third dive undoes few steps and now and then ends dearer than one width alone, whose dives
+// undo many. With the file's roll planned alone first, no plan is dearer than that width's cheapest
 // (the exhaustive solver's), none is cheaper than the cheapest over every width, and a proof is
 // one: where the plan of the file's roll alone meets the several widths' bound, it is proven.
 TEST(MultiStock, NoPlanDearerThanTheFileRollAlone) {

@@ -39,7 +39,7 @@ const option_set option_sets[] = {
     {"BestPlanWithoutPricing", "worked.txt", {"/b", "/1"}, {{"make_lp", 2}}},
     {"SeveralWidths", "worked.txt", {"/r:120:1.1"}, {{"set_int", 1}}},
     {"SeveralWidthsBestPlan", "demands_in_billions.txt", {"/r:900:1", "/b"}, {{"make_lp", 3}, {"set_int", 1}}},
-    {"SeveralWidthsLimitedBestPlan", "worked.txt", {"/r:120:1.1:2", "/b"}, {{"make_lp", 3}}},
+    {"SeveralWidthsLimitedBestPlan", "equal_widths.txt", {"/r:120:1.1:2", "/b"}, {{"make_lp", 3}}},
     // The set-up stage's exact model (make_lp after the master's, its objective and integers).
     {"FewestSetups", "worked.txt", {"/s:0.5"}, {{"make_lp", 2}, {"set_obj_fn", 1}, {"set_int", 1}}},
     // The knife limit's row in lp_solve's knapsack (its second add_constraint).

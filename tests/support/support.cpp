@@ -213,6 +213,7 @@ colgen_options without_exact_search() {
     options.best_plan = true;
     options.exact_states = 0;
     options.tree_exact_states = 0;
+    options.exact_fill_work = 0;
     return options;
 }
 

@@ -96,7 +96,8 @@ struct colgen_run {
 };
 colgen_run run_colgen(const problem_data& p, const pattern_set& start, lprec* lp, const colgen_options& options);
 
-// A best-plan run with both exact searches off, so that the dives, the cuts and the tree do the work.
+// A best-plan run with both exact searches and the packing by exact fills off, so that the dives,
+// the cuts and the tree do the work.
 colgen_options without_exact_search();
 
 // Two to five types of 12 to 70 on a roll of 100, demands of 1 to 4: small enough for every

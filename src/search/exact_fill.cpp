@@ -1,0 +1,301 @@
+// Packing by exact fills: a depth-first search over rolls, each filled from a subset-sum table.
+#include "search/exact_fill.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <numeric>
+#include <random>
+
+#include "pricing/pricing.h"
+#include "plan/plan.h"
+
+namespace {
+
+using bits = std::vector<std::uint64_t>;
+
+bool bit(const std::uint64_t* b, long long s) { return (b[s >> 6] >> (s & 63)) & 1U; }
+
+// b |= b << shift, over its words (what passes the last word is dropped).
+void or_shifted(std::uint64_t* b, long long words, long long shift) {
+    const long long whole = shift >> 6;
+    const int part = static_cast<int>(shift & 63);
+    for (long long w = words - 1; w >= whole; --w) {
+        std::uint64_t v = b[w - whole] << part;
+        if (part > 0 && w - whole > 0) v |= b[w - whole - 1] >> (64 - part);
+        b[w] |= v;
+    }
+}
+
+// One roll of a candidate plan: its roll type and its pieces, in row order.
+struct fill {
+    pattern cut;
+    double cost = 0;
+    long long width = 0;  // scaled
+};
+
+// The search's data: the instance at the tables' scale and the plan under construction.
+struct fill_search {
+    const std::vector<roll_type>& types;
+    const fill_limits& limits;
+    std::vector<long long> weight;    // 1..n, scaled widths
+    std::vector<int> by_width;        // the types, narrowest first
+    std::vector<long long> capacity;  // per roll type, scaled; 0 where not whole at the scale
+    std::vector<long long> open;      // 1..n
+    std::vector<long long> stock;     // per roll type, below 0 unlimited
+    long long open_width = 0;         // scaled
+    double cost = 0;
+    double least_rate = HUGE_VAL;     // the least cost per scaled width of any roll type used
+    double target = 0;
+    long long work = 0;
+    bool stopped = false;             // out of work or past the deadline
+};
+
+// The table over the open pieces (one piece of type `first` set aside), narrowest type first:
+// layer t holds the sums the first t types reach, up to `top`.
+struct fill_table {
+    std::vector<int> types;     // the types of layers 1..m
+    std::vector<long long> counts;
+    long long words = 0;
+    bits layers;                // m + 1 layers of `words` words
+    const std::uint64_t* layer(int t) const { return layers.data() + static_cast<std::size_t>(t) * words; }
+};
+
+bool build_table(fill_search& f, int first, long long top, fill_table& table) {
+    table.types.clear();
+    table.counts.clear();
+    for (int i : f.by_width) {
+        const long long count = f.open[i] - (i == first ? 1 : 0);
+        if (count > 0 && f.weight[i] <= top) {
+            table.types.push_back(i);
+            table.counts.push_back(count);
+        }
+    }
+    const long long m = static_cast<long long>(table.types.size());
+    table.words = top / 64 + 1;
+    if ((m + 1) * table.words > f.limits.table_words) return false;
+    table.layers.assign(static_cast<std::size_t>((m + 1) * table.words), 0);
+    f.work += (m + 1) * table.words;
+    table.layers[0] = 1;
+    for (long long t = 1; t <= m; ++t) {
+        std::uint64_t* b = table.layers.data() + t * table.words;
+        std::copy(b - table.words, b, b);
+        // Binary splitting of the count: chunks of 1, 2, 4, ... and the rest reach every count.
+        const long long w = f.weight[table.types[t - 1]];
+        long long left = std::min(table.counts[t - 1], top / w);
+        for (long long chunk = 1; left > 0; chunk *= 2) {
+            const long long take = std::min(chunk, left);
+            or_shifted(b, table.words, take * w);
+            left -= take;
+            f.work += table.words;
+        }
+    }
+    return true;
+}
+
+// Up to `want` sets of the table's pieces summing to exactly s, widest pieces first (the set
+// taking the most of the widest type, then of the next, ...), each added to `out` as its counts per
+// layer. Every branch it enters reaches s: a layer's bit says some count of its type does.
+void fills_at(const fill_search& f, const fill_table& table, long long s, int want,
+              std::vector<std::vector<long long>>& out) {
+    const int m = static_cast<int>(table.types.size());
+    std::vector<long long> x(m + 1, -1), rest(m + 1, 0);
+    auto next = [&](int t, long long from) {
+        const long long w = f.weight[table.types[t - 1]];
+        for (long long c = from; c >= 0; --c)
+            if (bit(table.layer(t - 1), rest[t] - c * w)) return c;
+        return -1LL;
+    };
+    auto most = [&](int t) { return std::min(table.counts[t - 1], rest[t] / f.weight[table.types[t - 1]]); };
+    if (m == 0) {
+        if (s == 0) out.emplace_back(1, 0);
+        return;
+    }
+    int t = m;
+    rest[m] = s;
+    x[m] = next(m, most(m));
+    int found = 0;
+    while (t <= m) {
+        if (x[t] < 0) {
+            ++t;
+            if (t <= m) x[t] = next(t, x[t] - 1);
+            continue;
+        }
+        if (t == 1) {
+            out.emplace_back(x.begin(), x.end());
+            if (++found >= want) return;
+            x[1] = next(1, x[1] - 1);
+            continue;
+        }
+        rest[t - 1] = rest[t] - x[t] * f.weight[table.types[t - 1]];
+        --t;
+        x[t] = next(t, most(t));
+    }
+}
+
+// The fills to try for the next roll, best first: each holds the widest piece left; on each roll
+// type with stock, the fullest fill the table reaches, kept where it leaves the target reachable at
+// the least cost per width, lower costs beyond the pieces' worth first, then widest pieces first.
+std::vector<fill> next_fills(fill_search& f) {
+    std::vector<fill> fills;
+    if (f.cost + f.least_rate * static_cast<double>(f.open_width) > f.target + cost_tolerance(f.target)) return fills;
+    int first = 0;
+    for (auto it = f.by_width.rbegin(); it != f.by_width.rend() && first == 0; ++it)
+        if (f.open[*it] > 0) first = *it;
+    const long long w = f.weight[first];
+    long long top = -1;
+    for (std::size_t k = 0; k < f.types.size(); ++k)
+        if (f.capacity[k] >= w && f.stock[k] != 0) top = std::max(top, f.capacity[k] - w);
+    if (top < 0) return fills;
+    fill_table table;
+    if (!build_table(f, first, top, table)) {
+        f.stopped = true;
+        return fills;
+    }
+    const int m = static_cast<int>(table.types.size());
+    struct roll_choice {
+        std::size_t k;
+        long long sum;
+        double beyond;  // the roll's cost beyond its pieces' worth at the least rate
+    };
+    std::vector<roll_choice> rolls;
+    for (std::size_t k = 0; k < f.types.size(); ++k) {
+        if (f.capacity[k] < w || f.stock[k] == 0) continue;
+        long long s = f.capacity[k] - w;
+        while (s >= 0 && !bit(table.layer(m), s)) --s;
+        const long long width = w + s;
+        const double after = f.cost + f.types[k].cost + f.least_rate * static_cast<double>(f.open_width - width);
+        if (after > f.target + cost_tolerance(f.target)) continue;
+        rolls.push_back({k, s, f.types[k].cost - f.least_rate * static_cast<double>(width)});
+    }
+    // Fewest costs beyond the pieces' worth first (as computed), then the fullest fill.
+    std::stable_sort(rolls.begin(), rolls.end(), [](const roll_choice& a, const roll_choice& b) {
+        return a.beyond < b.beyond || (a.beyond == b.beyond && a.sum > b.sum);
+    });
+    // Each roll type's fills in turn, its best first: the first fills tried span the roll types.
+    std::vector<std::vector<std::vector<long long>>> sets(rolls.size());
+    for (std::size_t r = 0; r < rolls.size(); ++r) fills_at(f, table, rolls[r].sum, f.limits.alternatives, sets[r]);
+    for (int rank = 0; static_cast<int>(fills.size()) < f.limits.alternatives; ++rank) {
+        bool any = false;
+        for (std::size_t r = 0; r < rolls.size() && static_cast<int>(fills.size()) < f.limits.alternatives; ++r) {
+            if (rank >= static_cast<int>(sets[r].size())) continue;
+            any = true;
+            const std::vector<long long>& x = sets[r][rank];
+            fill next;
+            next.cut.roll_type = static_cast<int>(rolls[r].k);
+            next.cost = f.types[rolls[r].k].cost;
+            next.width = w + rolls[r].sum;
+            std::vector<long long> counts;
+            for (int t = 1; t <= m; ++t)
+                if (x[t] > 0) next.cut.pieces.push_back({table.types[t - 1], static_cast<int>(x[t])});
+            bool placed = false;
+            for (piece_count& c : next.cut.pieces)
+                if (c.type == first) {
+                    ++c.count;
+                    placed = true;
+                }
+            if (!placed) next.cut.pieces.push_back({first, 1});
+            std::sort(next.cut.pieces.begin(), next.cut.pieces.end(),
+                      [](const piece_count& a, const piece_count& b) { return a.type < b.type; });
+            fills.push_back(std::move(next));
+        }
+        if (!any) break;
+    }
+    return fills;
+}
+
+void apply(fill_search& f, const fill& x, int sign) {
+    for (const piece_count& c : x.cut.pieces) f.open[c.type] -= sign * c.count;
+    if (f.stock[x.cut.roll_type] >= 0) f.stock[x.cut.roll_type] -= sign;
+    f.open_width -= sign * x.width;
+    f.cost += sign * x.cost;
+}
+
+}  // namespace
+
+bool exact_fill_plan(const problem_data& problem, const std::vector<roll_type>& types,
+                     const std::vector<long long>& open, const std::vector<long long>& stock, double target,
+                     const fill_limits& limits, std::vector<pattern_rolls>& plan, double& cost) {
+    plan.clear();
+    cost = 0;
+    const int n = problem.item_count;
+    if (types.empty() || limits.alternatives < 1 || limits.tries < 1 || !(std::fabs(target) < HUGE_VAL)) return false;
+    long long pieces = 0;
+    for (int i = 1; i <= n; ++i) pieces += open[i];
+    if (pieces > limits.pieces) return false;
+    if (pieces == 0) return target >= -cost_tolerance(target);
+    std::size_t widest = 0;
+    for (std::size_t k = 1; k < types.size(); ++k)
+        if (types[k].width > types[widest].width) widest = k;
+    // Whole at the scale of the widest roll: the table's weights, each roll's capacity on top.
+    const scaled_widths scaled = scale_widths(problem_on_roll(problem, types[widest]), LLONG_MAX);
+    if (!scaled.usable) return false;
+    const double scale = static_cast<double>(scaled.capacity) / types[widest].width;
+
+    fill_search f{types, limits, scaled.weights, items_by_width(problem, width_ascending), {}, {}, stock, 0, 0,
+                  HUGE_VAL, target, 0, false};
+    f.by_width.erase(f.by_width.begin());
+    f.open.assign(open.begin(), open.begin() + n + 1);
+    for (const roll_type& type : types) {
+        const double y = type.width * scale;
+        const long long c = std::llround(y);
+        const bool whole = std::fabs(y - static_cast<double>(c)) <= rounding_slack * y;
+        f.capacity.push_back(whole ? c : 0);
+        if (whole && c > 0) f.least_rate = std::min(f.least_rate, type.cost / static_cast<double>(c));
+    }
+    for (int i = 1; i <= n; ++i) f.open_width += f.open[i] * f.weight[i];
+
+    struct level {
+        std::vector<fill> fills;
+        std::size_t next = 0;
+    };
+    std::vector<level> stack;
+    bool done = false;
+    std::mt19937 random(1);
+    const std::vector<long long> open_at_start = f.open, stock_at_start = f.stock;
+    const long long width_at_start = f.open_width;
+    for (int attempt = 0; attempt < limits.tries && !done && !f.stopped; ++attempt) {
+    // Each attempt after the first tries each roll's fills in an order drawn at random.
+    auto expand = [&]() {
+        std::vector<fill> fills = next_fills(f);
+        if (attempt > 0) std::shuffle(fills.begin(), fills.end(), random);
+        return level{std::move(fills), 0};
+    };
+    f.open = open_at_start;
+    f.stock = stock_at_start;
+    f.open_width = width_at_start;
+    f.cost = 0;
+    const long long attempt_work = f.work + limits.work / limits.tries;
+    stack.clear();
+    stack.push_back(expand());
+    while (!stack.empty() && !f.stopped) {
+        level& top = stack.back();
+        if (top.next > 0) apply(f, top.fills[top.next - 1], -1);
+        if (top.next == top.fills.size()) {
+            stack.pop_back();
+            continue;
+        }
+        apply(f, top.fills[top.next++], 1);
+        if (f.open_width == 0) {
+            done = true;
+            break;
+        }
+        if (past_deadline(limits.deadline)) {
+            f.stopped = true;
+            break;
+        }
+        if (f.work > attempt_work) break;
+        stack.push_back(expand());
+    }
+    }
+    if (!done) return false;
+    pattern_index at;
+    for (const level& l : stack) {
+        const fill& x = l.fills[l.next - 1];
+        const auto [it, added] = at.emplace(x.cut, static_cast<int>(plan.size()));
+        if (added) plan.push_back({x.cut, 0});
+        ++plan[it->second].rolls;
+        cost += x.cost;
+    }
+    return true;
+}
