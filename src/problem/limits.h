@@ -272,11 +272,14 @@ constexpr long long fine_gap_pattern_limit = 20000;
 constexpr long long gap_tree_exact_states = 1000;
 constexpr long long fine_material_gap_pattern_limit = 40000;
 // The search for a plan that cuts the demand exactly from the patterns within the gap
-// (search/exact_cover.h), run before the tree over them. Its nodes, one linear program each of
+// (search/exact_cover.h), run where the tree over them neither closes nor finds a cheaper plan.
+// Run before that tree, its nodes, one linear program each of
 // about 1 to 5 ms over 250 to 500 patterns, closed the searches of Hard28_BPP175 in 25 nodes, 0.12 s
 // (its tree over the same 379 patterns did not close in 8,000 nodes, 3.1 s, nor in 33,625),
 // Hard28_BPP14 in 453, 0.85 s (its tree 2,667 nodes, 1.24 s), Belov53NIRUP_12000108_0035 in 263,
-// 0.67 s (its tree 491, 0.42 s), ANI_402_10000_NR_45 in 11, 0.03 s (its tree 259, 0.08 s). A
+// 0.67 s (its tree 491, 0.42 s), ANI_402_10000_NR_45 in 11, 0.03 s (its tree 259, 0.08 s); it
+// found the cheaper plans of Hard28_BPP13 and _709 in 0.38 s and 0.05 s where the tree's dives
+// took 0.02 s, so it follows the tree (and changes no other run of either benchmark set). A
 // node's program may spend cover_iterations_per_size simplex iterations per row and column plus
 // cover_iterations_base: the root's, from the slack basis, took the most, 267 to 1,727 where it
 // ended (at most 2.1 per row and column); that of ANI_402_10000_NR_23's 1,322 patterns went round

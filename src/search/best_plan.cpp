@@ -313,6 +313,17 @@ bool gap_dual_sets(search_state& s, const best_plan_settings& settings, bounded_
     return true;
 }
 
+// Takes a plan of the patterns within the gap (cheaper than the one in hand, best of cost total)
+// as the one in hand, its patterns added to the search's; false where lp_solve refused one (in
+// s.refused).
+bool adopt_plan(search_state& s, const std::vector<pattern_rolls>& plan, std::vector<double>& best, double& total) {
+    std::vector<double> found(s.patterns.size(), 0.0);
+    if (!add_pattern_rolls(s, plan, found)) return false;
+    best = std::move(found);
+    total = cost_of_rolls(s, best);
+    return true;
+}
+
 // The tree over the patterns within the gap (gap_patterns.h): the root's relaxation, priced to its
 // end, gives the duals (with gap_dual_sets' others); every plan cheaper than the one in hand (best,
 // of cost total), which costs at most target, cuts only patterns whose reduced cost under each fits
@@ -349,31 +360,6 @@ tree_result search_within_gap(search_state& s, const best_plan_settings& setting
     // None at all: the root's bound alone closes it, as it would the tree's root.
     if (patterns.empty()) return {true, 1};
     within_gap = static_cast<long long>(patterns.size());
-    // A cheaper plan cuts the demand exactly from these patterns, and a search that asks for that,
-    // with equalities where the tree's rows are at least the demand, closes where the tree does not
-    // (Hard28_BPP175: 25 nodes against more than 33,625).
-    if (settings.cover_nodes > 0) {
-        const long long size = s.problem.item_count * 3 + static_cast<long long>(s.types.size() + patterns.size());
-        const cover_limits limits{settings.cover_nodes, cover_iterations_per_size * size + cover_iterations_base,
-                                  settings.deadline};
-        cover_result cover = cover_exactly(s.problem, s.types, patterns, target, limits);
-        if (failed(cover.refused)) {
-            s.refused = cover.refused;
-            return {};
-        }
-        if (cover.exhausted) return {true, cover.nodes};
-        if (!cover.rolls.empty()) {
-            std::vector<pattern_rolls> plan;
-            for (std::size_t j = 0; j < cover.rolls.size(); ++j)
-                if (cover.rolls[j] > 0) plan.push_back({patterns[j], cover.rolls[j]});
-            std::vector<double> found(s.patterns.size(), 0.0);
-            if (!add_pattern_rolls(s, plan, found)) return {};
-            if (covers(s, found) && cost_of_rolls(s, found) < total - slack(settings)) {
-                best = std::move(found);
-                total = cost_of_rolls(s, best);
-            }
-        }
-    }
     search_state within = make_search_state(s.out, s.problem, s.types, s.roll_labels, nullptr, patterns);
     within.complete = true;
     std::vector<double> rolls;
@@ -387,11 +373,28 @@ tree_result search_within_gap(search_state& s, const best_plan_settings& setting
         std::vector<pattern_rolls> plan;
         for (std::size_t j = 0; j < rolls.size(); ++j)
             if (rolls[j] > 0) plan.push_back({patterns[j], static_cast<long long>(std::llround(rolls[j]))});
-        std::vector<double> found(s.patterns.size(), 0.0);
-        if (!add_pattern_rolls(s, plan, found)) return {};
-        best = std::move(found);
-        total = cost_of_rolls(s, best);
+        return adopt_plan(s, plan, best, total) ? tree : tree_result{};
     }
+    if (tree.exhausted || settings.cover_nodes < 1 || past_deadline(settings.deadline)) return tree;
+    // Where the tree neither closes nor finds a cheaper plan, the search for one that cuts the demand
+    // exactly from these patterns, with equalities where the tree's rows are at least the demand,
+    // may close: Hard28_BPP175's in 25 nodes, where the tree's 8,000 (and 33,625) do not. It runs
+    // after the tree, whose dives found the cheaper plans of Hard28_BPP13 and _709 in a tenth of its
+    // time, and whose proofs of Hard28_BPP14 and Belov53NIRUP_12000108_0035 it did not shorten by
+    // more than the load's noise.
+    const long long size = s.problem.item_count * 3 + static_cast<long long>(s.types.size() + patterns.size());
+    const cover_limits budget{settings.cover_nodes, cover_iterations_per_size * size + cover_iterations_base,
+                              settings.deadline};
+    cover_result cover = cover_exactly(s.problem, s.types, patterns, target, budget);
+    if (failed(cover.refused)) {
+        s.refused = cover.refused;
+        return {};
+    }
+    if (cover.exhausted) return {true, cover.nodes};
+    std::vector<pattern_rolls> plan;
+    for (std::size_t j = 0; j < cover.rolls.size(); ++j)
+        if (cover.rolls[j] > 0) plan.push_back({patterns[j], cover.rolls[j]});
+    if (!plan.empty()) adopt_plan(s, plan, best, total);
     return tree;
 }
 

@@ -53,8 +53,8 @@ struct best_plan_settings {
     // leave at most so many (fine_material_gap_patterns where costs are fine; none where coarse).
     long long material_gap_patterns = 0;
     long long fine_material_gap_patterns = fine_material_gap_pattern_limit;
-    // Before that tree, the search for a plan that cuts the demand exactly from those patterns
-    // (exact_cover.h), of at most cover_nodes nodes (0: none).
+    // Where that tree neither closes nor finds a cheaper plan, the search for one that cuts the
+    // demand exactly from those patterns (exact_cover.h), of at most cover_nodes nodes (0: none).
     long long cover_nodes = cover_node_limit;
     long long gap_nodes = gap_node_limit;
     long long gap_cells = gap_table_cells;

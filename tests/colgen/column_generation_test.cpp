@@ -208,8 +208,8 @@ TEST(ColumnGeneration, ExactSearchProvesWhatTheDivesMiss) {
 // proves nothing. In the first three the relaxation of the patterns that cut no more than the
 // demand already rounds up to the optimum, so the tree over every pattern is asked for (the tree
 // over the gap's would close at its root); in the others that relaxation rounds up to the roll
-// below, and the tree over the patterns within the gap proves them, with the search for an exact
-// cut over those patterns and with their tree alone.
+// below, and the tree over the patterns within the gap proves them; with a single node for that
+// tree, the search for an exact cut over those patterns that follows it proves them.
 TEST(SearchTree, ProvesWhatNoBoundOfTheRelaxationDoes) {
     struct tree_case {
         std::vector<double> widths;
@@ -228,20 +228,19 @@ TEST(SearchTree, ProvesWhatNoBoundOfTheRelaxationDoes) {
         const problem_data p = make_instance(100, 0, c.widths, c.demands);
         const double minimum = cheapest_plan(p, file_roll_only(p));
         ASSERT_EQ(minimum, std::ceil(exhaustive_relaxation(p) - 1e-6) + 1) << "not a case for the tree";
-        for (const auto& [nodes, cover] : {std::pair{tree_node_limit, cover_node_limit}, std::pair{tree_node_limit, 0LL},
-                                           std::pair{0LL, cover_node_limit}}) {
+        for (long long nodes : {tree_node_limit, 1LL, 0LL}) {
+            if (nodes == 1 && !c.within_gap) continue;
             const pattern_set start = one_cut_patterns(p);
             lp_handle lp = build_master_model(p, start);
             colgen_options options = without_exact_search();
             options.tree_nodes = nodes;
-            options.cover_nodes = cover;
             options.cut_rounds = 0;  // the tree alone
             options.gap_patterns = c.within_gap ? gap_pattern_limit : 0;
             const colgen_run run = run_colgen(p, start, lp.get(), options);
             ASSERT_FALSE(failed(run.status)) << run.status.error;
             EXPECT_EQ(plan_fault(p, file_roll_only(p), run.result), "");
             EXPECT_GE(run.result.total_rolls, minimum);
-            EXPECT_LE(run.result.tree_nodes, nodes);
+            EXPECT_LE(run.result.tree_nodes, std::max(nodes, cover_node_limit));
             expect_tree_verdict(run.result, run.out, nodes > 0);
             if (nodes == 0) continue;
             EXPECT_EQ(run.result.total_rolls, minimum);
@@ -283,8 +282,7 @@ TEST(SearchTree, FindsAPerfectPackingTheFirstDiveMissed) {
 // Every plan the search tree proves, over every pattern or over the patterns within the gap, is the
 // exhaustive solver's optimum, on random tiny instances with the exact search off everywhere (in the
 // tree's nodes too), so that only bounds close nodes; three in four with a second roll width twice
-// as wide and twice as dear, where such proofs are less rare. Each instance twice: with the search
-// for an exact cut over the patterns within the gap, and with their tree alone.
+// as wide and twice as dear, where such proofs are less rare.
 TEST(SearchTree, EveryProofIsTheExhaustiveOptimum) {
     std::mt19937 random(24);
     int tree_proofs = 0;
@@ -297,35 +295,32 @@ TEST(SearchTree, EveryProofIsTheExhaustiveOptimum) {
             demands.push_back(std::uniform_int_distribution<int>(1, 4)(random));
         }
         const problem_data p = make_instance(100, 0, widths, demands);
-        for (const long long cover : {cover_node_limit, 0LL}) {
-            colgen_options options = without_exact_search();
-            options.cover_nodes = cover;
-            plan result;
-            std::vector<roll_type> types = file_roll_only(p);
-            if (trial % 4 == 0) {
-                const pattern_set start = one_cut_patterns(p);
-                lp_handle lp = build_master_model(p, start);
-                const colgen_run run = run_colgen(p, start, lp.get(), options);
-                ASSERT_FALSE(failed(run.status)) << run.status.error;
-                result = run.result;
-            } else {
-                types.push_back({200, 2, -1});
-                captured_output out;
-                pattern_set columns;
-                outcome unbuilt;
-                lp_handle lp = stock_master_model(out.file(), p, types, one_cut_patterns(p), 0, {}, columns, unbuilt);
-                ASSERT_TRUE(lp) << unbuilt.error;
-                options.name_roll_widths = true;
-                ASSERT_FALSE(failed(column_generation(out.file(), p, types, columns, lp.get(), options, result)));
-            }
-            const double cheapest = cheapest_plan(p, types);
-            EXPECT_EQ(plan_fault(p, types, result), "") << trial;
-            EXPECT_GE(result.total_cost, cheapest - 1e-9) << trial;
-            if (plan_proven_optimal(result)) {
-                EXPECT_NEAR(result.total_cost, cheapest, 1e-9) << trial;
-            }
-            tree_proofs += plan_proof(result) == proof_kind::tree ? 1 : 0;
+        colgen_options options = without_exact_search();
+        plan result;
+        std::vector<roll_type> types = file_roll_only(p);
+        if (trial % 4 == 0) {
+            const pattern_set start = one_cut_patterns(p);
+            lp_handle lp = build_master_model(p, start);
+            const colgen_run run = run_colgen(p, start, lp.get(), options);
+            ASSERT_FALSE(failed(run.status)) << run.status.error;
+            result = run.result;
+        } else {
+            types.push_back({200, 2, -1});
+            captured_output out;
+            pattern_set columns;
+            outcome unbuilt;
+            lp_handle lp = stock_master_model(out.file(), p, types, one_cut_patterns(p), 0, {}, columns, unbuilt);
+            ASSERT_TRUE(lp) << unbuilt.error;
+            options.name_roll_widths = true;
+            ASSERT_FALSE(failed(column_generation(out.file(), p, types, columns, lp.get(), options, result)));
         }
+        const double cheapest = cheapest_plan(p, types);
+        EXPECT_EQ(plan_fault(p, types, result), "") << trial;
+        EXPECT_GE(result.total_cost, cheapest - 1e-9) << trial;
+        if (plan_proven_optimal(result)) {
+            EXPECT_NEAR(result.total_cost, cheapest, 1e-9) << trial;
+        }
+        tree_proofs += plan_proof(result) == proof_kind::tree ? 1 : 0;
     }
     EXPECT_GT(tree_proofs, 0);
 }

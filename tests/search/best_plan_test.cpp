@@ -480,8 +480,8 @@ TEST(BestPlan, ReachesTheBoundOnNearPerfectPackings) {
 // Instances whose optimum (known from the literature) lies one roll above the relaxation rounded
 // up, where no cut the search separates lifts the bound: Belov53NIRUP_12000108_0035 (45, relaxation
 // 43.9976) and Hard28_BPP175 (84, relaxation exactly 83, where the tree over the gap's 379 patterns
-// does not close in 33,625 nodes). The search for an exact cut over the patterns within the gap
-// proves both.
+// does not close in 33,625 nodes, and the search for an exact cut over them, which follows it,
+// closes).
 TEST(BestPlan, OptimumAboveTheBoundIsProvenByTheTreeOverTheGap) {
     const struct {
         const char* name;
