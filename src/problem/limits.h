@@ -84,8 +84,8 @@ constexpr long long repack_plan_rolls = 10000;
 // 2 fills a roll over 1,000 tries found 23 and 6, 3 over 100 found 22 and 5, 12 over 100 found
 // 10 and 2: the first fills, tried again in other orders, beat deeper backtracking. The same
 // counts serve the packing after the dives, below the plan in hand: with it, 12 unlimited and 6
-// limited plans came out cheaper, none dearer, at 0.65 and 0.70 of the time per run (runs at
-// different loads, 15 to 18 and 18 to 22).
+// limited plans came out cheaper, none dearer, and 36 and 31 proven as without it (the time it
+// adds was not measured side by side).
 constexpr long long exact_fill_work = 3000000;
 constexpr int exact_fill_tries = 30;
 constexpr int exact_fill_alternatives = 2;
