@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <numeric>
 #include <random>
 
 #include "pricing/pricing.h"
@@ -45,7 +44,7 @@ struct fill_search {
     std::vector<long long> stock;     // per roll type, below 0 unlimited
     long long open_width = 0;         // scaled
     double cost = 0;
-    double least_rate = HUGE_VAL;     // the least cost per scaled width of any roll type used
+    double least_rate = HUGE_VAL;     // the least cost per scaled width of a roll type it may cut
     double target = 0;
     long long work = 0;
     bool stopped = false;             // out of work or past the deadline
@@ -185,7 +184,6 @@ std::vector<fill> next_fills(fill_search& f) {
             next.cut.roll_type = static_cast<int>(rolls[r].k);
             next.cost = f.types[rolls[r].k].cost;
             next.width = w + rolls[r].sum;
-            std::vector<long long> counts;
             for (int t = 1; t <= m; ++t)
                 if (x[t] > 0) next.cut.pieces.push_back({table.types[t - 1], static_cast<int>(x[t])});
             bool placed = false;
@@ -255,38 +253,38 @@ bool exact_fill_plan(const problem_data& problem, const std::vector<roll_type>& 
     const std::vector<long long> open_at_start = f.open, stock_at_start = f.stock;
     const long long width_at_start = f.open_width;
     for (int attempt = 0; attempt < limits.tries && !done && !f.stopped; ++attempt) {
-    // Each attempt after the first tries each roll's fills in an order drawn at random.
-    auto expand = [&]() {
-        std::vector<fill> fills = next_fills(f);
-        if (attempt > 0) std::shuffle(fills.begin(), fills.end(), random);
-        return level{std::move(fills), 0};
-    };
-    f.open = open_at_start;
-    f.stock = stock_at_start;
-    f.open_width = width_at_start;
-    f.cost = 0;
-    const long long attempt_work = f.work + limits.work / limits.tries;
-    stack.clear();
-    stack.push_back(expand());
-    while (!stack.empty() && !f.stopped) {
-        level& top = stack.back();
-        if (top.next > 0) apply(f, top.fills[top.next - 1], -1);
-        if (top.next == top.fills.size()) {
-            stack.pop_back();
-            continue;
-        }
-        apply(f, top.fills[top.next++], 1);
-        if (f.open_width == 0) {
-            done = true;
-            break;
-        }
-        if (past_deadline(limits.deadline)) {
-            f.stopped = true;
-            break;
-        }
-        if (f.work > attempt_work) break;
+        // Each attempt after the first tries each roll's fills in an order drawn at random.
+        auto expand = [&]() {
+            std::vector<fill> fills = next_fills(f);
+            if (attempt > 0) std::shuffle(fills.begin(), fills.end(), random);
+            return level{std::move(fills), 0};
+        };
+        f.open = open_at_start;
+        f.stock = stock_at_start;
+        f.open_width = width_at_start;
+        f.cost = 0;
+        const long long attempt_work = f.work + limits.work / limits.tries;
+        stack.clear();
         stack.push_back(expand());
-    }
+        while (!stack.empty() && !f.stopped) {
+            level& top = stack.back();
+            if (top.next > 0) apply(f, top.fills[top.next - 1], -1);
+            if (top.next == top.fills.size()) {
+                stack.pop_back();
+                continue;
+            }
+            apply(f, top.fills[top.next++], 1);
+            if (f.open_width == 0) {
+                done = true;
+                break;
+            }
+            if (past_deadline(limits.deadline)) {
+                f.stopped = true;
+                break;
+            }
+            if (f.work > attempt_work) break;
+            stack.push_back(expand());
+        }
     }
     if (!done) return false;
     pattern_index at;
