@@ -80,6 +80,18 @@ struct tiny_stock {
     std::vector<roll_type> types;
     std::string label;
 };
+// The case's roll types, its file's roll and the others, and its label: what names the case, then
+// its items and stock, for a failure's message.
+void stock_the_case(tiny_stock& c, const std::vector<roll_type>& others, std::string label) {
+    c.types = roll_types(c.p, others);
+    label += ", items";
+    for (int i = 1; i <= c.p.item_count; ++i)
+        label += " " + width_text(c.p.widths[i]) + "x" + std::to_string(c.p.demands[i]);
+    for (const roll_type& t : c.types)
+        label += ", stock " + width_text(t.width) + " at " + width_text(t.cost) + " x" + std::to_string(t.count);
+    c.label = std::move(label);
+}
+
 tiny_stock tiny_stock_case(unsigned seed, int roll_low, int roll_high, int base, int spread, int widest,
                            int widest_roll) {
     std::mt19937 rng(seed);
@@ -99,12 +111,7 @@ tiny_stock tiny_stock_case(unsigned seed, int roll_low, int roll_high, int base,
         const double w = pick(8, widest_roll);
         others.push_back({w, by_width ? w / roll : 0.05 * pick(14, 30), seed % 4 >= 2 ? pick(0, 3) : -1});
     }
-    c.types = roll_types(c.p, others);
-    c.label = "seed " + std::to_string(seed) + ": roll " + width_text(roll) + ", items";
-    for (int i = 1; i <= c.p.item_count; ++i)
-        c.label += " " + width_text(c.p.widths[i]) + "x" + std::to_string(c.p.demands[i]);
-    for (const roll_type& t : c.types)
-        c.label += ", stock " + width_text(t.width) + " at " + width_text(t.cost) + " x" + std::to_string(t.count);
+    stock_the_case(c, others, "seed " + std::to_string(seed) + ": roll " + width_text(roll));
     return c;
 }
 
@@ -600,12 +607,7 @@ tiny_stock perfect_packing_case(unsigned seed) {
         if (w == roll) ++w;
         others.push_back({static_cast<double>(w), w / static_cast<double>(roll), seed % 4 >= 2 ? pick(0, 3) : -1});
     }
-    c.types = roll_types(c.p, others);
-    c.label = "perfect packing " + std::to_string(seed) + ": roll " + std::to_string(roll) + ", items";
-    for (int i = 1; i <= c.p.item_count; ++i)
-        c.label += " " + width_text(c.p.widths[i]) + "x" + std::to_string(c.p.demands[i]);
-    for (const roll_type& t : c.types)
-        c.label += ", stock " + width_text(t.width) + " at " + width_text(t.cost) + " x" + std::to_string(t.count);
+    stock_the_case(c, others, "perfect packing " + std::to_string(seed) + ": roll " + std::to_string(roll));
     return c;
 }
 
