@@ -550,12 +550,7 @@ std::vector<int> types_to_plan_alone(const problem_data& problem, const std::vec
 // for the file's roll, the run's own starting model, as the run of that width alone starts.
 outcome seed_types_alone(const engine& e, master_model& model, plan& result, std::size_t starting,
                          std::vector<double>& rolls) {
-    auto cost_of = [&](const std::vector<double>& x) {
-        double cost = 0;
-        for (std::size_t j = 0; j < x.size(); ++j) cost += x[j] * e.types[result.patterns[j].roll_type].cost;
-        return cost;
-    };
-    double in_hand = rolls.empty() ? HUGE_VAL : cost_of(rolls);
+    double in_hand = rolls.empty() ? HUGE_VAL : rolls_cost(e.types, result.patterns, rolls);
     for (int k : types_to_plan_alone(e.problem, e.types, e.options.types_planned_alone)) {
         if (past_deadline(run_deadline(e.options))) break;
         std::vector<pattern> start;

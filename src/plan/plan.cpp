@@ -156,6 +156,13 @@ double least_cost_at_or_above(const std::vector<roll_type>& types, double bound,
     return -HUGE_VAL;
 }
 
+double rolls_cost(const std::vector<roll_type>& types, const std::vector<pattern>& patterns,
+                  const std::vector<double>& rolls) {
+    double cost = 0;
+    for (std::size_t j = 0; j < rolls.size(); ++j) cost += rolls[j] * types[patterns[j].roll_type].cost;
+    return cost;
+}
+
 double largest_total_below(const std::vector<roll_type>& types, double cost) {
     std::vector<long long> value;
     double scale = 1, error = 0;

@@ -72,6 +72,10 @@ double least_cost_at_or_above(const std::vector<roll_type>& types, double bound,
 // lies below it.
 double largest_total_below(const std::vector<roll_type>& types, double cost);
 
+// The cost of so many rolls of each pattern (rolls[j] of patterns[j]), summed in pattern order.
+double rolls_cost(const std::vector<roll_type>& types, const std::vector<pattern>& patterns,
+                  const std::vector<double>& rolls);
+
 // x rounded up to the next multiple of unit (within whole_slack of a unit below it counts as on it); x
 // itself where unit is 0.
 double round_up_to_unit(double x, double unit);

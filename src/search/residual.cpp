@@ -227,9 +227,7 @@ double cost_of(const search_state& s, const std::vector<long long>& fixed) {
 }
 
 double cost_of_rolls(const search_state& s, const std::vector<double>& rolls) {
-    double cost = 0;
-    for (std::size_t j = 0; j < rolls.size(); ++j) cost += rolls[j] * s.types[s.patterns[j].roll_type].cost;
-    return cost;
+    return rolls_cost(s.types, s.patterns, rolls);
 }
 
 long long rolls_allowed(const search_state& s, int j, long long wanted) {
