@@ -464,6 +464,7 @@ outcome search_over_patterns(const engine& e, lprec* lp, bool branch_and_bound, 
     settings.tree_exact_states = options.tree_exact_states;
     settings.gap_patterns = options.gap_patterns;
     settings.cover_nodes = options.cover_nodes;
+    settings.climb_nodes = options.climb_nodes;
     settings.cut_rounds = options.best_plan ? options.cut_rounds : 0;
     settings.incumbent = std::move(incumbent);
     // With several roll widths a plan's cost is rarely the bound's, so the dives run on past it:

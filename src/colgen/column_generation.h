@@ -59,6 +59,9 @@ struct colgen_options {
     // The most patterns the tree over those within the gap may search (0: no such tree).
     long long gap_patterns = gap_pattern_limit;
     long long cover_nodes = cover_node_limit;  // the search for an exact cut over them (0: none)
+    // With several roll types and fine costs, the nodes of the climb over the totals whole rolls
+    // add up to (0: none).
+    long long climb_nodes = climb_node_limit;
     // With several roll types, how many of them a best-plan run plans alone first, each within this
     // run's deadline and budgets (0: none).
     int types_planned_alone = ::types_planned_alone;

@@ -218,6 +218,8 @@ proof_kind plan_proof(const plan& p) {
     // lies below least_cost: half a unit tells them apart (a plan below it would belie the lattice).
     if (p.names_proof && p.least_cost > -HUGE_VAL && std::fabs(p.total_cost - p.least_cost) <= p.least_cost_unit / 2)
         return proof_kind::least_cost;
+    if (p.names_proof && p.climb_bound > -HUGE_VAL && std::fabs(p.total_cost - p.climb_bound) <= p.least_cost_unit / 2)
+        return proof_kind::climb;
     return proof_kind::none;
 }
 

@@ -40,6 +40,12 @@ struct plan {
     long long tree_nodes = 0;       // nodes of the best-plan search's tree; 0 where it did not run
     bool tree_exhausted = false;    // that tree closed every node: no plan costs less
     long long gap_patterns = 0;     // the patterns that tree searched alone, all a cheaper plan may cut; 0 for every pattern
+    // The climb over the totals whole rolls add up to (a "/b" run with several roll types): no plan
+    // costs less than climb_bound, the total above the climb_totals ones its searches for an exact
+    // cut closed, in climb_nodes nodes (-HUGE_VAL and 0 where none closed).
+    double climb_bound = -HUGE_VAL;
+    int climb_totals = 0;
+    long long climb_nodes = 0;
     int cuts = 0;                   // subset-row cuts of the best-plan search's relaxation; 0 where none ran
     double cut_bound = -HUGE_VAL;   // no plan costs less: that relaxation's bound under its cuts
     bool names_proof = false;       // a "/b" run: the report and the JSON say what proves the plan
@@ -124,6 +130,7 @@ enum class proof_kind {
     cuts,          // its cost is within a cost unit above the bound of the relaxation with cuts
     tree,          // the search tree closed every node
     least_cost,    // its cost is the least that whole rolls add up to at or above the bound
+    climb,         // no plan costs any less total whole rolls add up to: the climb's searches closed
 };
 proof_kind plan_proof(const plan& p);
 

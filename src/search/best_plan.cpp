@@ -313,6 +313,22 @@ bool gap_dual_sets(search_state& s, const best_plan_settings& settings, bounded_
     return true;
 }
 
+// The relaxation of the whole demand, priced to its end (its settings' dive work unbounded): its
+// duals, in root, bound every plan. False where it did not end optimal or lp_solve refused a call
+// (in s.refused).
+bool solve_root(search_state& s, const best_plan_settings& settings, bounded_pricing& pricing, gap_duals& root) {
+    s.pricing = true;
+    std::fill(s.fixed.begin(), s.fixed.end(), 0);
+    update_residual(s);
+    node_solve solve;
+    std::vector<double> x;
+    double value = 0;
+    const int status = solve_residual(s, settings, pricing, {}, x, value, &solve);
+    if (failed(s.refused) || !solve_succeeded(status)) return false;
+    root = std::move(solve.duals);
+    return true;
+}
+
 // Takes a plan of the patterns within the gap (cheaper than the one in hand, best of cost total)
 // as the one in hand, its patterns added to the search's; false where lp_solve refused one (in
 // s.refused).
@@ -345,16 +361,10 @@ tree_result search_within_gap(search_state& s, const best_plan_settings& setting
     }
     best_plan_settings root_settings = settings;
     root_settings.dive_work = LLONG_MAX;
-    s.pricing = true;
-    std::fill(s.fixed.begin(), s.fixed.end(), 0);
-    update_residual(s);
-    node_solve root;
-    std::vector<double> x;
-    double value = 0;
-    const int status = solve_residual(s, root_settings, pricing, {}, x, value, &root);
-    if (failed(s.refused) || !solve_succeeded(status)) return {};
+    gap_duals root;
+    if (!solve_root(s, root_settings, pricing, root)) return {};
     std::vector<gap_duals> sets;
-    if (!gap_dual_sets(s, root_settings, pricing, root.duals, sets)) return {};
+    if (!gap_dual_sets(s, root_settings, pricing, root, sets)) return {};
     const gap_limits limits{settings.gap_patterns, settings.gap_nodes, settings.gap_cells, settings.deadline};
     if (!patterns_within_gap(s.problem, s.types, sets, target, limits, patterns)) return {};
     // None at all: the root's bound alone closes it, as it would the tree's root.
@@ -396,6 +406,71 @@ tree_result search_within_gap(search_state& s, const best_plan_settings& setting
         if (cover.rolls[j] > 0) plan.push_back({patterns[j], cover.rolls[j]});
     if (!plan.empty()) adopt_plan(s, plan, best, total);
     return tree;
+}
+
+// What the climb over the totals whole rolls add up to proved.
+struct climb_result {
+    double bound = -HUGE_VAL;  // no plan costs less: the total above those whose search closed
+    int totals = 0;            // the totals whose search closed
+    long long nodes = 0;       // nodes of the searches over them all
+};
+
+// The climb over the totals whole rolls add up to, from the least cost up while below the plan in
+// hand (best, of cost total): a plan of cost at most a total T, its surplus pieces dropped (its
+// cost unchanged), cuts the demand exactly, and every pattern it cuts has a reduced cost of at most
+// T less the duals' bound (gap_patterns.h); so the search for an exact cut over those patterns
+// (exact_cover.h), exhausted, proves that no plan costs T or less, and the climb goes on to the next
+// total. A plan it finds costs at most T and is then the cheapest, every total below having closed,
+// and replaces the plan in hand; so does the plan in hand once the climb reaches its cost. The
+// material's duals list the patterns first; where they leave more than settings.climb_patterns,
+// the root's duals (solved once) with them. Ends, having proved what it proved, at its limits, where
+// a listing fails, or where a search ends neither way; false where lp_solve refused a call (in
+// s.refused).
+bool climb_lattice(search_state& s, const best_plan_settings& settings, bounded_pricing& pricing,
+                   std::vector<double>& best, double& total, climb_result& climb) {
+    double unit = 0;
+    double target = least_cost_at_or_above(s.types, settings.least_cost, unit);
+    std::vector<gap_duals> root;
+    bool rooted = false;
+    const long long size = s.problem.item_count * 3 + static_cast<long long>(s.types.size());
+    for (int step = 0; step < settings.climb_totals && target > -HUGE_VAL && target < total - slack(settings) &&
+                       climb.nodes < settings.climb_nodes && !past_deadline(settings.deadline);
+         ++step) {
+        const gap_limits limits{settings.climb_patterns, settings.gap_nodes, settings.gap_cells, settings.deadline};
+        std::vector<pattern> patterns;
+        bool listed = patterns_within_gap(s.problem, s.types, {}, target, limits, patterns);
+        if (!listed && !rooted) {
+            rooted = true;
+            best_plan_settings root_settings = settings;
+            root_settings.dive_work = LLONG_MAX;
+            gap_duals duals;
+            if (solve_root(s, root_settings, pricing, duals) && !gap_dual_sets(s, root_settings, pricing, duals, root))
+                return false;
+            if (failed(s.refused)) return false;
+        }
+        if (!listed && !root.empty()) listed = patterns_within_gap(s.problem, s.types, root, target, limits, patterns);
+        if (!listed) break;
+        const long long iterations = cover_iterations_per_size * (size + static_cast<long long>(patterns.size())) +
+                                     cover_iterations_base;
+        const cover_limits budget{settings.climb_nodes - climb.nodes, iterations, settings.deadline, true};
+        const cover_result cover = cover_exactly(s.problem, s.types, patterns, target, budget);
+        if (failed(cover.refused)) {
+            s.refused = cover.refused;
+            return false;
+        }
+        climb.nodes += cover.nodes;
+        if (!cover.rolls.empty()) {
+            std::vector<pattern_rolls> plan;
+            for (std::size_t j = 0; j < cover.rolls.size(); ++j)
+                if (cover.rolls[j] > 0) plan.push_back({patterns[j], cover.rolls[j]});
+            return adopt_plan(s, plan, best, total);
+        }
+        if (!cover.exhausted) break;
+        ++climb.totals;
+        target = least_cost_at_or_above(s.types, target + unit / 2, unit);
+        climb.bound = target;
+    }
+    return true;
 }
 
 }  // namespace
@@ -511,7 +586,14 @@ outcome search_best_plan(std::FILE* out, const problem_data& problem, const std:
     // with the duals of the patterns before them).
     tree_result tree;
     long long within_gap = 0;
-    if (settings.tree && settings.gap_patterns > 0 && settings.price && !exhaustive && !cuts.proven && !best.empty() &&
+    climb_result climb;
+    if (settings.climb_nodes > 0 && !coarse_unit && types.size() > 1 && settings.least_cost > -HUGE_VAL &&
+        settings.price && !exhaustive && !cuts.proven && !best.empty() && !at_bound(total, settings) &&
+        !past_deadline(settings.deadline)) {
+        if (!climb_lattice(s, settings, pricing, best, total, climb)) return s.refused;
+    }
+    const bool climbed = climb.bound > -HUGE_VAL && total <= climb.bound + slack(settings);
+    if (settings.tree && settings.gap_patterns > 0 && !climbed && settings.price && !exhaustive && !cuts.proven && !best.empty() &&
         !at_bound(total, settings) && settings.bound <= settings.tree_rolls * std::max(cheapest, noise_slack) &&
         !past_deadline(settings.deadline)) {
         if (coarse_unit) {
@@ -560,7 +642,7 @@ outcome search_best_plan(std::FILE* out, const problem_data& problem, const std:
     // nodes. With costs by width (bench/run stock) it bettered the dives' plan in 2 of 172 runs, at
     // a third of the runs' time: there it runs only where no plan is in hand.
     const bool told_the_plan = whole_costs(types);
-    if (settings.branch_and_bound && !exhaustive && !tree.exhausted && !cuts.proven && (!in_hand || !at_bound(total, settings)) &&
+    if (settings.branch_and_bound && !exhaustive && !tree.exhausted && !cuts.proven && !climbed && (!in_hand || !at_bound(total, settings)) &&
         (!in_hand || told_the_plan) && !past_deadline(settings.deadline)) {
         std::vector<double> better = improve_by_branch_and_bound(s, settings, total, in_hand);
         if (failed(s.refused)) return s.refused;
@@ -573,6 +655,9 @@ outcome search_best_plan(std::FILE* out, const problem_data& problem, const std:
     result.tree_nodes = tree.nodes;
     result.tree_exhausted = tree.exhausted;
     result.gap_patterns = tree.exhausted ? within_gap : 0;
+    result.climb_bound = climb.bound;
+    result.climb_totals = climb.totals;
+    result.climb_nodes = climb.nodes;
     result.cuts = cuts.cuts;
     result.cut_bound = cuts.bound;
     result.rolls = std::move(best);

@@ -56,6 +56,13 @@ struct best_plan_settings {
     // Where that tree neither closes nor finds a cheaper plan, the search for one that cuts the
     // demand exactly from those patterns (exact_cover.h), of at most cover_nodes nodes (0: none).
     long long cover_nodes = cover_node_limit;
+    // Where costs are finer than the cheapest roll's, the plan in hand above the least cost, the
+    // climb over the totals whole rolls add up to from the least cost up, each searched for a plan
+    // that cuts the demand exactly from the patterns a plan of that total may cut: at most
+    // climb_totals totals, climb_patterns patterns each and climb_nodes nodes over them all (0: none).
+    long long climb_nodes = 0;
+    long long climb_patterns = climb_pattern_limit;
+    int climb_totals = climb_total_limit;
     long long gap_nodes = gap_node_limit;
     long long gap_cells = gap_table_cells;
     int gap_vertices = gap_dual_vertices;  // vertices of the root's duals the listing averages

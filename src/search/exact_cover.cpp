@@ -132,6 +132,10 @@ cover_result cover_exactly(const problem_data& problem, const std::vector<roll_t
     std::vector<int> stock_rows;
     lp_handle lp = cover_model(problem, types, patterns, stock_rows, result.refused);
     if (!lp) return result;
+    if (limits.anti_degenerate) {
+        set_pivoting(lp.get(), PRICER_DANTZIG);
+        set_anti_degen(lp.get(), ANTIDEGEN_STALLING);
+    }
     const std::size_t columns = patterns.size();
     cover_node root;
     root.open.assign(n + 1, 0);

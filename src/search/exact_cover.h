@@ -13,6 +13,9 @@ struct cover_limits {
     long long nodes = 0;                       // nodes of the search, each one linear program
     long long iterations = 0;                  // simplex iterations of each node's program
     const deadline_point* deadline = nullptr;  // none where null
+    // Each program priced by Dantzig's rule, with lp_solve's anti-degeneracy where it stalls: over
+    // lists of thousands of patterns its default pricing went round degenerate vertices without end.
+    bool anti_degenerate = false;
 };
 
 struct cover_result {

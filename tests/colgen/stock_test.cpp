@@ -289,8 +289,8 @@ TEST(MultiStock, SearchTreeProvesACostAboveTheBound) {
 // Stock counts multiply the exact search's states. Where they make too many and the instance on
 // unlimited stock does not, that search's cheapest plan, which no plan within the counts beats,
 // proves the plan where it keeps within them, and proves nothing where the counts bind; with no
-// exact search at all the relaxation's bound lies below both, and the first is proven by the tree
-// over the patterns within the gap below the plan's cost. Where the counts bind, the dives' plan repacked is the cheapest, and counts of one roll each leave so few
+// exact search at all the relaxation's bound lies below both, and the first is proven by the climb
+// over the totals whole rolls add up to, up to the plan's cost. Where the counts bind, the dives' plan repacked is the cheapest, and counts of one roll each leave so few
 // sums of whole rolls' costs that the least at or above the bound proves it.
 TEST(MultiStock, LimitedStockProvenByTheSearchOnUnlimitedStock) {
     struct relaxed_case {
@@ -300,7 +300,7 @@ TEST(MultiStock, LimitedStockProvenByTheSearchOnUnlimitedStock) {
         proof_kind otherwise;
     };
     const relaxed_case cases[] = {
-        {"counts the cheapest plan keeps within", 5, true, proof_kind::tree},
+        {"counts the cheapest plan keeps within", 5, true, proof_kind::climb},
         {"counts that bind", 1, false, proof_kind::least_cost},
     };
     const problem_data p = make_instance(100, 0, {45, 36, 31, 14}, {3, 4, 2, 6});  // 420 states
@@ -516,6 +516,8 @@ TEST(MultiStock, TreeWithinTheGapProvesOnlyTheCheapestPlan) {
         // In half the cases the dives stop at once and nothing repacks: the plan in hand is then
         // often dearer than the cheapest, and only the tree can close the gap.
         colgen_options options = without_exact_search();
+        // The climb over the totals below would prove most of these first.
+        options.climb_nodes = 0;
         if (seed % 2 == 0) {
             options.best_plan_dive_work = 1;
             options.repack_tries = 0;
@@ -534,6 +536,63 @@ TEST(MultiStock, TreeWithinTheGapProvesOnlyTheCheapestPlan) {
     // The table must hold cases only the tree within the gap proves, else it tests nothing.
     EXPECT_GE(cases, 200);
     EXPECT_GE(within_gap, 10);
+}
+
+// Generated tiny instances with two or three roll types and costs finer than a roll's, limited in
+// part, each solved exhaustively, with the exact search, the cuts and the trees off and in most cases
+// the dives cut short: the climb over the totals whole rolls add up to never claims that no plan
+// costs less than a total some plan costs less than, and proves a plan only at the cheapest cost;
+// each proof that took more than one node is taken again with a node fewer, and then proves nothing.
+TEST(MultiStock, ClimbOverTheTotalsProvesOnlyTheCheapestPlan) {
+    int climbed = 0, proven = 0, cut_short = 0, cases = 0;
+    for (unsigned seed = 1; seed <= 400; ++seed) {
+        const tiny_stock c = tiny_stock_case(seed, 9, 16, 3, 4, 9, 18);
+        const problem_data& p = c.p;
+        const std::vector<roll_type>& types = c.types;
+        const double minimum = cheapest_plan(p, types);
+        if (minimum == no_plan) continue;
+        colgen_options options = without_exact_search();
+        options.tree_nodes = 0;
+        options.cut_rounds = 0;
+        if (seed % 4 != 0) {
+            options.best_plan_dive_work = 1;
+            options.repack_tries = 0;
+        }
+        const stock_run run = run_stock(p, types, options);
+        ASSERT_TRUE(succeeded(run)) << c.label << ": " << run.shortage << run.status.error;
+        ++cases;
+        const plan& r = run.result;
+        EXPECT_EQ(plan_fault(p, types, r), "") << c.label;
+        EXPECT_GE(r.total_cost, minimum - 1e-9) << c.label;
+        EXPECT_LE(r.climb_nodes, options.climb_nodes) << c.label;
+        if (r.climb_totals > 0) {
+            ++climbed;
+            EXPECT_LE(r.climb_bound, minimum + 1e-9) << c.label << "\n" << run.out;
+            EXPECT_GT(r.climb_bound, r.least_cost) << c.label;
+        }
+        if (plan_proven_optimal(r)) {
+            EXPECT_NEAR(r.total_cost, minimum, 1e-9) << c.label << "\n" << run.out;
+        }
+        if (plan_proof(r) != proof_kind::climb) continue;
+        ++proven;
+        EXPECT_NE(run.out.find("Proof: the searches for an exact cut at the " + std::to_string(r.climb_totals) +
+                               " totals"),
+                  std::string::npos)
+            << c.label << "\n" << run.out;
+        if (r.climb_nodes < 2) continue;
+        ++cut_short;
+        options.climb_nodes = r.climb_nodes - 1;
+        const stock_run shorter = run_stock(p, types, options);
+        ASSERT_TRUE(succeeded(shorter)) << c.label;
+        EXPECT_EQ(plan_fault(p, types, shorter.result), "") << c.label;
+        EXPECT_LE(shorter.result.climb_nodes, options.climb_nodes) << c.label;
+        EXPECT_FALSE(plan_proven_optimal(shorter.result)) << c.label << ", climb cut short\n" << shorter.out;
+    }
+    // The table must hold cases only the climb proves, some of them past one node, else it tests nothing.
+    EXPECT_GE(cases, 200);
+    EXPECT_GE(climbed, 20);
+    EXPECT_GE(proven, 10);
+    EXPECT_GE(cut_short, 3);
 }
 
 // Generated tiny instances with two or three roll types, costs by width or fractional decimals,
@@ -635,6 +694,7 @@ TEST(MultiStock, PerfectPackingOfTheFileRollIsPlannedAloneFirst) {
         options.tree_nodes = 0;
         options.gap_patterns = 0;
         options.cut_rounds = 0;
+        options.climb_nodes = 0;
         options.repack_tries = 0;
         options.types_planned_alone = 0;
         const stock_run several = run_stock(p, types, options);
@@ -668,6 +728,7 @@ TEST(MultiStock, NoPlanDearerThanTheFileRollAlone) {
         options.tree_nodes = 0;
         options.gap_patterns = 0;
         options.cut_rounds = 0;
+        options.climb_nodes = 0;
         options.repack_tries = 0;
         options.types_planned_alone = 0;
         const stock_run several = run_stock(p, c.types, options);
