@@ -296,8 +296,9 @@ constexpr double cover_bound_slack = 1e-9;
 // The climb over the totals whole rolls add up to, from the least cost up (several roll types,
 // costs finer than the cheapest roll's).
 constexpr long long climb_node_limit = 2000;
-constexpr long long climb_pattern_limit = 20000;
+constexpr long long climb_pattern_limit = 5000;
 constexpr int climb_total_limit = 100;
+constexpr long long climb_work_limit = 1000000;
 
 // How far below the gap's edge a pattern's worth may fall and still be taken, relative to it: the
 // duals' sums are rounded, and a pattern taken in excess only widens the search. Sums of at most

@@ -421,11 +421,11 @@ struct climb_result {
 // T less the duals' bound (gap_patterns.h); so the search for an exact cut over those patterns
 // (exact_cover.h), exhausted, proves that no plan costs T or less, and the climb goes on to the next
 // total. A plan it finds costs at most T and is then the cheapest, every total below having closed,
-// and replaces the plan in hand; so does the plan in hand once the climb reaches its cost. The
-// material's duals list the patterns first; where they leave more than settings.climb_patterns,
-// the root's duals (solved once) with them. Ends, having proved what it proved, at its limits, where
-// a listing fails, or where a search ends neither way; false where lp_solve refused a call (in
-// s.refused).
+// and replaces the plan in hand; the plan in hand is proven too once the climb reaches its cost.
+// The material's duals list the patterns first; where they leave more than settings.climb_patterns,
+// the root's duals and their vertices' average (gap_dual_sets, solved once) with them. Ends, having
+// proved what it proved, at its limits, where a listing fails, or where a search ends neither way;
+// false where lp_solve refused a call (in s.refused).
 bool climb_lattice(search_state& s, const best_plan_settings& settings, bounded_pricing& pricing,
                    std::vector<double>& best, double& total, climb_result& climb) {
     double unit = 0;
@@ -433,6 +433,7 @@ bool climb_lattice(search_state& s, const best_plan_settings& settings, bounded_
     std::vector<gap_duals> root;
     bool rooted = false;
     const long long size = s.problem.item_count * 3 + static_cast<long long>(s.types.size());
+    long long work = 0;  // nodes times the patterns of their search
     for (int step = 0; step < settings.climb_totals && target > -HUGE_VAL && target < total - slack(settings) &&
                        climb.nodes < settings.climb_nodes && !past_deadline(settings.deadline);
          ++step) {
@@ -452,13 +453,18 @@ bool climb_lattice(search_state& s, const best_plan_settings& settings, bounded_
         if (!listed) break;
         const long long iterations = cover_iterations_per_size * (size + static_cast<long long>(patterns.size())) +
                                      cover_iterations_base;
-        const cover_limits budget{settings.climb_nodes - climb.nodes, iterations, settings.deadline, true};
+        // A node's program is over every pattern listed: its nodes are paid for by their columns.
+        const long long columns = std::max<long long>(1, static_cast<long long>(patterns.size()));
+        const long long nodes = std::min(settings.climb_nodes - climb.nodes, (settings.climb_work - work) / columns);
+        if (nodes < 1) break;
+        const cover_limits budget{nodes, iterations, settings.deadline, true};
         const cover_result cover = cover_exactly(s.problem, s.types, patterns, target, budget);
         if (failed(cover.refused)) {
             s.refused = cover.refused;
             return false;
         }
         climb.nodes += cover.nodes;
+        work += cover.nodes * columns;
         if (!cover.rolls.empty()) {
             std::vector<pattern_rolls> plan;
             for (std::size_t j = 0; j < cover.rolls.size(); ++j)
@@ -586,6 +592,9 @@ outcome search_best_plan(std::FILE* out, const problem_data& problem, const std:
     // with the duals of the patterns before them).
     tree_result tree;
     long long within_gap = 0;
+    // With costs finer than a roll's, the climb from the least cost up before the tree below the plan
+    // in hand: near the least cost its gap, and so its list of patterns, is the smallest, and where
+    // it closes the totals up to the plan's cost, the tree is not needed.
     climb_result climb;
     if (settings.climb_nodes > 0 && !coarse_unit && types.size() > 1 && settings.least_cost > -HUGE_VAL &&
         settings.price && !exhaustive && !cuts.proven && !best.empty() && !at_bound(total, settings) &&

@@ -59,8 +59,10 @@ struct best_plan_settings {
     // Where costs are finer than the cheapest roll's, the plan in hand above the least cost, the
     // climb over the totals whole rolls add up to from the least cost up, each searched for a plan
     // that cuts the demand exactly from the patterns a plan of that total may cut: at most
-    // climb_totals totals, climb_patterns patterns each and climb_nodes nodes over them all (0: none).
+    // climb_totals totals, climb_patterns patterns each and climb_nodes nodes over them all (0: none),
+    // each node counted in climb_work as many times as its search has patterns.
     long long climb_nodes = 0;
+    long long climb_work = climb_work_limit;
     long long climb_patterns = climb_pattern_limit;
     int climb_totals = climb_total_limit;
     long long gap_nodes = gap_node_limit;

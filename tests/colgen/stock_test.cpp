@@ -576,7 +576,7 @@ TEST(MultiStock, ClimbOverTheTotalsProvesOnlyTheCheapestPlan) {
         if (plan_proof(r) != proof_kind::climb) continue;
         ++proven;
         EXPECT_NE(run.out.find("Proof: the searches for an exact cut at the " + std::to_string(r.climb_totals) +
-                               " totals"),
+                               (r.climb_totals == 1 ? " total" : " totals")),
                   std::string::npos)
             << c.label << "\n" << run.out;
         if (r.climb_nodes < 2) continue;
