@@ -294,7 +294,24 @@ constexpr long long cover_iterations_base = 2000;
 constexpr double cover_artificial_cost = 1000;
 constexpr double cover_bound_slack = 1e-9;
 // The climb over the totals whole rolls add up to, from the least cost up (several roll types,
-// costs finer than the cheapest roll's).
+// costs finer than the cheapest roll's): at most climb_total_limit totals, each searched for an
+// exact cut over at most climb_pattern_limit patterns, at most climb_node_limit nodes over the
+// climb and climb_work_limit nodes times the patterns of their search (a node's program holds every
+// one). Measured with bench/run stock ("/b", 60 s a run, two at a time, load 10 to 16): the
+// material's duals leave more than 2,000,000 patterns at the least cost itself on 44 of the 56
+// Hard28 runs (roll 1000, 160 pieces of demand 1: subsets that waste at most a unit), so the climb
+// lists nothing there; where it lists, the first node's program over 3,857 patterns
+// (Falkenauer_u120_00) did not end in 405,000 iterations under lp_solve's default pricing and ended
+// in one node under Dantzig's with anti-degeneracy. At 20,000 patterns and 2,000 nodes it proved
+// Hard28_BPP742 unlimited (666 patterns, 547 nodes) and classic_chvatal_100 limited (6 totals of
+// 155 patterns, a node each), 37 / 31 proven against 36 / 31 beside it, and took a run up to 20 s
+// longer (Falkenauer_u120_00: 0.23 to 7.7 s, 2,000 nodes over 10,972 patterns); 20,000 nodes
+// proved nothing more on five of those runs at up to ten times their time. The work count keeps
+// both proofs and took Falkenauer_u120_00 to 1.2 s; at 5,000 patterns the lists of 10,000 to
+// 17,000 whose first program ran out of its iterations (Falkenauer_u250_12, _u500_05) are not
+// searched: 37 / 31 proven against 36 / 31 beside it, the median run 1.17 times its time on each
+// variant. On the limited variant its one proof (classic_chvatal_100) is the tree's beside it, so
+// it runs on unlimited stock alone.
 constexpr long long climb_node_limit = 2000;
 constexpr long long climb_pattern_limit = 5000;
 constexpr int climb_total_limit = 100;

@@ -594,9 +594,12 @@ outcome search_best_plan(std::FILE* out, const problem_data& problem, const std:
     long long within_gap = 0;
     // With costs finer than a roll's, the climb from the least cost up before the tree below the plan
     // in hand: near the least cost its gap, and so its list of patterns, is the smallest, and where
-    // it closes the totals up to the plan's cost, the tree is not needed.
+    // it closes the totals up to the plan's cost, the tree is not needed. On unlimited stock alone:
+    // on bench/run stock's limited variant it proved nothing the tree does not (see limits.h).
+    const bool unlimited_stock =
+        std::none_of(types.begin(), types.end(), [](const roll_type& t) { return limited(t); });
     climb_result climb;
-    if (settings.climb_nodes > 0 && !coarse_unit && types.size() > 1 && settings.least_cost > -HUGE_VAL &&
+    if (settings.climb_nodes > 0 && unlimited_stock && !coarse_unit && types.size() > 1 && settings.least_cost > -HUGE_VAL &&
         settings.price && !exhaustive && !cuts.proven && !best.empty() && !at_bound(total, settings) &&
         !past_deadline(settings.deadline)) {
         if (!climb_lattice(s, settings, pricing, best, total, climb)) return s.refused;

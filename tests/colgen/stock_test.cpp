@@ -289,8 +289,8 @@ TEST(MultiStock, SearchTreeProvesACostAboveTheBound) {
 // Stock counts multiply the exact search's states. Where they make too many and the instance on
 // unlimited stock does not, that search's cheapest plan, which no plan within the counts beats,
 // proves the plan where it keeps within them, and proves nothing where the counts bind; with no
-// exact search at all the relaxation's bound lies below both, and the first is proven by the climb
-// over the totals whole rolls add up to, up to the plan's cost. Where the counts bind, the dives' plan repacked is the cheapest, and counts of one roll each leave so few
+// exact search at all the relaxation's bound lies below both, and the first is proven by the tree
+// over the patterns within the gap below the plan's cost. Where the counts bind, the dives' plan repacked is the cheapest, and counts of one roll each leave so few
 // sums of whole rolls' costs that the least at or above the bound proves it.
 TEST(MultiStock, LimitedStockProvenByTheSearchOnUnlimitedStock) {
     struct relaxed_case {
@@ -300,7 +300,7 @@ TEST(MultiStock, LimitedStockProvenByTheSearchOnUnlimitedStock) {
         proof_kind otherwise;
     };
     const relaxed_case cases[] = {
-        {"counts the cheapest plan keeps within", 5, true, proof_kind::climb},
+        {"counts the cheapest plan keeps within", 5, true, proof_kind::tree},
         {"counts that bind", 1, false, proof_kind::least_cost},
     };
     const problem_data p = make_instance(100, 0, {45, 36, 31, 14}, {3, 4, 2, 6});  // 420 states
@@ -539,8 +539,9 @@ TEST(MultiStock, TreeWithinTheGapProvesOnlyTheCheapestPlan) {
 }
 
 // Generated tiny instances with two or three roll types and costs finer than a roll's, limited in
-// part, each solved exhaustively, with the exact search, the cuts and the trees off and in most cases
-// the dives cut short: the climb over the totals whole rolls add up to never claims that no plan
+// part (where the climb does not run), each solved exhaustively, with the exact search, the cuts and
+// the trees off and in most cases the dives cut short: the climb over the totals whole rolls add up
+// to never claims that no plan
 // costs less than a total some plan costs less than, and proves a plan only at the cheapest cost;
 // each proof that took more than one node is taken again with a node fewer, and then proves nothing.
 TEST(MultiStock, ClimbOverTheTotalsProvesOnlyTheCheapestPlan) {
