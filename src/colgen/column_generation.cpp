@@ -466,11 +466,14 @@ outcome search_over_patterns(const engine& e, lprec* lp, bool branch_and_bound, 
     settings.cover_nodes = options.cover_nodes;
     settings.cut_rounds = options.best_plan ? options.cut_rounds : 0;
     settings.incumbent = std::move(incumbent);
-    // With several roll widths a plan's cost is rarely the bound's, so the dives run on past it:
-    // starting each step from the last step's basis keeps them cheap, and a dive that can no longer
-    // beat the plan in hand ends there. With one width the dives stop at the bound and start from
-    // the slacks, as they were measured.
-    settings.warm_start = e.types.size() > 1;
+    // Each dive step starts from the last step's basis, and a one-roll step that leaves the last
+    // solution optimal keeps it: with several roll widths, where the dives run on past the bound,
+    // that keeps them cheap; with one width, in a best-plan run, it halved the dives' simplex work
+    // on the runs near the median (Hard28, Falkenauer t), which mostly end at the bound in the
+    // first dive. The plain run's dives, which finish a plan its integer phase left, start from the
+    // slacks as they always did, and so do those where options ask it. With several widths, too, a
+    // dive that can no longer beat the plan in hand ends there.
+    settings.warm_start = e.types.size() > 1 || (options.best_plan && options.warm_dives);
     settings.abandon_dives = e.types.size() > 1;
     settings.repack = options.best_plan && e.types.size() > 1;
     settings.repack_tries = options.repack_tries;

@@ -288,7 +288,11 @@ constexpr long long fine_material_gap_pattern_limit = 40000;
 // cover_artificial_cost times the dearest roll: on those instances every program that needed one
 // lay above the target. A node closes where its bound lies above the target by cover_bound_slack of
 // the magnitude of the bound's terms, whose sums err by about 10^-11 of it (see reduced_cost_slack).
-constexpr long long cover_node_limit = 2000;
+// Once the dives of one width started from the last step's basis, Hard28_BPP359's cuts (with the
+// patterns those dives left) ended at 74.99997 where they had reached 75.00003 and proven it; the
+// tree over its 512 patterns within the gap did not close in 8,000 nodes, and this search, which
+// claimed nothing at 2,000 nodes, closed at 3,121 (a run of 11 s); hence 5,000.
+constexpr long long cover_node_limit = 5000;
 constexpr long long cover_iterations_per_size = 3;
 constexpr long long cover_iterations_base = 2000;
 constexpr double cover_artificial_cost = 1000;

@@ -145,9 +145,10 @@ TEST(BestPlan, KeepsTheReportsShape) {
     EXPECT_TRUE(std::regex_search(best, shape)) << best;
 }
 
-// A dive step's residual solve may start from the last step's basis (several roll widths do): the
-// relaxation is then the one solved from the slacks, step after step as one roll after another is
-// fixed, on unlimited and on limited stock, its rolls covering the open demand, whether every basic
+// A dive step's residual solve may start from the last step's basis (a best-plan run's dives do,
+// and a plain run's with several roll widths): the relaxation is then the one solved from the
+// slacks, step after step as one roll after another is fixed, on one width and on several,
+// unlimited and limited, its rolls covering the open demand, whether every basic
 // column is still in the residual model or some cut more than is open (slacks stand in for them).
 // An undone step's solve, its pattern excluded, starts from the basis the step was taken from,
 // which held that pattern: it too is the solve from the slacks. Those two starts, slacks standing in
@@ -162,6 +163,7 @@ TEST(BestPlan, ResidualFromTheLastBasisIsTheResidualFromTheSlacks) {
         std::vector<roll_type> types;
     };
     const warm_case cases[] = {
+        {"one width", {45, 36, 27, 18}, {7, 5, 9, 4}, {{100, 1, -1}}},
         {"two unlimited widths", {45, 36, 27, 18}, {7, 5, 9, 4}, {{100, 1, -1}, {80, 0.85, -1}}},
         {"a limited width", {45, 36, 27, 18}, {7, 5, 9, 4}, {{100, 1, -1}, {80, 0.7, 3}}},
         {"three widths, two limited", {52, 41, 33, 24, 17}, {6, 8, 5, 9, 7}, {{100, 1, -1}, {120, 1.1, 4}, {70, 0.65, 5}}},
