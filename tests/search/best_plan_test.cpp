@@ -481,14 +481,15 @@ TEST(BestPlan, ReachesTheBoundOnNearPerfectPackings) {
 
 // Instances whose optimum (known from the literature) lies one roll above the relaxation rounded
 // up, where no cut the search separates lifts the bound: Belov53NIRUP_12000108_0035 (45, relaxation
-// 43.9976) and Hard28_BPP175 (84, relaxation exactly 83, where the tree over the gap's 379 patterns
+// 43.9976), Hard28_BPP175 (84, relaxation exactly 83, where the tree over the gap's 379 patterns
 // does not close in 33,625 nodes, and the search for an exact cut over them, which follows it,
-// closes).
+// closes) and Hard28_BPP359 (76, relaxation 74.9999, whose cuts end a hair below 75 with the
+// patterns its dives leave, and whose search for an exact cut closes past 3,000 nodes).
 TEST(BestPlan, OptimumAboveTheBoundIsProvenByTheTreeOverTheGap) {
     const struct {
         const char* name;
         int optimum;
-    } cases[] = {{"Belov53NIRUP_12000108_0035", 45}, {"Hard28_BPP175", 84}};
+    } cases[] = {{"Belov53NIRUP_12000108_0035", 45}, {"Hard28_BPP175", 84}, {"Hard28_BPP359", 76}};
     for (const auto& c : cases) {
         const std::string path = std::string(KELDRUN_SHARED_INSTANCES) + "/" + c.name + ".txt";
         if (!std::ifstream(path)) GTEST_SKIP() << "the shared instance set is not beside the project";
