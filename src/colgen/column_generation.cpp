@@ -127,7 +127,9 @@ int solve_pass_master(const engine& e, master_model& model, plan& result, long l
             late = stop == solve_stop::deadline;
             return status;
         };
-        int status = bounded_solve(warm_iterations_per_size * size + search_iterations_base);
+        long long first_try = warm_iterations_per_size * size + search_iterations_base;
+        if (e.types.size() > 1) first_try = std::min(first_try, several_types_warm_iterations);
+        int status = bounded_solve(first_try);
         if (status == INFEASIBLE) {
             master_solve unbounded = solve_unbounded_master(e.problem, e.types, result.patterns, budget);
             refused = unbounded.refused;

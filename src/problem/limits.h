@@ -72,7 +72,7 @@ constexpr long long repack_nodes = 20000;
 constexpr long long repack_plan_rolls = 10000;
 
 // With several roll types and costs finer than the cheapest roll's, the packing by exact fills
-// over the whole demand (search/exact_fill.h) before the dives: at most exact_fill_work words of its
+// over the whole demand (search/exact_fill.h) after the dives: at most exact_fill_work words of its
 // subset-sum tables built (cleared and filled), over exact_fill_tries searches from the start of an
 // equal share each (all but the first trying each roll's fills in a random order), with
 // exact_fill_alternatives fills tried for each roll. Measured with bench/run stock (60 s a run,
@@ -115,6 +115,13 @@ constexpr long long master_iterations_base = 100000;
 constexpr long long warm_iterations_per_size = 5;
 constexpr long long search_iterations_per_size = 50;
 constexpr long long search_iterations_base = 10000;
+// With several roll types the first try gets at most so many: the several types' masters of the
+// Hard28 instances stall there again and again, each stall spending the whole first try (some
+// 16,000 iterations, 0.4 to 0.8 s) before the primal retry gets through in about 1,000. On
+// bench/run stock (both variants, 15,604 several-type pass solves) the longest first try that
+// ended took 9,446 iterations (Hard28_BPP13, limited), and 46 that stalled spent 23 s, 9 s of it
+// past this count.
+constexpr long long several_types_warm_iterations = 10000;
 
 // ---- Pricing ----
 
