@@ -479,7 +479,7 @@ outcome search_best_plan(std::FILE* out, const problem_data& problem, const std:
     }
 
     if (settings.repack && !best.empty() && !at_bound(total, settings) && !has_demand_ranges(problem)) {
-        if (!repack_rolls(s, settings, best, total)) return s.refused;
+        if (!repack_rolls(s, settings, !coarse_unit, best, total)) return s.refused;
     }
     // Where the dives end above the least cost, a plan between the two: the largest total whole
     // rolls add up to below the plan in hand leaves the packing the waste it had, less a step.
