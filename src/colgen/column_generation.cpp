@@ -476,6 +476,7 @@ outcome search_over_patterns(const engine& e, lprec* lp, bool branch_and_bound, 
     settings.abandon_dives = e.types.size() > 1;
     settings.repack = options.best_plan && e.types.size() > 1;
     settings.repack_tries = options.repack_tries;
+    settings.repack_moves = options.repack_moves;
     settings.exact_fill = options.best_plan && e.types.size() > 1;
     settings.fill_work = options.exact_fill_work;
     const bool fast = settings.price && options.pricing == pricing_method::fast;

@@ -67,6 +67,21 @@ constexpr long long repack_tries = 50;
 constexpr int repack_rolls_limit = 5;
 constexpr long long repack_states = 2000;
 constexpr long long repack_nodes = 20000;
+// Where costs are finer than the cheapest roll's (costs by width), the repacking takes moves at the
+// same cost that gather the waste as well: at most repack_moves sets, of repack_rolls_limit rolls at
+// first, one more (up to repack_set_rolls) after repack_stuck_sets sets in a row without a move, and
+// the search ends once sets of repack_set_rolls rolls make no move so often in a row; a set beyond
+// repack_states states is packed by exact fills within repack_fill_work table words. Measured on 29
+// of bench/run stock's unproven runs (60 s, two at a time, load 4-6), against last stop's table:
+// 18 plans cheaper, none dearer, 5 proven, with 5,000 sets and no end at the largest sets; ending
+// there after 100 sets without a move took Falkenauer_u120_19 limited from 2.4 s to 0.4 s but 9
+// plans came out dearer than without the end (one proof lost); after 300, with 20,000 sets, 3
+// dearer and 3 cheaper at about the same times. Four exact-fill searches a set instead of one, or
+// half the others drawn among the rolls with waste, moved as many plans up as down.
+constexpr long long repack_moves = 20000;
+constexpr int repack_set_rolls = 12;
+constexpr long long repack_stuck_sets = 300;
+constexpr long long repack_fill_work = 200000;
 // Plans of more rolls are not repacked (their rolls are listed one by one): ten times the stock
 // benchmark's largest, Belov_gau3's 1,050.
 constexpr long long repack_plan_rolls = 10000;

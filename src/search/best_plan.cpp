@@ -475,7 +475,7 @@ outcome search_best_plan(std::FILE* out, const problem_data& problem, const std:
     }
 
     if (settings.repack && !best.empty() && !at_bound(total, settings) && !has_demand_ranges(problem)) {
-        if (!repack_rolls(s, settings, best, total)) return s.refused;
+        if (!repack_rolls(s, settings, !coarse_unit, best, total)) return s.refused;
     }
     // Where the dives and the repacking end above the least cost, the packing of the whole demand
     // at it. Its search depends on neither, so it finds what it would have found before them; a

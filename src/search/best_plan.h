@@ -81,6 +81,11 @@ struct best_plan_settings {
     long long repack_tries = ::repack_tries;
     long long repack_states = ::repack_states;
     long long repack_nodes = ::repack_nodes;
+    // Where costs are finer than the cheapest roll's, the search with moves at the same cost instead.
+    long long repack_moves = ::repack_moves;
+    int repack_set_rolls = ::repack_set_rolls;
+    long long repack_stuck_sets = ::repack_stuck_sets;
+    long long repack_fill_work = ::repack_fill_work;
     // With several roll types and costs finer than the cheapest roll's, after the dives and the
     // repacking, a plan at the least cost packed by exact fills (exact_fill.h) within these counts.
     bool exact_fill = false;

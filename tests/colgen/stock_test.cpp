@@ -519,6 +519,7 @@ TEST(MultiStock, TreeWithinTheGapProvesOnlyTheCheapestPlan) {
         if (seed % 2 == 0) {
             options.best_plan_dive_work = 1;
             options.repack_tries = 0;
+            options.repack_moves = 0;
             label += ", poor plan in hand";
         }
         const stock_run run = run_stock(p, types, options);
@@ -595,6 +596,7 @@ TEST(MultiStock, PackingAtTheLeastCostFollowsDivesThatEndAboveIt) {
         // cheapest: the packing is then what the run's plan rests on.
         options.best_plan_dive_work = 1;
         options.repack_tries = 0;
+        options.repack_moves = 0;
         const stock_run dives = run_stock(p, types, options);
         options.exact_fill_work = exact_fill_work;
         const stock_run run = run_stock(p, types, options);
@@ -690,6 +692,7 @@ TEST(MultiStock, PerfectPackingOfTheFileRollIsPlannedAloneFirst) {
         options.gap_patterns = 0;
         options.cut_rounds = 0;
         options.repack_tries = 0;
+        options.repack_moves = 0;
         options.types_planned_alone = 0;
         const stock_run several = run_stock(p, types, options);
         options.types_planned_alone = 1;
@@ -723,6 +726,7 @@ TEST(MultiStock, NoPlanDearerThanTheFileRollAlone) {
         options.gap_patterns = 0;
         options.cut_rounds = 0;
         options.repack_tries = 0;
+        options.repack_moves = 0;
         options.types_planned_alone = 0;
         const stock_run several = run_stock(p, c.types, options);
         options.types_planned_alone = 1;
