@@ -127,7 +127,9 @@ int solve_pass_master(const engine& e, master_model& model, plan& result, long l
             late = stop == solve_stop::deadline;
             return status;
         };
-        int status = bounded_solve(warm_iterations_per_size * size + search_iterations_base);
+        long long first_try = warm_iterations_per_size * size + search_iterations_base;
+        if (e.types.size() > 1) first_try = std::min(first_try, several_types_warm_iterations);
+        int status = bounded_solve(first_try);
         if (status == INFEASIBLE) {
             master_solve unbounded = solve_unbounded_master(e.problem, e.types, result.patterns, budget);
             refused = unbounded.refused;
@@ -477,6 +479,7 @@ outcome search_over_patterns(const engine& e, lprec* lp, bool branch_and_bound, 
     settings.abandon_dives = e.types.size() > 1;
     settings.repack = options.best_plan && e.types.size() > 1;
     settings.repack_tries = options.repack_tries;
+    settings.repack_moves = options.repack_moves;
     settings.exact_fill = options.best_plan && e.types.size() > 1;
     settings.fill_work = options.exact_fill_work;
     const bool fast = settings.price && options.pricing == pricing_method::fast;

@@ -53,6 +53,8 @@ struct colgen_options {
     long long exact_nodes = ::exact_nodes;
     // With several roll types, the sets of rolls the dives' plan is repacked in (0: none).
     long long repack_tries = ::repack_tries;
+    // With several roll types and fine costs, the sets repacked where same-cost moves count (0: none).
+    long long repack_moves = ::repack_moves;
     // With several roll types and fine costs, the work of the packing by exact fills (0: none).
     long long exact_fill_work = ::exact_fill_work;
     // The nodes of a best-plan run's search tree, and the states below which a node is solved
