@@ -29,6 +29,9 @@ struct colgen_options {
     long long best_plan_branch_work = ::best_plan_branch_work;
     pricing_method pricing = pricing_method::fast;
     bool best_plan = false;     // search for the best plan instead of the plain integer phase
+    // A best-plan run's dives with one roll width start each step from the last step's basis; off,
+    // from the slacks, as a plain run's do.
+    bool warm_dives = true;
     bool has_deadline = false;  // a wall-time bound ("/t:SECONDS"): see run_deadline and search_deadline
     std::chrono::steady_clock::time_point deadline;
     // Outside a best-plan run, a master solve may take this many simplex iterations per row and
