@@ -77,7 +77,11 @@ constexpr long long repack_nodes = 20000;
 // there after 100 sets without a move took Falkenauer_u120_19 limited from 2.4 s to 0.4 s but 9
 // plans came out dearer than without the end (one proof lost); after 300, with 20,000 sets, 3
 // dearer and 3 cheaper at about the same times. Four exact-fill searches a set instead of one, or
-// half the others drawn among the rolls with waste, moved as many plans up as down.
+// half the others drawn among the rolls with waste, moved as many plans up as down. On the whole of
+// bench/run stock (two at a time) the landed counts proved 41 / 36 of 90 (unlimited / limited)
+// against 36 / 31, at median time ratios of 2.02 / 3.55 (load 5-10); sets of up to 20 rolls proved
+// 46 / 37, none dearer, but each several-width run took a quarter longer (the median of its time
+// over the same run's at 12), the ratios 3.12 / 4.13 (load 13-21): not taken.
 constexpr long long repack_moves = 20000;
 constexpr int repack_set_rolls = 12;
 constexpr long long repack_stuck_sets = 300;
