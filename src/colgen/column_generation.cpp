@@ -127,7 +127,9 @@ int solve_pass_master(const engine& e, master_model& model, plan& result, long l
             late = stop == solve_stop::deadline;
             return status;
         };
-        int status = bounded_solve(warm_iterations_per_size * size + search_iterations_base);
+        long long first_try = warm_iterations_per_size * size + search_iterations_base;
+        if (e.types.size() > 1) first_try = std::min(first_try, several_types_warm_iterations);
+        int status = bounded_solve(first_try);
         if (status == INFEASIBLE) {
             master_solve unbounded = solve_unbounded_master(e.problem, e.types, result.patterns, budget);
             refused = unbounded.refused;
@@ -467,14 +469,18 @@ outcome search_over_patterns(const engine& e, lprec* lp, bool branch_and_bound, 
     settings.climb_nodes = options.climb_nodes;
     settings.cut_rounds = options.best_plan ? options.cut_rounds : 0;
     settings.incumbent = std::move(incumbent);
-    // With several roll widths a plan's cost is rarely the bound's, so the dives run on past it:
-    // starting each step from the last step's basis keeps them cheap, and a dive that can no longer
-    // beat the plan in hand ends there. With one width the dives stop at the bound and start from
-    // the slacks, as they were measured.
-    settings.warm_start = e.types.size() > 1;
+    // Each dive step starts from the last step's basis, and a one-roll step that leaves the last
+    // solution optimal keeps it: with several roll widths, where the dives run on past the bound,
+    // that keeps them cheap; with one width, in a best-plan run, it halved the dives' simplex work
+    // on the runs near the median (Hard28, Falkenauer t), which mostly end at the bound in the
+    // first dive. The plain run's dives, which finish a plan its integer phase left, start from the
+    // slacks as they always did, and so do those where options ask it. With several widths, too, a
+    // dive that can no longer beat the plan in hand ends there.
+    settings.warm_start = e.types.size() > 1 || (options.best_plan && options.warm_dives);
     settings.abandon_dives = e.types.size() > 1;
     settings.repack = options.best_plan && e.types.size() > 1;
     settings.repack_tries = options.repack_tries;
+    settings.repack_moves = options.repack_moves;
     settings.exact_fill = options.best_plan && e.types.size() > 1;
     settings.fill_work = options.exact_fill_work;
     const bool fast = settings.price && options.pricing == pricing_method::fast;
@@ -726,6 +732,9 @@ outcome plan_roll_type_alone(const problem_data& problem, const std::vector<roll
     if (!lp) return refused;
     colgen_options own = options;
     own.name_roll_widths = false;
+    // Its dives start from the slacks: from the last basis, on bench/run stock, its plans came out
+    // dearer on 11 unlimited and 10 limited runs of 90 and cheaper on 6 and 7, the same proven.
+    own.warm_dives = false;
     const outcome solved = column_generation(silent.get(), on_roll, one, columns, lp.get(), own, alone);
     if (failed(solved)) return solved;
     top_up_plan(on_roll, one, alone);

@@ -29,6 +29,9 @@ struct colgen_options {
     long long best_plan_branch_work = ::best_plan_branch_work;
     pricing_method pricing = pricing_method::fast;
     bool best_plan = false;     // search for the best plan instead of the plain integer phase
+    // A best-plan run's dives with one roll width start each step from the last step's basis; off,
+    // from the slacks, as a plain run's do.
+    bool warm_dives = true;
     bool has_deadline = false;  // a wall-time bound ("/t:SECONDS"): see run_deadline and search_deadline
     std::chrono::steady_clock::time_point deadline;
     // Outside a best-plan run, a master solve may take this many simplex iterations per row and
@@ -50,6 +53,8 @@ struct colgen_options {
     long long exact_nodes = ::exact_nodes;
     // With several roll types, the sets of rolls the dives' plan is repacked in (0: none).
     long long repack_tries = ::repack_tries;
+    // With several roll types and fine costs, the sets repacked where same-cost moves count (0: none).
+    long long repack_moves = ::repack_moves;
     // With several roll types and fine costs, the work of the packing by exact fills (0: none).
     long long exact_fill_work = ::exact_fill_work;
     // The nodes of a best-plan run's search tree, and the states below which a node is solved

@@ -67,12 +67,31 @@ constexpr long long repack_tries = 50;
 constexpr int repack_rolls_limit = 5;
 constexpr long long repack_states = 2000;
 constexpr long long repack_nodes = 20000;
+// Where costs are finer than the cheapest roll's (costs by width), the repacking takes moves at the
+// same cost that gather the waste as well: at most repack_moves sets, of repack_rolls_limit rolls at
+// first, one more (up to repack_set_rolls) after repack_stuck_sets sets in a row without a move, and
+// the search ends once sets of repack_set_rolls rolls make no move so often in a row; a set beyond
+// repack_states states is packed by exact fills within repack_fill_work table words. Measured on 29
+// of bench/run stock's unproven runs (60 s, two at a time, load 4-6), against last stop's table:
+// 18 plans cheaper, none dearer, 5 proven, with 5,000 sets and no end at the largest sets; ending
+// there after 100 sets without a move took Falkenauer_u120_19 limited from 2.4 s to 0.4 s but 9
+// plans came out dearer than without the end (one proof lost); after 300, with 20,000 sets, 3
+// dearer and 3 cheaper at about the same times. Four exact-fill searches a set instead of one, or
+// half the others drawn among the rolls with waste, moved as many plans up as down. On the whole of
+// bench/run stock (two at a time) the landed counts proved 41 / 36 of 90 (unlimited / limited)
+// against 36 / 31, at median time ratios of 2.02 / 3.55 (load 5-10); sets of up to 20 rolls proved
+// 46 / 37, none dearer, but each several-width run took a quarter longer (the median of its time
+// over the same run's at 12), the ratios 3.12 / 4.13 (load 13-21): not taken.
+constexpr long long repack_moves = 20000;
+constexpr int repack_set_rolls = 12;
+constexpr long long repack_stuck_sets = 300;
+constexpr long long repack_fill_work = 200000;
 // Plans of more rolls are not repacked (their rolls are listed one by one): ten times the stock
 // benchmark's largest, Belov_gau3's 1,050.
 constexpr long long repack_plan_rolls = 10000;
 
 // With several roll types and costs finer than the cheapest roll's, the packing by exact fills
-// over the whole demand (search/exact_fill.h) before the dives: at most exact_fill_work words of its
+// over the whole demand (search/exact_fill.h) after the dives: at most exact_fill_work words of its
 // subset-sum tables built (cleared and filled), over exact_fill_tries searches from the start of an
 // equal share each (all but the first trying each roll's fills in a random order), with
 // exact_fill_alternatives fills tried for each roll. Measured with bench/run stock (60 s a run,
@@ -115,6 +134,13 @@ constexpr long long master_iterations_base = 100000;
 constexpr long long warm_iterations_per_size = 5;
 constexpr long long search_iterations_per_size = 50;
 constexpr long long search_iterations_base = 10000;
+// With several roll types the first try gets at most so many: the several types' masters of the
+// Hard28 instances stall there again and again, each stall spending the whole first try (some
+// 16,000 iterations, 0.4 to 0.8 s) before the primal retry gets through in about 1,000. On
+// bench/run stock (both variants, 15,604 several-type pass solves) the longest first try that
+// ended took 9,446 iterations (Hard28_BPP13, limited), and 46 that stalled spent 23 s, 9 s of it
+// past this count.
+constexpr long long several_types_warm_iterations = 10000;
 
 // ---- Pricing ----
 
@@ -288,7 +314,11 @@ constexpr long long fine_material_gap_pattern_limit = 40000;
 // cover_artificial_cost times the dearest roll: on those instances every program that needed one
 // lay above the target. A node closes where its bound lies above the target by cover_bound_slack of
 // the magnitude of the bound's terms, whose sums err by about 10^-11 of it (see reduced_cost_slack).
-constexpr long long cover_node_limit = 2000;
+// Once the dives of one width started from the last step's basis, Hard28_BPP359's cuts (with the
+// patterns those dives left) ended at 74.99997 where they had reached 75.00003 and proven it; the
+// tree over its 512 patterns within the gap did not close in 8,000 nodes, and this search, which
+// claimed nothing at 2,000 nodes, closed at 3,121 (a run of 11 s); hence 5,000.
+constexpr long long cover_node_limit = 5000;
 constexpr long long cover_iterations_per_size = 3;
 constexpr long long cover_iterations_base = 2000;
 constexpr double cover_artificial_cost = 1000;

@@ -124,6 +124,11 @@ colgen_options solver_options(const run_options& given, pricing_method pricing,
     options.pricing = pricing;
     options.stop_after_one = given.stop_after_one;
     options.best_plan = given.best_plan;
+    // Fewer set-ups recut the search's plan, and their merges were measured on the plans of dives
+    // from the slacks: from the last basis, over the small benchmark set 9 runs ended with fewer
+    // set-ups and 8 with more (4,694 against 4,702 in all), and the paper-mill example with 12
+    // where it had 10. Their runs keep those dives, whose cost is small beside the recut's.
+    options.warm_dives = !given.setups;
     options.has_deadline = given.has_time_limit;
     if (given.has_time_limit)
         options.deadline = start + std::chrono::duration_cast<std::chrono::steady_clock::duration>(

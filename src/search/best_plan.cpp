@@ -513,8 +513,7 @@ outcome search_best_plan(std::FILE* out, const problem_data& problem, const std:
     // With costs by width the relaxation is nearly always the material's bound, and only a plan
     // that wastes (next to) nothing meets the least cost whole rolls add up to above it. The dives
     // fix patterns without waste and leave what waste there is to their last rolls; over the whole
-    // demand, with several widths to fill exactly, such a plan is often found at once, and then no
-    // dive runs.
+    // demand, with several widths to fill exactly, such a plan is often found at once.
     const bool fill = settings.exact_fill && settings.fill_work > 0 && !coarse_unit && types.size() > 1;
     // Packs the whole demand for a plan of cost at most target, which replaces the plan in hand.
     auto fill_whole = [&](double target) {
@@ -526,9 +525,6 @@ outcome search_best_plan(std::FILE* out, const problem_data& problem, const std:
         }
         return !failed(s.refused);
     };
-    if (fill && settings.least_cost > -HUGE_VAL && (best.empty() || !at_bound(total, settings)) &&
-        !past_deadline(settings.deadline) && !fill_whole(settings.least_cost))
-        return s.refused;
     for (const auto& [rule, backtracks] : dives) {
         if (!best.empty() && (at_bound(total, settings) || past_deadline(settings.deadline))) break;
         // With several widths the one-roll dive turns to whole parts after one_roll_step_limit
@@ -560,10 +556,18 @@ outcome search_best_plan(std::FILE* out, const problem_data& problem, const std:
     }
 
     if (settings.repack && !best.empty() && !at_bound(total, settings) && !has_demand_ranges(problem)) {
-        if (!repack_rolls(s, settings, best, total)) return s.refused;
+        if (!repack_rolls(s, settings, !coarse_unit, best, total)) return s.refused;
     }
-    // Where the dives end above the least cost, a plan between the two: the largest total whole
-    // rolls add up to below the plan in hand leaves the packing the waste it had, less a step.
+    // Where the dives and the repacking end above the least cost, the packing of the whole demand
+    // at it. Its search depends on neither, so it finds what it would have found before them; a
+    // packing that fails spends its whole work, and the dives reach the bound at less than that
+    // on the small instances (Scholl1_N3C1W1_A's limited stock: 0.14 s of packing where the run's
+    // single width takes 0.01 s).
+    if (fill && settings.least_cost > -HUGE_VAL && (best.empty() || !at_bound(total, settings)) &&
+        !past_deadline(settings.deadline) && !fill_whole(settings.least_cost))
+        return s.refused;
+    // Where that fails, a plan between the two: the largest total whole rolls add up to below the
+    // plan in hand leaves the packing the waste it had, less a step.
     if (fill && settings.fill_below && !best.empty() && !at_bound(total, settings) && !past_deadline(settings.deadline)) {
         const double below = largest_total_below(types, total);
         if (below > -HUGE_VAL && !fill_whole(below)) return s.refused;

@@ -90,13 +90,18 @@ struct best_plan_settings {
     long long repack_tries = ::repack_tries;
     long long repack_states = ::repack_states;
     long long repack_nodes = ::repack_nodes;
-    // With several roll types and costs finer than the cheapest roll's, before the dives, a plan at
-    // the least cost packed by exact fills (exact_fill.h) within these counts.
+    // Where costs are finer than the cheapest roll's, the search with moves at the same cost instead.
+    long long repack_moves = ::repack_moves;
+    int repack_set_rolls = ::repack_set_rolls;
+    long long repack_stuck_sets = ::repack_stuck_sets;
+    long long repack_fill_work = ::repack_fill_work;
+    // With several roll types and costs finer than the cheapest roll's, after the dives and the
+    // repacking, a plan at the least cost packed by exact fills (exact_fill.h) within these counts.
     bool exact_fill = false;
     long long fill_work = exact_fill_work;
     int fill_tries = exact_fill_tries;
     int fill_alternatives = exact_fill_alternatives;
-    bool fill_below = true;  // and after them, below the plan in hand, where that is above the least cost
+    bool fill_below = true;  // and where that finds none, below the plan in hand
     // Each dive step's residual solve starts from the basis of the last step's.
     bool warm_start = false;
     // A dive ends, with no plan, once its fixed rolls and its residual's Lagrangian bound cost as

@@ -521,6 +521,7 @@ TEST(MultiStock, TreeWithinTheGapProvesOnlyTheCheapestPlan) {
         if (seed % 2 == 0) {
             options.best_plan_dive_work = 1;
             options.repack_tries = 0;
+            options.repack_moves = 0;
             label += ", poor plan in hand";
         }
         const stock_run run = run_stock(p, types, options);
@@ -633,6 +634,61 @@ TEST(MultiStock, ExactFillsPackOnlyPlansWithinTheirTarget) {
     EXPECT_GE(found, cases / 2);
 }
 
+// Generated tiny instances with two or three roll types, costs by width or fractional decimals,
+// limited in part, each solved exhaustively, the search cut down to dives stopped at once and the
+// packing by exact fills: the packing runs where the dives end above the least cost whole rolls add
+// up to, so wherever it packs the whole demand at that cost on its own, the run ends there, at the
+// cheapest plan, proven; and no plan is cheaper than the cheapest, none proven above it.
+TEST(MultiStock, PackingAtTheLeastCostFollowsDivesThatEndAboveIt) {
+    int packed = 0, above_without = 0, cases = 0;
+    for (unsigned seed = 1; seed <= 400; ++seed) {
+        const tiny_stock c = tiny_stock_case(seed, 8, 14, 2, 3, 8, 16);
+        const problem_data& p = c.p;
+        const std::vector<roll_type>& types = c.types;
+        const double minimum = cheapest_plan(p, types);
+        if (minimum == no_plan) continue;
+        colgen_options options = without_exact_search();
+        options.tree_nodes = 0;
+        options.gap_patterns = 0;
+        options.cut_rounds = 0;
+        options.types_planned_alone = 0;
+        // The dives stop at once and nothing repacks, so that their plan is often dearer than the
+        // cheapest: the packing is then what the run's plan rests on.
+        options.best_plan_dive_work = 1;
+        options.repack_tries = 0;
+        options.repack_moves = 0;
+        const stock_run dives = run_stock(p, types, options);
+        options.exact_fill_work = exact_fill_work;
+        const stock_run run = run_stock(p, types, options);
+        ASSERT_TRUE(succeeded(dives) && succeeded(run)) << c.label << dives.status.error << run.status.error;
+        ++cases;
+        EXPECT_EQ(plan_fault(p, types, run.result), "") << c.label;
+        EXPECT_GE(run.result.total_cost, minimum - 1e-9) << c.label;
+        if (plan_proven_optimal(run.result)) {
+            EXPECT_NEAR(run.result.total_cost, minimum, 1e-9) << c.label << "\n" << run.out;
+        }
+        if (!(run.result.least_cost > -HUGE_VAL)) continue;
+        std::vector<long long> open(p.item_count + 1, 0), stock;
+        for (int i = 1; i <= p.item_count; ++i) open[i] = p.demands[i];
+        for (const roll_type& t : types) stock.push_back(t.count);
+        const fill_limits limits{exact_fill_work, exact_fill_alternatives, exact_fill_tries, exact_fill_table_words,
+                                 exact_fill_pieces, nullptr};
+        std::vector<pattern_rolls> plan;
+        double cost = 0;
+        if (!exact_fill_plan(p, types, open, stock, run.result.least_cost, limits, plan, cost)) continue;
+        ++packed;
+        above_without += dives.result.total_cost > minimum + 1e-9;
+        EXPECT_NEAR(run.result.total_cost, minimum, 1e-9) << c.label << "\n" << run.out;
+        EXPECT_TRUE(plan_proven_optimal(run.result)) << c.label << "\n" << run.out;
+    }
+    // The table must hold cases whose dives alone end above the cheapest plan and which the packing
+    // then mends, else it tests nothing (when counted: 400 cases, 325 packed, 164 of them above).
+    // With the packing run only where the dives leave no plan, 47 of them end above it.
+    EXPECT_GE(cases, 300);
+    EXPECT_GE(packed, 200);
+    EXPECT_GE(above_without, 100);
+}
+
 // A tiny instance the file's roll packs perfectly (2 to 4 rolls of 10..16, each cut into two or
 // three pieces), with one or two roll types besides it of 8..20, costs by width, limited in half:
 // the material's bound is then the file roll's plan, which the several widths' dives seldom match.
@@ -697,6 +753,7 @@ TEST(MultiStock, PerfectPackingOfTheFileRollIsPlannedAloneFirst) {
         options.cut_rounds = 0;
         options.climb_nodes = 0;
         options.repack_tries = 0;
+        options.repack_moves = 0;
         options.types_planned_alone = 0;
         const stock_run several = run_stock(p, types, options);
         options.types_planned_alone = 1;
@@ -731,6 +788,7 @@ TEST(MultiStock, NoPlanDearerThanTheFileRollAlone) {
         options.cut_rounds = 0;
         options.climb_nodes = 0;
         options.repack_tries = 0;
+        options.repack_moves = 0;
         options.types_planned_alone = 0;
         const stock_run several = run_stock(p, c.types, options);
         options.types_planned_alone = 1;

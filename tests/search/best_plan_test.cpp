@@ -145,9 +145,10 @@ TEST(BestPlan, KeepsTheReportsShape) {
     EXPECT_TRUE(std::regex_search(best, shape)) << best;
 }
 
-// A dive step's residual solve may start from the last step's basis (several roll widths do): the
-// relaxation is then the one solved from the slacks, step after step as one roll after another is
-// fixed, on unlimited and on limited stock, its rolls covering the open demand, whether every basic
+// A dive step's residual solve may start from the last step's basis (a best-plan run's dives do,
+// and a plain run's with several roll widths): the relaxation is then the one solved from the
+// slacks, step after step as one roll after another is fixed, on one width and on several,
+// unlimited and limited, its rolls covering the open demand, whether every basic
 // column is still in the residual model or some cut more than is open (slacks stand in for them).
 // An undone step's solve, its pattern excluded, starts from the basis the step was taken from,
 // which held that pattern: it too is the solve from the slacks. Those two starts, slacks standing in
@@ -162,6 +163,7 @@ TEST(BestPlan, ResidualFromTheLastBasisIsTheResidualFromTheSlacks) {
         std::vector<roll_type> types;
     };
     const warm_case cases[] = {
+        {"one width", {45, 36, 27, 18}, {7, 5, 9, 4}, {{100, 1, -1}}},
         {"two unlimited widths", {45, 36, 27, 18}, {7, 5, 9, 4}, {{100, 1, -1}, {80, 0.85, -1}}},
         {"a limited width", {45, 36, 27, 18}, {7, 5, 9, 4}, {{100, 1, -1}, {80, 0.7, 3}}},
         {"three widths, two limited", {52, 41, 33, 24, 17}, {6, 8, 5, 9, 7}, {{100, 1, -1}, {120, 1.1, 4}, {70, 0.65, 5}}},
@@ -479,14 +481,15 @@ TEST(BestPlan, ReachesTheBoundOnNearPerfectPackings) {
 
 // Instances whose optimum (known from the literature) lies one roll above the relaxation rounded
 // up, where no cut the search separates lifts the bound: Belov53NIRUP_12000108_0035 (45, relaxation
-// 43.9976) and Hard28_BPP175 (84, relaxation exactly 83, where the tree over the gap's 379 patterns
+// 43.9976), Hard28_BPP175 (84, relaxation exactly 83, where the tree over the gap's 379 patterns
 // does not close in 33,625 nodes, and the search for an exact cut over them, which follows it,
-// closes).
+// closes) and Hard28_BPP359 (76, relaxation 74.9999, whose cuts end a hair below 75 with the
+// patterns its dives leave, and whose search for an exact cut closes past 3,000 nodes).
 TEST(BestPlan, OptimumAboveTheBoundIsProvenByTheTreeOverTheGap) {
     const struct {
         const char* name;
         int optimum;
-    } cases[] = {{"Belov53NIRUP_12000108_0035", 45}, {"Hard28_BPP175", 84}};
+    } cases[] = {{"Belov53NIRUP_12000108_0035", 45}, {"Hard28_BPP175", 84}, {"Hard28_BPP359", 76}};
     for (const auto& c : cases) {
         const std::string path = std::string(KELDRUN_SHARED_INSTANCES) + "/" + c.name + ".txt";
         if (!std::ifstream(path)) GTEST_SKIP() << "the shared instance set is not beside the project";
