@@ -651,6 +651,7 @@ TEST(MultiStock, PackingAtTheLeastCostFollowsDivesThatEndAboveIt) {
         options.tree_nodes = 0;
         options.gap_patterns = 0;
         options.cut_rounds = 0;
+        options.climb_nodes = 0;
         options.types_planned_alone = 0;
         // The dives stop at once and nothing repacks, so that their plan is often dearer than the
         // cheapest: the packing is then what the run's plan rests on.
