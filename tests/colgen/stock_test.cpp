@@ -647,17 +647,11 @@ TEST(MultiStock, PackingAtTheLeastCostFollowsDivesThatEndAboveIt) {
         const std::vector<roll_type>& types = c.types;
         const double minimum = cheapest_plan(p, types);
         if (minimum == no_plan) continue;
-        colgen_options options = without_exact_search();
-        options.tree_nodes = 0;
-        options.gap_patterns = 0;
-        options.cut_rounds = 0;
-        options.climb_nodes = 0;
+        colgen_options options = dives_alone();
         options.types_planned_alone = 0;
-        // The dives stop at once and nothing repacks, so that their plan is often dearer than the
-        // cheapest: the packing is then what the run's plan rests on.
+        // The dives stop at once, so that their plan is often dearer than the cheapest: the packing
+        // is then what the run's plan rests on.
         options.best_plan_dive_work = 1;
-        options.repack_tries = 0;
-        options.repack_moves = 0;
         const stock_run dives = run_stock(p, types, options);
         options.exact_fill_work = exact_fill_work;
         const stock_run run = run_stock(p, types, options);
@@ -748,13 +742,7 @@ TEST(MultiStock, PerfectPackingOfTheFileRollIsPlannedAloneFirst) {
         const std::vector<roll_type> types = roll_types(p, {{c.other, c.other / c.roll, 2}});
         const double minimum = cheapest_plan(p, types);
         ASSERT_EQ(minimum, cheapest_plan(p, file_roll_only(p))) << c.roll << ": the file's roll alone is the cheapest";
-        colgen_options options = without_exact_search();
-        options.tree_nodes = 0;
-        options.gap_patterns = 0;
-        options.cut_rounds = 0;
-        options.climb_nodes = 0;
-        options.repack_tries = 0;
-        options.repack_moves = 0;
+        colgen_options options = dives_alone();
         options.types_planned_alone = 0;
         const stock_run several = run_stock(p, types, options);
         options.types_planned_alone = 1;
@@ -783,13 +771,7 @@ TEST(MultiStock, NoPlanDearerThanTheFileRollAlone) {
         const double minimum = cheapest_plan(p, c.types);
         if (minimum == no_plan) continue;
         const double file_roll_alone = cheapest_plan(p, {c.types[0]});
-        colgen_options options = without_exact_search();
-        options.tree_nodes = 0;
-        options.gap_patterns = 0;
-        options.cut_rounds = 0;
-        options.climb_nodes = 0;
-        options.repack_tries = 0;
-        options.repack_moves = 0;
+        colgen_options options = dives_alone();
         options.types_planned_alone = 0;
         const stock_run several = run_stock(p, c.types, options);
         options.types_planned_alone = 1;

@@ -217,6 +217,17 @@ colgen_options without_exact_search() {
     return options;
 }
 
+colgen_options dives_alone() {
+    colgen_options options = without_exact_search();
+    options.tree_nodes = 0;
+    options.gap_patterns = 0;
+    options.cut_rounds = 0;
+    options.climb_nodes = 0;
+    options.repack_tries = 0;
+    options.repack_moves = 0;
+    return options;
+}
+
 problem_data random_small_instance(std::mt19937& random) {
     const int n = std::uniform_int_distribution<int>(2, 5)(random);
     std::vector<double> widths;
