@@ -154,7 +154,7 @@ bool repack_on_plateaus(search_state& s, const best_plan_settings& settings, std
     double cost_now = total;
     int size = std::min(repack_rolls_limit, settings.repack_set_rolls);
     long long unchanged = 0;
-        for (long long sets = 0; sets < settings.repack_moves && rolls.size() >= 2; ++sets) {
+    for (long long sets = 0; sets < settings.repack_moves && rolls.size() >= 2; ++sets) {
         if (cost_now <= std::max(settings.bound, settings.least_cost) + tolerance || past_deadline(settings.deadline)) break;
         std::vector<std::size_t> wasteful;
         for (std::size_t r = 0; r < rolls.size(); ++r)
@@ -202,7 +202,7 @@ bool repack_on_plateaus(search_state& s, const best_plan_settings& settings, std
             continue;
         }
         unchanged = 0;
-            std::sort(chosen.rbegin(), chosen.rend());
+        std::sort(chosen.rbegin(), chosen.rend());
         for (std::size_t c : chosen) {
             rolls[c] = rolls.back();
             rolls.pop_back();
