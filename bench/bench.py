@@ -46,6 +46,7 @@ import re
 import statistics
 import subprocess
 import sys
+import tempfile
 import time
 import zlib
 
@@ -80,18 +81,27 @@ def read_index(folder):
 
 
 def run_one(binary, path, options, limit):
-    """Runs keldrun once under /usr/bin/time; returns (status, stdout, wall seconds, peak KiB)."""
+    """Runs keldrun once under /usr/bin/time; returns (status, stdout, wall seconds, peak KiB, CPU
+    seconds). The CPU time (user and system, to the microsecond from the run's own resource usage)
+    is what a run costs where other work shares the machine and its wall time also counts the time
+    it waited for a core."""
     command = ["/usr/bin/time", "-f", "%M", "timeout", str(limit), binary, path] + options
-    start = time.monotonic()
-    done = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.PIPE, stdin=subprocess.DEVNULL)
-    wall = time.monotonic() - start
-    err = done.stderr.decode(errors="replace").strip().splitlines()
+    with tempfile.TemporaryFile() as errors:
+        start = time.monotonic()
+        child = subprocess.Popen(command, stdout=subprocess.PIPE, stderr=errors, stdin=subprocess.DEVNULL)
+        out = child.stdout.read()
+        _, wait_status, usage = os.wait4(child.pid, 0)
+        wall = time.monotonic() - start
+        child.stdout.close()
+        child.returncode = os.waitstatus_to_exitcode(wait_status)
+        errors.seek(0)
+        err = errors.read().decode(errors="replace").strip().splitlines()
     try:
         peak = int(err[-1])
     except (IndexError, ValueError):
         peak = 0
-    status = "timeout" if done.returncode == 124 else str(done.returncode)
-    return status, done.stdout.decode(errors="replace"), wall, peak
+    status = "timeout" if child.returncode == 124 else str(child.returncode)
+    return status, out.decode(errors="replace"), wall, peak, usage.ru_utime + usage.ru_stime
 
 
 TREE_NODES = re.compile(r"\n(?:Proof: the search tree(?: over the \d+ patterns a cheaper plan may cut)?, every node "
@@ -142,7 +152,7 @@ def command_run(args):
     tasks = [(run_one, args.binary, os.path.join(args.instances, r["name"] + ".txt"), OPTIONS[name], args.limit)
              for r, name in runs]
     rows = []
-    for i, (status, out, wall, peak) in parallel(args.jobs, tasks):
+    for i, (status, out, wall, peak, _) in parallel(args.jobs, tasks):
         r, name = runs[i]
         row = {"instance": r["name"], "types": r["item_types_n"], "pieces": r["total_pieces"], "option": name,
                "optimum": r["known_optimum_rolls"], "status": status, "wall_s": "%.2f" % wall, "peak_kib": peak}
@@ -249,7 +259,7 @@ def command_setups(args):
     tasks = [(run_one, args.binary, os.path.join(args.instances, r["name"] + ".txt"), OPTIONS[name], args.limit)
              for r, name in runs]
     results = {}
-    for i, (status, out, wall, peak) in parallel(args.jobs, tasks):
+    for i, (status, out, wall, peak, _) in parallel(args.jobs, tasks):
         r, name = runs[i]
         found = parse(out) if status == "0" else {}
         setups = SETUPS.search(out) if status == "0" else None
@@ -401,7 +411,7 @@ def command_types(args):
             f.write(types_instance(types, types))
         for name in args.options.split(","):
             options = OPTIONS.get(name, [name]) + ["/b", "/t:%g" % args.seconds]
-            status, _, wall, peak = run_one(args.binary, path, options, args.limit)
+            status, _, wall, peak, _ = run_one(args.binary, path, options, args.limit)
             row = {"types": types, "option": name, "status": status, "wall_s": "%.2f" % wall,
                    "peak_mib": "%.1f" % (peak / 1024)}
             rows.append(row)
@@ -518,14 +528,14 @@ def command_stock(args):
                 runs.append((r, path, option, variant, stock + opts))
     tasks = [(run_one, args.binary, path, opts, args.limit) for _, path, _, _, opts in runs]
     rows = []
-    for i, (status, out, wall, peak) in parallel(args.jobs, tasks):
+    for i, (status, out, wall, peak, cpu) in parallel(args.jobs, tasks):
         r, path, option, variant, opts = runs[i]
         if args.keep:
             os.makedirs(args.keep, exist_ok=True)
             with open(os.path.join(args.keep, "%s%s_%s.out" % (r["name"], option.replace("/", "_"), variant)), "w") as f:
                 f.write(out)
         row = {"instance": r["name"], "option": option, "variant": variant, "args": " ".join(opts),
-               "status": status, "wall_s": "%.2f" % wall, "peak_kib": peak}
+               "status": status, "wall_s": "%.2f" % wall, "cpu_s": "%.2f" % cpu, "peak_kib": peak}
         relaxed = RELAXED.search(out)
         if status == "0" and variant != "single":
             found = STOCK_SUMMARY.search(out)
@@ -546,15 +556,17 @@ def command_stock(args):
             r["name"], option, variant, status, row.get("cost", ""), row.get("bound", ""), row.get("gap%", ""),
             wall, row.get("valid", "")), flush=True)
     header = ["instance", "option", "variant", "args", "status", "rolls", "cost", "bound", "gap%", "verdict",
-              "proof", "by_width", "valid", "wall_s", "peak_kib"]
+              "proof", "by_width", "valid", "wall_s", "cpu_s", "peak_kib"]
     os.makedirs(args.out, exist_ok=True)
     write_table(os.path.join(args.out, "stock.tsv"), header, rows)
 
-    lines = ["%-6s %-9s %5s %8s %6s %8s %10s %9s %10s %12s" % (
+    lines = ["%-6s %-9s %5s %8s %6s %8s %10s %9s %10s %12s %10s" % (
         "option", "variant", "runs", "finished", "valid", "proven", "median_gap%", "max_gap%", "median_s",
-        "median_ratio")]
+        "median_ratio", "cpu_ratio")]
     single = {(r["instance"], r["option"]): float(r["wall_s"]) for r in rows
               if r["variant"] == "single" and r["status"] == "0"}
+    single_cpu = {(r["instance"], r["option"]): float(r["cpu_s"]) for r in rows
+                  if r["variant"] == "single" and r["status"] == "0"}
     for option in args.options.split(","):
         for variant in ("unlimited", "limited"):
             mine = [r for r in rows if r["option"] == option and r["variant"] == variant]
@@ -562,12 +574,14 @@ def command_stock(args):
             gaps = [float(r["gap%"]) for r in done]
             ratios = [float(r["wall_s"]) / max(single[(r["instance"], option)], 0.01) for r in done
                       if (r["instance"], option) in single]
-            lines.append("%-6s %-9s %5d %8d %6d %8d %10.2f %9.2f %10.2f %12.2f" % (
+            cpu_ratios = [float(r["cpu_s"]) / max(single_cpu[(r["instance"], option)], 0.01) for r in done
+                          if (r["instance"], option) in single_cpu]
+            lines.append("%-6s %-9s %5d %8d %6d %8d %10.2f %9.2f %10.2f %12.2f %10.2f" % (
                 option, variant, len(mine), len(done), sum(1 for r in done if r.get("valid") == "yes"),
                 sum(1 for r in done if r.get("verdict") == "proven"),
                 statistics.median(gaps) if gaps else 0.0, max(gaps, default=0.0),
                 statistics.median(float(r["wall_s"]) for r in mine) if mine else 0.0,
-                statistics.median(ratios) if ratios else 0.0))
+                statistics.median(ratios) if ratios else 0.0, statistics.median(cpu_ratios) if cpu_ratios else 0.0))
     summary = "\n".join(lines) + "\n"
     with open(os.path.join(args.out, "stock-summary.txt"), "w") as f:
         f.write(summary)
@@ -639,7 +653,7 @@ def command_orders(args):
             runs.append((r, "%g%% relaxation" % (100 * share), order, [], None))
     tasks = [(run_one, args.binary, path, opts, args.limit) for _, _, path, opts, _ in runs]
     results = {}
-    for i, (status, out, wall, peak) in parallel(args.jobs, tasks):
+    for i, (status, out, wall, peak, _) in parallel(args.jobs, tasks):
         r, variant, path, opts, plan = runs[i]
         found = parse(out)
         relaxed = re.search(r"optimal relaxed solution = (\S+)\.", out)
