@@ -81,9 +81,15 @@ constexpr long long repack_nodes = 20000;
 // bench/run stock (two at a time) the landed counts proved 41 / 36 of 90 (unlimited / limited)
 // against 36 / 31, at median time ratios of 2.02 / 3.55 (load 5-10); sets of up to 20 rolls proved
 // 46 / 37, none dearer, but each several-width run took a quarter longer (the median of its time
-// over the same run's at 12), the ratios 3.12 / 4.13 (load 13-21): not taken.
+// over the same run's at 12), the ratios 3.12 / 4.13 (load 13-21). Measured again on the 51
+// unproven runs outside Hard28 (two at a time, load 7-11), each against 12: sets of up to 20 rolls
+// 6 plans cheaper, none dearer, 4 more proven; 1,000 sets without a move before a set grows 11
+// cheaper, 1 dearer, 3 proven; 3,000 14 cheaper, 4 dearer, 3 proven (each proving different runs);
+// the other budgets of the several-width search tenfold with "/t:120", over 25 of them, found 7
+// cheaper and proved 2, the repacking's and the third dive's. Sets of up to 20 rolls are taken:
+// the proofs the benchmark asks for, at the time they cost.
 constexpr long long repack_moves = 20000;
-constexpr int repack_set_rolls = 12;
+constexpr int repack_set_rolls = 20;
 constexpr long long repack_stuck_sets = 300;
 constexpr long long repack_fill_work = 200000;
 // Plans of more rolls are not repacked (their rolls are listed one by one): ten times the stock
