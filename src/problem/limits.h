@@ -86,8 +86,10 @@ constexpr long long repack_nodes = 20000;
 // 6 plans cheaper, none dearer, 4 more proven; 1,000 sets without a move before a set grows 11
 // cheaper, 1 dearer, 3 proven; 3,000 14 cheaper, 4 dearer, 3 proven (each proving different runs);
 // the other budgets of the several-width search tenfold with "/t:120", over 25 of them, found 7
-// cheaper and proved 2, the repacking's and the third dive's. Sets of up to 20 rolls are taken:
-// the proofs the benchmark asks for, at the time they cost.
+// cheaper and proved 2, the repacking's and the third dive's. Sets of up to 20 rolls are taken: on
+// the whole of bench/run stock, side by side with 12 (two at a time, load 9-14), 47 / 37 proven
+// against 42 / 36, 15 / 9 plans cheaper, none dearer, at a median per-run CPU time ratio of
+// 1.09 / 1.30 (1.19 / 1.33 times the CPU time in all).
 constexpr long long repack_moves = 20000;
 constexpr int repack_set_rolls = 20;
 constexpr long long repack_stuck_sets = 300;
