@@ -85,7 +85,7 @@ constexpr long long repack_nodes = 20000;
 // unproven runs outside Hard28 (two at a time, load 7-11), each against 12: sets of up to 20 rolls
 // 6 plans cheaper, none dearer, 4 more proven; 1,000 sets without a move before a set grows 11
 // cheaper, 1 dearer, 3 proven; 3,000 14 cheaper, 4 dearer, 3 proven (each proving different runs);
-// the other budgets of the several-width search tenfold with "/t:120", over 25 of them, found 7
+// the other budgets of the several-width search tenfold with "/t:120", over 22 of them, found 7
 // cheaper and proved 2, the repacking's and the third dive's. Sets of up to 20 rolls are taken: on
 // the whole of bench/run stock, side by side with 12 (two at a time, load 9-14), 47 / 37 proven
 // against 42 / 36, 15 / 9 plans cheaper, none dearer, at a median per-run CPU time ratio of
