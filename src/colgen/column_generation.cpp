@@ -732,9 +732,9 @@ outcome plan_roll_type_alone(const problem_data& problem, const std::vector<roll
     if (!lp) return refused;
     colgen_options own = options;
     own.name_roll_widths = false;
-    // Its dives start from the slacks: from the last basis, on bench/run stock, its plans came out
-    // dearer on 11 unlimited and 10 limited runs of 90 and cheaper on 6 and 7, the same proven.
-    own.warm_dives = false;
+    // Its dives start from the last basis, as the run of that width alone does ("/s" aside), and
+    // find that run's plan: on bench/run stock at the same cost as from the slacks on all 180 runs,
+    // and the slacks' dives were most of its time (Hard28_BPP13: 6.6 s against 0.4 s).
     const outcome solved = column_generation(silent.get(), on_roll, one, columns, lp.get(), own, alone);
     if (failed(solved)) return solved;
     top_up_plan(on_roll, one, alone);
