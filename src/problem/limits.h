@@ -346,6 +346,16 @@ constexpr long long climb_node_limit = 2000;
 constexpr long long climb_pattern_limit = 5000;
 constexpr int climb_total_limit = 100;
 constexpr long long climb_work_limit = 1000000;
+// The complete packing searches at the totals whole rolls add up to, from the least cost up
+// (several roll types, costs finer than the cheapest roll's; search/complete_packing.h): at most
+// completion_node_limit rolls tried over them all, completion_fill_limit fills listed for a roll
+// (past them the search proves nothing) and completion_memo_limit open demands remembered in each.
+constexpr long long completion_node_limit = 1000000;
+constexpr long long completion_work_limit = 3000000000LL;
+constexpr long long completion_fill_limit = 20000;
+constexpr long long completion_memo_limit = 200000;
+constexpr long long completion_cover_entries = 1LL << 20;
+constexpr long long completion_restart_nodes = 65536;
 
 // How far below the gap's edge a pattern's worth may fall and still be taken, relative to it: the
 // duals' sums are rounded, and a pattern taken in excess only widens the search. Sums of at most

@@ -8,6 +8,7 @@
 
 #include "master/master.h"
 #include "problem/problem.h"
+#include "search/exact_search.h"
 
 // One roll of a candidate plan: its roll type and its pieces, in row order.
 struct fill {
