@@ -37,18 +37,48 @@ struct completion_level {
     bool complete = true;  // every fill listed and every search below it ended by itself
 };
 
+// The bits of the memo's key: each open count and each limited stock count, in as many bits as
+// its count at the start needs. Where most demands are 1 (Hard28's 160 pieces), a key is 20 bytes
+// where a byte a count made the memo's 200,000 keys cost 70 MB.
+struct key_layout {
+    std::vector<int> open_bits;   // 1..n
+    std::vector<int> stock_bits;  // per roll type, 0 where unlimited
+};
+
+int bits_for(long long most) {
+    int bits = 0;
+    while (most > 0) {
+        ++bits;
+        most >>= 1;
+    }
+    return bits;
+}
+
+key_layout layout_of(const fill_search& f) {
+    key_layout layout;
+    for (long long count : f.open) layout.open_bits.push_back(bits_for(count));
+    for (long long left : f.stock) layout.stock_bits.push_back(left > 0 ? bits_for(left) : 0);
+    return layout;
+}
+
 // The open demand and stock as a key of the memo.
-std::string state_key(const fill_search& f) {
+std::string state_key(const fill_search& f, const key_layout& layout) {
     std::string key;
-    auto put = [&](long long v) {
-        unsigned long long u = static_cast<unsigned long long>(v + 1);
-        do {
-            key.push_back(static_cast<char>((u & 127) | (u > 127 ? 128 : 0)));
-            u >>= 7;
-        } while (u > 0);
+    unsigned byte = 0;
+    int used = 0;
+    auto put = [&](long long v, int bits) {
+        for (int b = 0; b < bits; ++b) {
+            byte |= static_cast<unsigned>((v >> b) & 1) << used;
+            if (++used == 8) {
+                key.push_back(static_cast<char>(byte));
+                byte = 0;
+                used = 0;
+            }
+        }
     };
-    for (std::size_t i = 1; i < f.open.size(); ++i) put(f.open[i]);
-    for (long long left : f.stock) put(left);
+    for (std::size_t i = 1; i < f.open.size(); ++i) put(f.open[i], layout.open_bits[i]);
+    for (std::size_t k = 0; k < f.stock.size(); ++k) put(f.stock[k], layout.stock_bits[k]);
+    if (used > 0) key.push_back(static_cast<char>(byte));
     return key;
 }
 
@@ -200,6 +230,7 @@ completion_result complete_packing(const problem_data& problem, const std::vecto
     std::unordered_map<std::string, double> refuted;  // open demand and stock: the most cost searched
     std::vector<long long> used(static_cast<std::size_t>(n) + 1, 0);
     const std::vector<double> cover = least_cover(f, f.open_width, limits.cover_entries);
+    const key_layout layout = layout_of(f);
     std::vector<completion_level> stack;
     std::mt19937 random(1);
     const std::vector<long long> open_at_start = f.open, stock_at_start = f.stock;
@@ -231,7 +262,7 @@ completion_result complete_packing(const problem_data& problem, const std::vecto
             if (top.next == top.fills.size()) {
                 const bool complete = top.complete;
                 if (complete && static_cast<long long>(refuted.size()) < limits.memo) {
-                    double& most = refuted.emplace(state_key(f), -HUGE_VAL).first->second;
+                    double& most = refuted.emplace(state_key(f, layout), -HUGE_VAL).first->second;
                     most = std::max(most, f.target - f.cost);
                 }
                 stack.pop_back();
@@ -252,7 +283,7 @@ completion_result complete_packing(const problem_data& problem, const std::vecto
             }
             if (result.nodes >= attempt_end || f.work > limits.work || past_deadline(limits.deadline)) break;
             if (!refuted.empty()) {
-                const auto it = refuted.find(state_key(f));
+                const auto it = refuted.find(state_key(f, layout));
                 if (it != refuted.end() && f.target - f.cost <= it->second) continue;
             }
             stack.push_back(expand());
