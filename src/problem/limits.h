@@ -348,8 +348,26 @@ constexpr int climb_total_limit = 100;
 constexpr long long climb_work_limit = 1000000;
 // The complete packing searches at the totals whole rolls add up to, from the least cost up
 // (several roll types, costs finer than the cheapest roll's; search/complete_packing.h): at most
-// completion_node_limit rolls tried over them all, completion_fill_limit fills listed for a roll
-// (past them the search proves nothing) and completion_memo_limit open demands remembered in each.
+// completion_node_limit rolls tried and completion_work_limit words of tables and fills over them
+// all, completion_fill_limit fills listed for a roll (past them the search proves nothing),
+// completion_memo_limit open demands remembered in each, the bound by the rolls' capacities over
+// open demands up to completion_cover_entries scaled widths, and tries that start again with
+// completion_restart_nodes nodes, doubled each time. Measured over the unproven runs of bench/run
+// stock ("/b", 60 s a run, two at a time, load 7 to 11): a million nodes take 2 to 7 s on the
+// Hard28 runs (about 3,000 words a node) and 22 to 41 s on Scholl3_HARD* (widths near 100,000:
+// about 300,000 words a node), which the work count cuts to about what Hard28 spends. The plans
+// found were found within 55,000 nodes (Falkenauer_u1000_10 both variants, Scholl1_N1C3W4_B,
+// Scholl2_N2W2B2R3 limited); the one proof that needed more, Scholl2_N1W1B1R0 unlimited, refuted
+// four totals at 200,000 nodes each and the fifth at 2.2 million (3.15 million in all, 5 s), so it
+// stays unproven at a million, which every unproven run spends. Without the tries, or with the
+// first of 1,000 nodes, Hard28 found nothing in a million; with tries from 1,000, Falkenauer_u1000_10
+// limited lost its plan (found at 53,000 in order) and Scholl1_N1C2W2_E limited refuted its first
+// total at 77,000 nodes where one try had not at a million; from 65,536 both were kept, and over
+// the whole benchmark Hard28_BPP785 and _900 unlimited found plans at the least cost (6 proofs
+// gained in all, none lost, 6 plans cheaper, none dearer). At Hard28's least cost the rolls' fills
+// that waste at most a unit number in the thousands and the search thrashes 40 to 60 rolls deep, so
+// it proves no total there; the fills of one roll passed 20,000 only on Hard28_BPP195, whose first
+// roll then proves nothing.
 constexpr long long completion_node_limit = 1000000;
 constexpr long long completion_work_limit = 3000000000LL;
 constexpr long long completion_fill_limit = 20000;

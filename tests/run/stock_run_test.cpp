@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "support/exhaustive.h"
+#include "support/outside_tools.h"
 #include "support/plan_checker.h"
 #include "support/support.h"
 
@@ -345,6 +346,12 @@ TEST(StockBinary, CompletePackingSearchesRefuteTheTotalsBelowThePlan) {
     EXPECT_GT(doc["complete_packing"]["nodes"].get<long long>(), 0);
     EXPECT_NEAR(doc["totals"]["cost"].get<double>(), minimum, 1e-9);
     EXPECT_LT(doc["bound"]["value"].get<double>(), minimum - 1.5 / 14);
+    const tool_result check = validate_plan_schema(write_temp_file(json_run.out));
+    if (!check.available) {
+        ASSERT_FALSE(outside_tools_required()) << check.why;
+        return;
+    }
+    EXPECT_TRUE(check.passed) << check.output;
 }
 
 // Costs or widths far apart: pricing's tolerance, relative to each roll type's cost, left it
