@@ -359,17 +359,20 @@ constexpr long long climb_work_limit = 1000000;
 // found were found within 55,000 nodes (Falkenauer_u1000_10 both variants, Scholl1_N1C3W4_B,
 // Scholl2_N2W2B2R3 limited); the one proof that needed more, Scholl2_N1W1B1R0 unlimited, refuted
 // four totals at 200,000 nodes each and the fifth at 2.2 million (3.15 million in all, 5 s), so it
-// stays unproven at a million, which every unproven run spends. Without the tries, or with the
-// first of 1,000 nodes, Hard28 found nothing in a million; with tries from 1,000, Falkenauer_u1000_10
-// limited lost its plan (found at 53,000 in order) and Scholl1_N1C2W2_E limited refuted its first
-// total at 77,000 nodes where one try had not at a million; from 65,536 both were kept, and over
-// the whole benchmark Hard28_BPP785 and _900 unlimited found plans at the least cost (6 proofs
-// gained in all, none lost, 6 plans cheaper, none dearer). At Hard28's least cost the rolls' fills
-// that waste at most a unit number in the thousands and the search thrashes 40 to 60 rolls deep, so
-// it proves no total there; the fills of one roll passed 20,000 only on Hard28_BPP195, whose first
-// roll then proves nothing.
-constexpr long long completion_node_limit = 1000000;
-constexpr long long completion_work_limit = 3000000000LL;
+// stays unproven at a million. With tries from 1,000 nodes Falkenauer_u1000_10 limited lost its
+// plan (found at 53,000 in order) and Scholl1_N1C2W2_E limited refuted its first total at 77,000
+// nodes where one try had not at a million; from 65,536 both were kept. Over the whole benchmark
+// beside the start binary (load 9 to 13) a million nodes and 3·10^9 words gained 6 proofs (4 / 2),
+// lost none, 6 plans cheaper, none dearer: Hard28_BPP785 and _900 unlimited found plans at the least
+// cost in 7,769 and 4,297 nodes (the bound by the rolls' capacities found them; without it a
+// million nodes did not), the others within 55,403; but every run left unproven spent the whole
+// budget, the several-width runs' CPU time 1.41 / 1.62 of the start's in all (per run, median,
+// 1.28 / 1.38). Every gain lies within the first try's nodes, hence 100,000 nodes and 3·10^8 words.
+// At Hard28's least cost the rolls' fills that waste at most a unit number in the thousands and
+// the search thrashes 40 to 60 rolls deep, so it refutes no total there; the fills of one roll
+// passed 20,000 only on Hard28_BPP195, whose first roll then proves nothing.
+constexpr long long completion_node_limit = 100000;
+constexpr long long completion_work_limit = 300000000;
 constexpr long long completion_fill_limit = 20000;
 constexpr long long completion_memo_limit = 200000;
 constexpr long long completion_cover_entries = 1LL << 20;
