@@ -732,9 +732,12 @@ outcome plan_roll_type_alone(const problem_data& problem, const std::vector<roll
     if (!lp) return refused;
     colgen_options own = options;
     own.name_roll_widths = false;
-    // Its dives start from the slacks: from the last basis, on bench/run stock, its plans came out
-    // dearer on 11 unlimited and 10 limited runs of 90 and cheaper on 6 and 7, the same proven.
-    own.warm_dives = false;
+    // Its dives start from the last basis, as the run of that width alone does ("/s" aside), and
+    // find that run's plan. On bench/run stock its plans cost what they cost from the slacks on all
+    // 180 runs, and the slacks' dives had been most of its time (Hard28_BPP13: 6.6 s against 0.4 s):
+    // per run 0.90 of the time, the median over one width's 4.00 / 3.54 against 5.51 / 5.15; the
+    // several widths' plans that their other patterns seed came out dearer on 12 / 11 runs (at most
+    // 0.05 %) and cheaper on 5 / 4, as many proven.
     const outcome solved = column_generation(silent.get(), on_roll, one, columns, lp.get(), own, alone);
     if (failed(solved)) return solved;
     top_up_plan(on_roll, one, alone);

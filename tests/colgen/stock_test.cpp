@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cmath>
 #include <random>
+#include <unordered_map>
 
 #include "report/report.h"
 #include "search/exact_fill.h"
@@ -859,6 +860,49 @@ TEST(MultiStock, TypeAlonePlannedWithinTheRunsBudgets) {
     ASSERT_TRUE(succeeded(run)) << run.status.error;
     EXPECT_EQ(plan_fault(p, types, run.result), "");
     EXPECT_FALSE(plan_proven_optimal(run.result) && std::fabs(run.result.total_cost - cheapest_plan(p, types)) > 1e-9);
+}
+
+// The plan of the file's roll alone is the plan the run of that width alone finds, pattern for
+// pattern and roll for roll: the same engine from the same start, its dives from the last basis as
+// that run's are. Over generated instances of 12 to 20 types on a roll of 1,000: dives from the
+// slacks end on other plans in 4 of the 12.
+TEST(MultiStock, TypeAloneIsTheRunOfThatWidthAlone) {
+    int cases = 0;
+    for (unsigned seed = 1; seed <= 12; ++seed) {
+        std::mt19937 rng(seed);
+        auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+        std::vector<double> widths;
+        std::vector<int> demands;
+        for (int i = pick(12, 20); i > 0; --i) {
+            widths.push_back(pick(100, 600));
+            demands.push_back(pick(1, 6));
+        }
+        const problem_data p = make_instance(1000, 0, widths, demands);
+        colgen_options options;
+        options.best_plan = true;
+        const pattern_set start = one_cut_patterns(p);
+        lp_handle lp = build_master_model(p, start);
+        const colgen_run alone_width = run_colgen(p, start, lp.get(), options);
+        ASSERT_FALSE(failed(alone_width.status)) << seed << ": " << alone_width.status.error;
+        plan alone;
+        const std::vector<roll_type> types = roll_types(p, {{900, 0.9, -1}});
+        const outcome planned = plan_roll_type_alone(p, types, 0, start.patterns, options, alone);
+        ASSERT_FALSE(failed(planned)) << seed << ": " << planned.error;
+        ASSERT_FALSE(alone.rolls.empty()) << seed;
+        std::unordered_map<pattern, double, pattern_hash> expected, found;
+        for (std::size_t j = 0; j < alone_width.result.rolls.size(); ++j)
+            if (alone_width.result.rolls[j] > 0) expected[alone_width.result.patterns[j]] += alone_width.result.rolls[j];
+        for (std::size_t j = 0; j < alone.rolls.size(); ++j)
+            if (alone.rolls[j] > 0) {
+                pattern q = alone.patterns[j];
+                EXPECT_EQ(q.roll_type, 0) << seed;
+                found[q] += alone.rolls[j];
+            }
+        EXPECT_EQ(found, expected) << seed << "\n" << alone_width.out;
+        EXPECT_EQ(alone.total_cost, alone_width.result.total_rolls) << seed;
+        ++cases;
+    }
+    EXPECT_EQ(cases, 12);
 }
 
 // The budgets of one width hold for several: the column limit and the master solve's iterations
