@@ -125,7 +125,8 @@ def parse(out):
                   else "exact" if "\nProof: the exact search" in out
                   else "tree" if "\nProof: the search tree" in out
                   else "least_cost" if "\nProof: the least cost" in out
-                  else "climb" if "\nProof: the searches for an exact cut" in out else ""),
+                  else "climb" if "\nProof: the searches for an exact cut" in out
+                  else "packing" if "\nProof: the complete packing searches" in out else ""),
         "tree_nodes": (TREE_NODES.search(out).group(1) if TREE_NODES.search(out) else ""),
     }
 

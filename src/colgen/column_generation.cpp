@@ -467,6 +467,7 @@ outcome search_over_patterns(const engine& e, lprec* lp, bool branch_and_bound, 
     settings.gap_patterns = options.gap_patterns;
     settings.cover_nodes = options.cover_nodes;
     settings.climb_nodes = options.climb_nodes;
+    settings.completion_nodes = options.completion_nodes;
     settings.cut_rounds = options.best_plan ? options.cut_rounds : 0;
     settings.incumbent = std::move(incumbent);
     // Each dive step starts from the last step's basis, and a one-roll step that leaves the last

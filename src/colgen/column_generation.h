@@ -67,6 +67,9 @@ struct colgen_options {
     // With several roll types and fine costs, the nodes of the climb over the totals whole rolls
     // add up to (0: none).
     long long climb_nodes = climb_node_limit;
+    // With several roll types and fine costs, the nodes of the complete packing searches at the
+    // totals whole rolls add up to (0: none).
+    long long completion_nodes = completion_node_limit;
     // With several roll types, how many of them a best-plan run plans alone first, each within this
     // run's deadline and budgets (0: none).
     int types_planned_alone = ::types_planned_alone;

@@ -220,6 +220,9 @@ proof_kind plan_proof(const plan& p) {
         return proof_kind::least_cost;
     if (p.names_proof && p.climb_bound > -HUGE_VAL && std::fabs(p.total_cost - p.climb_bound) <= p.least_cost_unit / 2)
         return proof_kind::climb;
+    if (p.names_proof && p.completion_bound > -HUGE_VAL &&
+        std::fabs(p.total_cost - p.completion_bound) <= p.least_cost_unit / 2)
+        return proof_kind::completion;
     return proof_kind::none;
 }
 

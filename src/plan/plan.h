@@ -46,6 +46,12 @@ struct plan {
     double climb_bound = -HUGE_VAL;
     int climb_totals = 0;
     long long climb_nodes = 0;
+    // The complete packing searches at the totals whole rolls add up to (a "/b" run with several
+    // roll types): no plan costs less than completion_bound, the total above the completion_totals
+    // ones they refuted, in completion_nodes nodes (-HUGE_VAL and 0 where none was refuted).
+    double completion_bound = -HUGE_VAL;
+    int completion_totals = 0;
+    long long completion_nodes = 0;
     int cuts = 0;                   // subset-row cuts of the best-plan search's relaxation; 0 where none ran
     double cut_bound = -HUGE_VAL;   // no plan costs less: that relaxation's bound under its cuts
     bool names_proof = false;       // a "/b" run: the report and the JSON say what proves the plan
@@ -131,6 +137,7 @@ enum class proof_kind {
     tree,          // the search tree closed every node
     least_cost,    // its cost is the least that whole rolls add up to at or above the bound
     climb,         // no plan costs any less total whole rolls add up to: the climb's searches closed
+    completion,    // no plan costs any less total whole rolls add up to: complete packing searches refuted them
 };
 proof_kind plan_proof(const plan& p);
 

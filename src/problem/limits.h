@@ -346,6 +346,37 @@ constexpr long long climb_node_limit = 2000;
 constexpr long long climb_pattern_limit = 5000;
 constexpr int climb_total_limit = 100;
 constexpr long long climb_work_limit = 1000000;
+// The complete packing searches at the totals whole rolls add up to, from the least cost up
+// (several roll types, costs finer than the cheapest roll's; search/complete_packing.h): at most
+// completion_node_limit rolls tried and completion_work_limit words of tables and fills over them
+// all, completion_fill_limit fills listed for a roll (past them the search proves nothing),
+// completion_memo_limit open demands remembered in each, the bound by the rolls' capacities over
+// open demands up to completion_cover_entries scaled widths, and tries that start again with
+// completion_restart_nodes nodes, doubled each time. Measured over the unproven runs of bench/run
+// stock ("/b", 60 s a run, two at a time, load 7 to 11): a million nodes take 2 to 7 s on the
+// Hard28 runs (about 3,000 words a node) and 22 to 41 s on Scholl3_HARD* (widths near 100,000:
+// about 300,000 words a node), which the work count cuts to about what Hard28 spends. The plans
+// found were found within 55,000 nodes (Falkenauer_u1000_10 both variants, Scholl1_N1C3W4_B,
+// Scholl2_N2W2B2R3 limited); the one proof that needed more, Scholl2_N1W1B1R0 unlimited, refuted
+// four totals at 200,000 nodes each and the fifth at 2.2 million (3.15 million in all, 5 s), so it
+// stays unproven at a million. With tries from 1,000 nodes Falkenauer_u1000_10 limited lost its
+// plan (found at 53,000 in order) and Scholl1_N1C2W2_E limited refuted its first total at 77,000
+// nodes where one try had not at a million; from 65,536 both were kept. Over the whole benchmark
+// beside the start binary (load 9 to 13) a million nodes and 3·10^9 words gained 6 proofs (4 / 2),
+// lost none, 6 plans cheaper, none dearer: Hard28_BPP785 and _900 unlimited found plans at the least
+// cost in 7,769 and 4,297 nodes (the bound by the rolls' capacities found them; without it a
+// million nodes did not), the others within 55,403; but every run left unproven spent the whole
+// budget, the several-width runs' CPU time 1.41 / 1.62 of the start's in all (per run, median,
+// 1.28 / 1.38). Every gain lies within the first try's nodes, hence 100,000 nodes and 3·10^8 words.
+// At Hard28's least cost the rolls' fills that waste at most a unit number in the thousands and
+// the search thrashes 40 to 60 rolls deep, so it refutes no total there; the fills of one roll
+// passed 20,000 only on Hard28_BPP195, whose first roll then proves nothing.
+constexpr long long completion_node_limit = 100000;
+constexpr long long completion_work_limit = 300000000;
+constexpr long long completion_fill_limit = 20000;
+constexpr long long completion_memo_limit = 200000;
+constexpr long long completion_cover_entries = 1LL << 20;
+constexpr long long completion_restart_nodes = 65536;
 
 // How far below the gap's edge a pattern's worth may fall and still be taken, relative to it: the
 // duals' sums are rounded, and a pattern taken in excess only widens the search. Sums of at most

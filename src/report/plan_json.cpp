@@ -216,10 +216,13 @@ void write_plan_json(std::FILE* out, const problem_data& problem, const plan& p,
                        : proof == proof_kind::tree         ? json("search_tree")
                        : proof == proof_kind::least_cost   ? json("least_cost")
                        : proof == proof_kind::climb        ? json("lattice_climb")
+                       : proof == proof_kind::completion   ? json("complete_packing")
                                                            : json(nullptr);
         doc["search_tree"] = {{"nodes", p.tree_nodes}, {"exhausted", p.tree_exhausted}};
         if (p.gap_patterns > 0) doc["search_tree"]["gap_patterns"] = p.gap_patterns;
         if (p.climb_totals > 0) doc["lattice_climb"] = {{"totals", p.climb_totals}, {"nodes", p.climb_nodes}};
+        if (p.completion_totals > 0)
+            doc["complete_packing"] = {{"totals", p.completion_totals}, {"nodes", p.completion_nodes}};
     }
     doc["passes"] = p.passes;
     doc["seconds"] = context.seconds;

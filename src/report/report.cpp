@@ -139,6 +139,10 @@ void report_verdict_and_rolls(std::FILE* out, const plan& p, bool proven) {
                 std::fprintf(out, "Proof: the searches for an exact cut at the %d total%s whole rolls add up to between the relaxation's bound and its cost, every node closed (%lld nodes)\n",
                              p.climb_totals, p.climb_totals == 1 ? "" : "s", p.climb_nodes);
                 break;
+            case proof_kind::completion:
+                std::fprintf(out, "Proof: the complete packing searches at the %d total%s whole rolls add up to between the relaxation's bound and its cost, every node closed (%lld nodes)\n",
+                             p.completion_totals, p.completion_totals == 1 ? "" : "s", p.completion_nodes);
+                break;
             case proof_kind::none:
                 if (p.tree_nodes > 0) std::fprintf(out, "Search tree: %lld nodes, not exhausted\n", p.tree_nodes);
                 break;

@@ -10,6 +10,7 @@
 
 #include "heuristics/first_fit.h"
 #include "report/report.h"
+#include "search/complete_packing.h"
 #include "search/cuts.h"
 #include "search/exact_cover.h"
 #include "search/exact_fill.h"
@@ -484,6 +485,50 @@ bool climb_lattice(search_state& s, const best_plan_settings& settings, bounded_
     return true;
 }
 
+// What the complete packing searches at the totals whole rolls add up to proved.
+struct completion_climb {
+    double bound = -HUGE_VAL;  // no plan costs less: the total above those refuted
+    int totals = 0;            // the totals refuted
+    long long nodes = 0;       // nodes of the searches over them all
+};
+
+// The complete packing searches (complete_packing.h) at the totals whole rolls add up to, from the
+// least cost up while below the plan in hand (best, of cost total): a plan of cost at most a total,
+// its surplus pieces dropped (its cost unchanged), packs the demand exactly within it, so a search
+// that refutes a total proves that no plan costs it or less, and the next is searched. A plan found
+// at a total is the cheapest, every total below refuted, and replaces the plan in hand; the plan in
+// hand is proven too once the refuted totals reach its cost. Ends, having proved what it proved, at
+// its limits or where a search is cut short; false where lp_solve refused a column (in s.refused).
+bool climb_by_packing(search_state& s, const best_plan_settings& settings, std::vector<double>& best, double& total,
+                      completion_climb& climb) {
+    double unit = 0;
+    double target = least_cost_at_or_above(s.types, settings.least_cost, unit);
+    std::vector<long long> demand(static_cast<std::size_t>(s.problem.item_count) + 1, 0), stock;
+    for (int i = 1; i <= s.problem.item_count; ++i) demand[i] = s.problem.demands[i];
+    for (const roll_type& type : s.types) stock.push_back(limited(type) ? type.count : -1);
+    long long work = 0;
+    for (int step = 0; step < settings.climb_totals && target > -HUGE_VAL && target < total - slack(settings) &&
+                       climb.nodes < settings.completion_nodes && work < completion_work_limit &&
+                       !past_deadline(settings.deadline);
+         ++step) {
+        const completion_limits limits{settings.completion_nodes - climb.nodes, completion_work_limit - work,
+                                       completion_restart_nodes, settings.completion_fills,
+                                       settings.completion_memo, exact_fill_table_words, exact_fill_pieces,
+                                       completion_cover_entries, settings.deadline};
+        std::vector<pattern_rolls> plan;
+        double cost = 0;
+        const completion_result result = complete_packing(s.problem, s.types, demand, stock, target, limits, plan, cost);
+        climb.nodes += result.nodes;
+        work += result.work;
+        if (result.end == completion_end::found) return cost < total - slack(settings) ? adopt_plan(s, plan, best, total) : true;
+        if (result.end != completion_end::refuted) break;
+        ++climb.totals;
+        target = least_cost_at_or_above(s.types, target + unit / 2, unit);
+        climb.bound = target;
+    }
+    return true;
+}
+
 }  // namespace
 
 outcome search_best_plan(std::FILE* out, const problem_data& problem, const std::vector<roll_type>& types,
@@ -583,10 +628,18 @@ outcome search_best_plan(std::FILE* out, const problem_data& problem, const std:
             return s.refused;
     }
 
+    // Where the plan in hand is still above the least cost, the complete packing searches from it up.
+    completion_climb packed;
+    if (settings.exact_fill && !coarse_unit && types.size() > 1 && settings.completion_nodes > 0 && settings.least_cost > -HUGE_VAL && !best.empty() &&
+        !at_bound(total, settings) && !has_demand_ranges(problem) && !past_deadline(settings.deadline) &&
+        !climb_by_packing(s, settings, best, total, packed))
+        return s.refused;
+    const bool completed = packed.bound > -HUGE_VAL && total <= packed.bound + slack(settings);
+
     // A small instance is solved exactly: its plan is then proven the cheapest there is, and any of
     // its patterns the master lacks are added.
     bool exhaustive = false;
-    const bool above = best.empty() || !at_bound(total, settings);
+    const bool above = (best.empty() || !at_bound(total, settings)) && !completed;
     if (settings.branch_and_bound && settings.price && above && !past_deadline(settings.deadline)) {
         exhaustive = solve_exactly(s, settings, best, total);
         if (failed(s.refused)) return s.refused;
@@ -594,7 +647,7 @@ outcome search_best_plan(std::FILE* out, const problem_data& problem, const std:
     // Where neither proves the plan, {0, 1/2} cuts on the relaxation may: their bound can round up
     // a roll above the relaxation's.
     cut_bound_result cuts;
-    if (settings.cut_rounds > 0 && settings.price && !exhaustive && !best.empty() && !at_bound(total, settings) &&
+    if (settings.cut_rounds > 0 && settings.price && !exhaustive && !completed && !best.empty() && !at_bound(total, settings) &&
         settings.bound <= settings.tree_rolls * std::max(cheapest, noise_slack) && !past_deadline(settings.deadline)) {
         cuts = bound_by_cuts(s, settings, total);
         if (failed(s.refused)) return s.refused;
@@ -614,12 +667,12 @@ outcome search_best_plan(std::FILE* out, const problem_data& problem, const std:
         std::none_of(types.begin(), types.end(), [](const roll_type& t) { return limited(t); });
     climb_result climb;
     if (settings.climb_nodes > 0 && unlimited_stock && !coarse_unit && types.size() > 1 && settings.least_cost > -HUGE_VAL &&
-        settings.price && !exhaustive && !cuts.proven && !best.empty() && !at_bound(total, settings) &&
+        settings.price && !exhaustive && !completed && !cuts.proven && !best.empty() && !at_bound(total, settings) &&
         !past_deadline(settings.deadline)) {
         if (!climb_lattice(s, settings, pricing, best, total, climb)) return s.refused;
     }
     const bool climbed = climb.bound > -HUGE_VAL && total <= climb.bound + slack(settings);
-    if (settings.tree && settings.gap_patterns > 0 && !climbed && settings.price && !exhaustive && !cuts.proven && !best.empty() &&
+    if (settings.tree && settings.gap_patterns > 0 && !climbed && !completed && settings.price && !exhaustive && !cuts.proven && !best.empty() &&
         !at_bound(total, settings) && settings.bound <= settings.tree_rolls * std::max(cheapest, noise_slack) &&
         !past_deadline(settings.deadline)) {
         if (coarse_unit) {
@@ -668,7 +721,7 @@ outcome search_best_plan(std::FILE* out, const problem_data& problem, const std:
     // nodes. With costs by width (bench/run stock) it bettered the dives' plan in 2 of 172 runs, at
     // a third of the runs' time: there it runs only where no plan is in hand.
     const bool told_the_plan = whole_costs(types);
-    if (settings.branch_and_bound && !exhaustive && !tree.exhausted && !cuts.proven && !climbed && (!in_hand || !at_bound(total, settings)) &&
+    if (settings.branch_and_bound && !exhaustive && !tree.exhausted && !cuts.proven && !climbed && !completed && (!in_hand || !at_bound(total, settings)) &&
         (!in_hand || told_the_plan) && !past_deadline(settings.deadline)) {
         std::vector<double> better = improve_by_branch_and_bound(s, settings, total, in_hand);
         if (failed(s.refused)) return s.refused;
@@ -684,6 +737,9 @@ outcome search_best_plan(std::FILE* out, const problem_data& problem, const std:
     result.climb_bound = climb.bound;
     result.climb_totals = climb.totals;
     result.climb_nodes = climb.nodes;
+    result.completion_bound = packed.bound;
+    result.completion_totals = packed.totals;
+    result.completion_nodes = packed.nodes;
     result.cuts = cuts.cuts;
     result.cut_bound = cuts.bound;
     result.rolls = std::move(best);

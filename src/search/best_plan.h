@@ -65,6 +65,14 @@ struct best_plan_settings {
     long long climb_work = climb_work_limit;
     long long climb_patterns = climb_pattern_limit;
     int climb_totals = climb_total_limit;
+    // Where costs are finer than the cheapest roll's, the plan in hand above the least cost, the
+    // complete packing searches (complete_packing.h) at the totals whole rolls add up to, from the
+    // least cost up while below the plan: at most climb_totals totals and completion_nodes nodes
+    // over them all (0: none), completion_fills fills a roll and completion_memo open demands
+    // remembered in each.
+    long long completion_nodes = 0;
+    long long completion_fills = completion_fill_limit;
+    long long completion_memo = completion_memo_limit;
     long long gap_nodes = gap_node_limit;
     long long gap_cells = gap_table_cells;
     int gap_vertices = gap_dual_vertices;  // vertices of the root's duals the listing averages

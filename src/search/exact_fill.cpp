@@ -8,10 +8,9 @@
 
 #include "pricing/pricing.h"
 #include "plan/plan.h"
+#include "search/fill_table.h"
 
 namespace {
-
-using bits = std::vector<std::uint64_t>;
 
 bool bit(const std::uint64_t* b, long long s) { return (b[s >> 6] >> (s & 63)) & 1U; }
 
@@ -26,39 +25,7 @@ void or_shifted(std::uint64_t* b, long long words, long long shift) {
     }
 }
 
-// One roll of a candidate plan: its roll type and its pieces, in row order.
-struct fill {
-    pattern cut;
-    double cost = 0;
-    long long width = 0;  // scaled
-};
-
-// The search's data: the instance at the tables' scale and the plan under construction.
-struct fill_search {
-    const std::vector<roll_type>& types;
-    const fill_limits& limits;
-    std::vector<long long> weight;    // 1..n, scaled widths
-    std::vector<int> by_width;        // the types, narrowest first
-    std::vector<long long> capacity;  // per roll type, scaled; 0 where not whole at the scale
-    std::vector<long long> open;      // 1..n
-    std::vector<long long> stock;     // per roll type, below 0 unlimited
-    long long open_width = 0;         // scaled
-    double cost = 0;
-    double least_rate = HUGE_VAL;     // the least cost per scaled width of a roll type it may cut
-    double target = 0;
-    long long work = 0;
-    bool stopped = false;             // out of work or past the deadline
-};
-
-// The table over the open pieces (one piece of type `first` set aside), narrowest type first:
-// layer t holds the sums the first t types reach, up to `top`.
-struct fill_table {
-    std::vector<int> types;     // the types of layers 1..m
-    std::vector<long long> counts;
-    long long words = 0;
-    bits layers;                // m + 1 layers of `words` words
-    const std::uint64_t* layer(int t) const { return layers.data() + static_cast<std::size_t>(t) * words; }
-};
+}  // namespace
 
 bool build_table(fill_search& f, int first, long long top, fill_table& table) {
     table.types.clear();
@@ -72,7 +39,7 @@ bool build_table(fill_search& f, int first, long long top, fill_table& table) {
     }
     const long long m = static_cast<long long>(table.types.size());
     table.words = top / 64 + 1;
-    if ((m + 1) * table.words > f.limits.table_words) return false;
+    if ((m + 1) * table.words > f.table_words) return false;
     table.layers.assign(static_cast<std::size_t>((m + 1) * table.words), 0);
     f.work += (m + 1) * table.words;
     table.layers[0] = 1;
@@ -92,10 +59,12 @@ bool build_table(fill_search& f, int first, long long top, fill_table& table) {
     return true;
 }
 
-// Up to `want` sets of the table's pieces summing to exactly s, widest pieces first (the set
-// taking the most of the widest type, then of the next, ...), each added to `out` as its counts per
-// layer. Every branch it enters reaches s: a layer's bit says some count of its type does.
-void fills_at(const fill_search& f, const fill_table& table, long long s, int want,
+// Every branch the enumeration enters reaches s: a layer's bit says some count of its type does.
+bool table_reaches(const fill_table& table, long long s) {
+    return s >= 0 && s < table.words * 64 && bit(table.layer(static_cast<int>(table.types.size())), s);
+}
+
+void fills_at(const fill_search& f, const fill_table& table, long long s, long long want,
               std::vector<std::vector<long long>>& out) {
     const int m = static_cast<int>(table.types.size());
     std::vector<long long> x(m + 1, -1), rest(m + 1, 0);
@@ -113,7 +82,7 @@ void fills_at(const fill_search& f, const fill_table& table, long long s, int wa
     int t = m;
     rest[m] = s;
     x[m] = next(m, most(m));
-    int found = 0;
+    long long found = 0;
     while (t <= m) {
         if (x[t] < 0) {
             ++t;
@@ -132,15 +101,94 @@ void fills_at(const fill_search& f, const fill_table& table, long long s, int wa
     }
 }
 
+fill make_fill(const fill_search& f, const fill_table& table, std::size_t k, int first, long long sum,
+               const std::vector<long long>& x) {
+    fill next;
+    next.cut.roll_type = static_cast<int>(k);
+    next.cost = f.types[k].cost;
+    next.width = f.weight[first] + sum;
+    for (std::size_t t = 1; t <= table.types.size(); ++t)
+        if (x[t] > 0) next.cut.pieces.push_back({table.types[t - 1], static_cast<int>(x[t])});
+    bool placed = false;
+    for (piece_count& c : next.cut.pieces)
+        if (c.type == first) {
+            ++c.count;
+            placed = true;
+        }
+    if (!placed) next.cut.pieces.push_back({first, 1});
+    std::sort(next.cut.pieces.begin(), next.cut.pieces.end(),
+              [](const piece_count& a, const piece_count& b) { return a.type < b.type; });
+    return next;
+}
+
+void apply(fill_search& f, const fill& x, int sign) {
+    for (const piece_count& c : x.cut.pieces) f.open[c.type] -= sign * c.count;
+    if (f.stock[x.cut.roll_type] >= 0) f.stock[x.cut.roll_type] -= sign;
+    f.open_width -= sign * x.width;
+    f.cost += sign * x.cost;
+}
+
+int widest_open(const fill_search& f) {
+    for (auto it = f.by_width.rbegin(); it != f.by_width.rend(); ++it)
+        if (f.open[*it] > 0) return *it;
+    return 0;
+}
+
+bool start_fill_search(const problem_data& problem, const std::vector<long long>& open,
+                       const std::vector<long long>& stock, double target, fill_search& f) {
+    const std::vector<roll_type>& types = f.types;
+    std::size_t widest = 0;
+    for (std::size_t k = 1; k < types.size(); ++k)
+        if (types[k].width > types[widest].width) widest = k;
+    // Whole at the scale of the widest roll: the table's weights, each roll's capacity on top.
+    const scaled_widths scaled = scale_widths(problem_on_roll(problem, types[widest]), LLONG_MAX);
+    if (!scaled.usable) return false;
+    const double scale = static_cast<double>(scaled.capacity) / types[widest].width;
+    const int n = problem.item_count;
+    f.weight = scaled.weights;
+    f.by_width = items_by_width(problem, width_ascending);
+    f.by_width.erase(f.by_width.begin());
+    f.open.assign(open.begin(), open.begin() + n + 1);
+    f.stock = stock;
+    f.capacity.clear();
+    f.least_rate = HUGE_VAL;
+    for (const roll_type& type : types) {
+        const double y = type.width * scale;
+        const long long c = std::llround(y);
+        const bool whole = std::fabs(y - static_cast<double>(c)) <= rounding_slack * y;
+        f.capacity.push_back(whole ? c : 0);
+        if (whole && c > 0) f.least_rate = std::min(f.least_rate, type.cost / static_cast<double>(c));
+    }
+    f.open_width = 0;
+    for (int i = 1; i <= n; ++i) f.open_width += f.open[i] * f.weight[i];
+    f.cost = 0;
+    f.target = target;
+    f.work = 0;
+    f.stopped = false;
+    return true;
+}
+
+void plan_of_fills(const std::vector<const fill*>& rolls, std::vector<pattern_rolls>& plan, double& cost) {
+    plan.clear();
+    cost = 0;
+    pattern_index at;
+    for (const fill* x : rolls) {
+        const auto [it, added] = at.emplace(x->cut, static_cast<int>(plan.size()));
+        if (added) plan.push_back({x->cut, 0});
+        ++plan[it->second].rolls;
+        cost += x->cost;
+    }
+}
+
+namespace {
+
 // The fills to try for the next roll, best first: each holds the widest piece left; on each roll
 // type with stock, the fullest fill the table reaches, kept where it leaves the target reachable at
 // the least cost per width, lower costs beyond the pieces' worth first, then widest pieces first.
-std::vector<fill> next_fills(fill_search& f) {
+std::vector<fill> next_fills(fill_search& f, int alternatives) {
     std::vector<fill> fills;
     if (f.cost + f.least_rate * static_cast<double>(f.open_width) > f.target + cost_tolerance(f.target)) return fills;
-    int first = 0;
-    for (auto it = f.by_width.rbegin(); it != f.by_width.rend() && first == 0; ++it)
-        if (f.open[*it] > 0) first = *it;
+    const int first = widest_open(f);
     const long long w = f.weight[first];
     long long top = -1;
     for (std::size_t k = 0; k < f.types.size(); ++k)
@@ -151,7 +199,6 @@ std::vector<fill> next_fills(fill_search& f) {
         f.stopped = true;
         return fills;
     }
-    const int m = static_cast<int>(table.types.size());
     struct roll_choice {
         std::size_t k;
         long long sum;
@@ -161,7 +208,7 @@ std::vector<fill> next_fills(fill_search& f) {
     for (std::size_t k = 0; k < f.types.size(); ++k) {
         if (f.capacity[k] < w || f.stock[k] == 0) continue;
         long long s = f.capacity[k] - w;
-        while (s >= 0 && !bit(table.layer(m), s)) --s;
+        while (s >= 0 && !table_reaches(table, s)) --s;
         const long long width = w + s;
         const double after = f.cost + f.types[k].cost + f.least_rate * static_cast<double>(f.open_width - width);
         if (after > f.target + cost_tolerance(f.target)) continue;
@@ -173,40 +220,17 @@ std::vector<fill> next_fills(fill_search& f) {
     });
     // Each roll type's fills in turn, its best first: the first fills tried span the roll types.
     std::vector<std::vector<std::vector<long long>>> sets(rolls.size());
-    for (std::size_t r = 0; r < rolls.size(); ++r) fills_at(f, table, rolls[r].sum, f.limits.alternatives, sets[r]);
-    for (int rank = 0; static_cast<int>(fills.size()) < f.limits.alternatives; ++rank) {
+    for (std::size_t r = 0; r < rolls.size(); ++r) fills_at(f, table, rolls[r].sum, alternatives, sets[r]);
+    for (int rank = 0; static_cast<int>(fills.size()) < alternatives; ++rank) {
         bool any = false;
-        for (std::size_t r = 0; r < rolls.size() && static_cast<int>(fills.size()) < f.limits.alternatives; ++r) {
+        for (std::size_t r = 0; r < rolls.size() && static_cast<int>(fills.size()) < alternatives; ++r) {
             if (rank >= static_cast<int>(sets[r].size())) continue;
             any = true;
-            const std::vector<long long>& x = sets[r][rank];
-            fill next;
-            next.cut.roll_type = static_cast<int>(rolls[r].k);
-            next.cost = f.types[rolls[r].k].cost;
-            next.width = w + rolls[r].sum;
-            for (int t = 1; t <= m; ++t)
-                if (x[t] > 0) next.cut.pieces.push_back({table.types[t - 1], static_cast<int>(x[t])});
-            bool placed = false;
-            for (piece_count& c : next.cut.pieces)
-                if (c.type == first) {
-                    ++c.count;
-                    placed = true;
-                }
-            if (!placed) next.cut.pieces.push_back({first, 1});
-            std::sort(next.cut.pieces.begin(), next.cut.pieces.end(),
-                      [](const piece_count& a, const piece_count& b) { return a.type < b.type; });
-            fills.push_back(std::move(next));
+            fills.push_back(make_fill(f, table, rolls[r].k, first, rolls[r].sum, sets[r][rank]));
         }
         if (!any) break;
     }
     return fills;
-}
-
-void apply(fill_search& f, const fill& x, int sign) {
-    for (const piece_count& c : x.cut.pieces) f.open[c.type] -= sign * c.count;
-    if (f.stock[x.cut.roll_type] >= 0) f.stock[x.cut.roll_type] -= sign;
-    f.open_width -= sign * x.width;
-    f.cost += sign * x.cost;
 }
 
 }  // namespace
@@ -222,26 +246,8 @@ bool exact_fill_plan(const problem_data& problem, const std::vector<roll_type>& 
     for (int i = 1; i <= n; ++i) pieces += open[i];
     if (pieces > limits.pieces) return false;
     if (pieces == 0) return target >= -cost_tolerance(target);
-    std::size_t widest = 0;
-    for (std::size_t k = 1; k < types.size(); ++k)
-        if (types[k].width > types[widest].width) widest = k;
-    // Whole at the scale of the widest roll: the table's weights, each roll's capacity on top.
-    const scaled_widths scaled = scale_widths(problem_on_roll(problem, types[widest]), LLONG_MAX);
-    if (!scaled.usable) return false;
-    const double scale = static_cast<double>(scaled.capacity) / types[widest].width;
-
-    fill_search f{types, limits, scaled.weights, items_by_width(problem, width_ascending), {}, {}, stock, 0, 0,
-                  HUGE_VAL, target, 0, false};
-    f.by_width.erase(f.by_width.begin());
-    f.open.assign(open.begin(), open.begin() + n + 1);
-    for (const roll_type& type : types) {
-        const double y = type.width * scale;
-        const long long c = std::llround(y);
-        const bool whole = std::fabs(y - static_cast<double>(c)) <= rounding_slack * y;
-        f.capacity.push_back(whole ? c : 0);
-        if (whole && c > 0) f.least_rate = std::min(f.least_rate, type.cost / static_cast<double>(c));
-    }
-    for (int i = 1; i <= n; ++i) f.open_width += f.open[i] * f.weight[i];
+    fill_search f{types, limits.table_words, {}, {}, {}, {}, {}, 0, 0, HUGE_VAL, target, 0, false};
+    if (!start_fill_search(problem, open, stock, target, f)) return false;
 
     struct level {
         std::vector<fill> fills;
@@ -255,7 +261,7 @@ bool exact_fill_plan(const problem_data& problem, const std::vector<roll_type>& 
     for (int attempt = 0; attempt < limits.tries && !done && !f.stopped; ++attempt) {
         // Each attempt after the first tries each roll's fills in an order drawn at random.
         auto expand = [&]() {
-            std::vector<fill> fills = next_fills(f);
+            std::vector<fill> fills = next_fills(f, limits.alternatives);
             if (attempt > 0) std::shuffle(fills.begin(), fills.end(), random);
             return level{std::move(fills), 0};
         };
@@ -287,13 +293,8 @@ bool exact_fill_plan(const problem_data& problem, const std::vector<roll_type>& 
         }
     }
     if (!done) return false;
-    pattern_index at;
-    for (const level& l : stack) {
-        const fill& x = l.fills[l.next - 1];
-        const auto [it, added] = at.emplace(x.cut, static_cast<int>(plan.size()));
-        if (added) plan.push_back({x.cut, 0});
-        ++plan[it->second].rolls;
-        cost += x.cost;
-    }
+    std::vector<const fill*> rolls;
+    for (const level& l : stack) rolls.push_back(&l.fills[l.next - 1]);
+    plan_of_fills(rolls, plan, cost);
     return true;
 }

@@ -7,12 +7,14 @@
 
 #include <algorithm>
 #include <chrono>
+#include <climits>
 #include <cstdio>
 #include <cmath>
 #include <random>
 #include <unordered_map>
 
 #include "report/report.h"
+#include "search/complete_packing.h"
 #include "search/exact_fill.h"
 #include "support/exhaustive.h"
 #include "support/support.h"
@@ -315,6 +317,8 @@ TEST(MultiStock, LimitedStockProvenByTheSearchOnUnlimitedStock) {
             colgen_options options;
             options.best_plan = true;
             options.exact_states = states;
+            // The complete packing searches would prove these before the exact search.
+            options.completion_nodes = 0;
             const stock_run run = run_stock(p, types, options);
             ASSERT_TRUE(succeeded(run)) << c.name << ": " << run.shortage << run.status.error;
             ASSERT_GT(cheapest, run.result.bound + 1e-9) << c.name << ": the bound proves it";
@@ -517,8 +521,9 @@ TEST(MultiStock, TreeWithinTheGapProvesOnlyTheCheapestPlan) {
         // In half the cases the dives stop at once and nothing repacks: the plan in hand is then
         // often dearer than the cheapest, and only the tree can close the gap.
         colgen_options options = without_exact_search();
-        // The climb over the totals below would prove most of these first.
+        // The climb over the totals and the complete packing searches would prove most of these first.
         options.climb_nodes = 0;
+        options.completion_nodes = 0;
         if (seed % 2 == 0) {
             options.best_plan_dive_work = 1;
             options.repack_tries = 0;
@@ -557,6 +562,8 @@ TEST(MultiStock, ClimbOverTheTotalsProvesOnlyTheCheapestPlan) {
         colgen_options options = without_exact_search();
         options.tree_nodes = 0;
         options.cut_rounds = 0;
+        // The complete packing searches would prove most of these before the climb.
+        options.completion_nodes = 0;
         if (seed % 4 != 0) {
             options.best_plan_dive_work = 1;
             options.repack_tries = 0;
@@ -598,6 +605,67 @@ TEST(MultiStock, ClimbOverTheTotalsProvesOnlyTheCheapestPlan) {
     EXPECT_GE(cut_short, 3);
 }
 
+// Generated tiny instances with two or three roll types and costs finer than a roll's, limited in
+// part, each solved exhaustively, with the exact search, the cuts, the climb and the trees off and
+// in most cases the dives cut short: the complete packing searches never claim that no plan costs
+// less than a total some plan costs less than, and prove a plan only at the cheapest cost, saying
+// so; each proof that took more than one node is taken again with a node fewer, and then proves
+// nothing.
+TEST(MultiStock, CompletePackingProvesOnlyTheCheapestPlan) {
+    int refuting = 0, proven = 0, cut_short = 0, cases = 0;
+    for (unsigned seed = 1; seed <= 400; ++seed) {
+        const tiny_stock c = tiny_stock_case(seed, 9, 16, 3, 4, 9, 18);
+        const problem_data& p = c.p;
+        const std::vector<roll_type>& types = c.types;
+        const double minimum = cheapest_plan(p, types);
+        if (minimum == no_plan) continue;
+        colgen_options options = without_exact_search();
+        options.tree_nodes = 0;
+        options.cut_rounds = 0;
+        options.climb_nodes = 0;
+        if (seed % 4 != 0) {
+            options.best_plan_dive_work = 1;
+            options.repack_tries = 0;
+            options.exact_fill_work = 0;
+        }
+        const stock_run run = run_stock(p, types, options);
+        ASSERT_TRUE(succeeded(run)) << c.label << ": " << run.shortage << run.status.error;
+        ++cases;
+        const plan& r = run.result;
+        EXPECT_EQ(plan_fault(p, types, r), "") << c.label;
+        EXPECT_GE(r.total_cost, minimum - 1e-9) << c.label;
+        EXPECT_LE(r.completion_nodes, options.completion_nodes) << c.label;
+        if (r.completion_totals > 0) {
+            ++refuting;
+            EXPECT_LE(r.completion_bound, minimum + 1e-9) << c.label << "\n" << run.out;
+            EXPECT_GT(r.completion_bound, r.least_cost) << c.label;
+        }
+        if (plan_proven_optimal(r)) {
+            EXPECT_NEAR(r.total_cost, minimum, 1e-9) << c.label << "\n" << run.out;
+        }
+        if (plan_proof(r) != proof_kind::completion) continue;
+        ++proven;
+        EXPECT_NE(run.out.find("Proof: the complete packing searches at the " + std::to_string(r.completion_totals) +
+                               (r.completion_totals == 1 ? " total" : " totals")),
+                  std::string::npos)
+            << c.label << "\n" << run.out;
+        if (r.completion_nodes < 2) continue;
+        ++cut_short;
+        options.completion_nodes = r.completion_nodes - 1;
+        const stock_run shorter = run_stock(p, types, options);
+        ASSERT_TRUE(succeeded(shorter)) << c.label;
+        EXPECT_EQ(plan_fault(p, types, shorter.result), "") << c.label;
+        EXPECT_LE(shorter.result.completion_nodes, options.completion_nodes) << c.label;
+        EXPECT_FALSE(plan_proven_optimal(shorter.result)) << c.label << ", searches cut short\n" << shorter.out;
+    }
+    // The table must hold cases only these searches prove, some of them past one node, else it tests
+    // nothing.
+    EXPECT_GE(cases, 200);
+    EXPECT_GE(refuting, 20);
+    EXPECT_GE(proven, 10);
+    EXPECT_GE(cut_short, 3);
+}
+
 // Generated tiny instances with two or three roll types, costs by width or fractional decimals,
 // limited in part, each solved exhaustively: every plan packed by exact fills is sound, cuts the
 // demand, keeps within the stock and its target, and none costs less than the cheapest plan; at
@@ -633,6 +701,89 @@ TEST(MultiStock, ExactFillsPackOnlyPlansWithinTheirTarget) {
     }
     EXPECT_GE(cases, 100);
     EXPECT_GE(found, cases / 2);
+}
+
+// Generated tiny instances with two or three roll types, costs by width or fractional decimals,
+// limited in part, each solved exhaustively: the complete packing search finds a plan at the
+// cheapest cost and refutes every target below it, with its memo and without; every plan it finds
+// is sound and within its target; a search cut short by its nodes or its fills a roll claims
+// nothing, and one given a node fewer than it took to end is cut short.
+TEST(MultiStock, CompletePackingFindsOrRefutesExactlyWhatTheExhaustiveSolverDoes) {
+    int cases = 0, refuted = 0, refuted_deep = 0, found_deep = 0, cut_by_fills = 0;
+    for (unsigned seed = 1; seed <= 300; ++seed) {
+        const tiny_stock c = tiny_stock_case(seed, 8, 14, 2, 3, 8, 16);
+        const problem_data& p = c.p;
+        const std::vector<roll_type>& types = c.types;
+        const double minimum = cheapest_plan(p, types);
+        if (minimum == no_plan) continue;
+        ++cases;
+        std::vector<long long> open(p.item_count + 1, 0), stock;
+        for (int i = 1; i <= p.item_count; ++i) open[i] = p.demands[i];
+        for (const roll_type& t : types) stock.push_back(t.count);
+        const double below = largest_total_below(types, minimum);
+        struct row {
+            double target;
+            long long nodes, restart, fills, memo, cover;
+        };
+        const row rows[] = {
+            {minimum, 1000000, 0, 100000, 100000, 1 << 20},       {minimum, 1000000, 0, 100000, 0, 0},
+            {minimum, 1000000, 2, 100000, 100000, 1 << 20},       {minimum + 0.5, 1000000, 0, 100000, 100000, 1 << 20},
+            {below, 1000000, 0, 100000, 100000, 1 << 20},         {below, 1000000, 0, 100000, 0, 0},
+            {below, 1000000, 2, 100000, 100000, 1 << 20},         {minimum - 1e-6, 1000000, 0, 100000, 100000, 1 << 20},
+            {below, 1000000, 0, 1, 100000, 1 << 20},
+        };
+        for (const row& r : rows) {
+            if (!(r.target > -HUGE_VAL)) continue;
+            const std::string label = c.label + ", target " + std::to_string(r.target) + ", " +
+                                      std::to_string(r.fills) + " fills, memo " + std::to_string(r.memo) +
+                                      ", restarts from " + std::to_string(r.restart) +
+                                      (r.cover > 0 ? ", cover bound" : "");
+            const completion_limits limits{r.nodes, LLONG_MAX, r.restart, r.fills, r.memo, 1 << 20, 1000, r.cover, nullptr};
+            std::vector<pattern_rolls> packed;
+            double cost = 0;
+            const completion_result result = complete_packing(p, types, open, stock, r.target, limits, packed, cost);
+            const bool complete_limits = r.fills > 1;
+            if (complete_limits) {
+                // Where some plan costs the target or less, the search must find one; else refute.
+                ASSERT_EQ(result.end, r.target >= minimum - 1e-9 ? completion_end::found : completion_end::refuted)
+                    << label;
+            } else {
+                ASSERT_FALSE(result.end == completion_end::refuted && r.target >= minimum - 1e-9) << label;
+                cut_by_fills += result.end == completion_end::stopped;
+            }
+            if (result.end == completion_end::found) {
+                plan found;
+                for (const pattern_rolls& x : packed) {
+                    found.patterns.push_back(x.p);
+                    found.rolls.push_back(static_cast<double>(x.rolls));
+                }
+                EXPECT_EQ(plan_fault(p, types, found), "") << label;
+                EXPECT_GE(cost, minimum - 1e-9) << label;
+                EXPECT_LE(cost, r.target + 1e-9) << label;
+            }
+            refuted += result.end == completion_end::refuted;
+            if (result.end == completion_end::stopped || result.nodes < 2) continue;
+            refuted_deep += result.end == completion_end::refuted;
+            found_deep += result.end == completion_end::found;
+            completion_limits fewer = limits;
+            fewer.nodes = result.nodes - 1;
+            const completion_result shorter = complete_packing(p, types, open, stock, r.target, fewer, packed, cost);
+            EXPECT_EQ(shorter.end, completion_end::stopped) << label << ", a node fewer";
+            EXPECT_LE(shorter.nodes, fewer.nodes) << label;
+            // Out of work after its first table, it ends only at the root or at the first roll.
+            completion_limits no_work = limits;
+            no_work.work = 0;
+            const completion_result idle = complete_packing(p, types, open, stock, r.target, no_work, packed, cost);
+            EXPECT_TRUE(idle.end == completion_end::stopped || idle.nodes <= 1) << label << ", no work";
+        }
+    }
+    // The cases must hold refutations and plans past one roll, and fills cut short, else they test
+    // nothing.
+    EXPECT_GE(cases, 100);
+    EXPECT_GE(refuted, 100);
+    EXPECT_GE(refuted_deep, 30);
+    EXPECT_GE(found_deep, 30);
+    EXPECT_GE(cut_by_fills, 10);
 }
 
 // Generated tiny instances with two or three roll types, costs by width or fractional decimals,

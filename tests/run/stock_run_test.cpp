@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "support/exhaustive.h"
+#include "support/outside_tools.h"
 #include "support/plan_checker.h"
 #include "support/support.h"
 
@@ -323,6 +324,34 @@ TEST(StockBinary, LeastCostOfWholeRollsProvesAPlanAboveTheBound) {
     EXPECT_EQ(doc["proof"], "least_cost");
     EXPECT_NEAR(doc["totals"]["cost"].get<double>(), minimum, 1e-9);
     EXPECT_LT(doc["bound"]["value"].get<double>(), minimum - 0.01);
+}
+
+// Costs by width over a roll of 14 with rolls of 10 and 9: pieces 7, 10, 8 (three each) and 11 fill
+// no roll exactly together, so the least cost whole rolls add up to above the bound is no plan's.
+// The complete packing searches refute that total and the next, and the plan at the third is the
+// exhaustive solver's cheapest; the whole report, and the JSON, name that proof and its counts.
+TEST(StockBinary, CompletePackingSearchesRefuteTheTotalsBelowThePlan) {
+    const std::string path = fixture("stock/refuted_totals.txt");
+    const double minimum = cheapest_plan(make_instance(14, 0, {7, 10, 8, 11}, {3, 3, 3, 1}),
+                                         {{14, 1, -1}, {10, 10 / 14.0, -1}, {9, 9 / 14.0, -1}});
+    const binary_run run = run_binary({path, "/r:10", "/r:9", "/b"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(mask_timings(run.out), read_file(fixture("expected/stock_refuted_totals.b.out")));
+    EXPECT_EQ(check_stock_plan(path, {"/r:10", "/r:9"}, run.out), "");
+    const binary_run json_run = run_binary({path, "/r:10", "/r:9", "/b", "/j:-"});
+    ASSERT_EQ(json_run.status, 0) << json_run.err;
+    const nlohmann::json doc = nlohmann::json::parse(json_run.out);
+    EXPECT_EQ(doc["proof"], "complete_packing");
+    EXPECT_EQ(doc["complete_packing"]["totals"], 2);
+    EXPECT_GT(doc["complete_packing"]["nodes"].get<long long>(), 0);
+    EXPECT_NEAR(doc["totals"]["cost"].get<double>(), minimum, 1e-9);
+    EXPECT_LT(doc["bound"]["value"].get<double>(), minimum - 1.5 / 14);
+    const tool_result check = validate_plan_schema(write_temp_file(json_run.out));
+    if (!check.available) {
+        ASSERT_FALSE(outside_tools_required()) << check.why;
+        return;
+    }
+    EXPECT_TRUE(check.passed) << check.output;
 }
 
 // Costs or widths far apart: pricing's tolerance, relative to each roll type's cost, left it

@@ -223,6 +223,7 @@ colgen_options dives_alone() {
     options.gap_patterns = 0;
     options.cut_rounds = 0;
     options.climb_nodes = 0;
+    options.completion_nodes = 0;
     options.repack_tries = 0;
     options.repack_moves = 0;
     return options;

@@ -99,7 +99,8 @@ colgen_run run_colgen(const problem_data& p, const pattern_set& start, lprec* lp
 // A best-plan run with both exact searches and the packing by exact fills off, so that the dives,
 // the cuts and the tree do the work.
 colgen_options without_exact_search();
-// The same with the trees, the cuts, the climb and the repacking off too: the dives alone plan.
+// The same with the trees, the cuts, the climb, the complete packing searches and the repacking off
+// too: the dives alone plan.
 colgen_options dives_alone();
 
 // Two to five types of 12 to 70 on a roll of 100, demands of 1 to 4: small enough for every
