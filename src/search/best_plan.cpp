@@ -441,6 +441,11 @@ bool climb_lattice(search_state& s, const best_plan_settings& settings, bounded_
         const gap_limits limits{settings.climb_patterns, settings.gap_nodes, settings.gap_cells, settings.deadline};
         std::vector<pattern> patterns;
         bool listed = patterns_within_gap(s.problem, s.types, {}, target, limits, patterns);
+        // Where the tables cannot hold the root's duals beside the material's, the listing under
+        // them refuses at once, unless their bound lies above the total: the root's solves are not
+        // paid for that (Scholl3 with more widths on bench/run stock: 2.4 to 3.6 s of a run, for a
+        // listing refused each time).
+        if (!listed && !rooted && !gap_tables_fit(s.problem, s.types, true, settings.gap_cells)) break;
         if (!listed && !rooted) {
             rooted = true;
             best_plan_settings root_settings = settings;
@@ -608,14 +613,19 @@ outcome search_best_plan(std::FILE* out, const problem_data& problem, const std:
     // packing that fails spends its whole work, and the dives reach the bound at less than that
     // on the small instances (Scholl1_N3C1W1_A's limited stock: 0.14 s of packing where the run's
     // single width takes 0.01 s).
+    bool packed_at_least = false;
     if (fill && settings.least_cost > -HUGE_VAL && (best.empty() || !at_bound(total, settings)) &&
-        !past_deadline(settings.deadline) && !fill_whole(settings.least_cost))
-        return s.refused;
+        !past_deadline(settings.deadline)) {
+        packed_at_least = true;
+        if (!fill_whole(settings.least_cost)) return s.refused;
+    }
     // Where that fails, a plan between the two: the largest total whole rolls add up to below the
-    // plan in hand leaves the packing the waste it had, less a step.
+    // plan in hand leaves the packing the waste it had, less a step. Where that total is the least
+    // cost itself, the same search has just failed.
     if (fill && settings.fill_below && !best.empty() && !at_bound(total, settings) && !past_deadline(settings.deadline)) {
         const double below = largest_total_below(types, total);
-        if (below > -HUGE_VAL && !fill_whole(below)) return s.refused;
+        if (below > -HUGE_VAL && !(packed_at_least && below == settings.least_cost) && !fill_whole(below))
+            return s.refused;
     }
 
     // Where the plan in hand is still above the least cost, the complete packing searches from it up.

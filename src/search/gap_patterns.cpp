@@ -110,7 +110,40 @@ gap_duals material_duals(const problem_data& problem, const std::vector<roll_typ
     return material;
 }
 
+// A roll type's searched types, demanded and fitting, in the widths of the scale its tables use
+// (unusable where none within the cells makes them whole).
+struct roll_layout {
+    scaled_widths scaled;
+    std::vector<int> types;
+    double table_cells() const {
+        return static_cast<double>(types.size() + 1) * (static_cast<double>(scaled.capacity) + 1);
+    }
+};
+
+roll_layout lay_out(const problem_data& problem, const roll_type& rt, long long cells) {
+    std::vector<int> too_wide;
+    const problem_data roll = problem_on_roll(problem, rt, &too_wide);
+    roll_layout layout;
+    layout.scaled = scale_widths(roll, cells);
+    for (int i = 1; i <= problem.item_count; ++i)
+        if (problem.demands[i] > 0 && std::find(too_wide.begin(), too_wide.end(), i) == too_wide.end())
+            layout.types.push_back(i);
+    return layout;
+}
+
 }  // namespace
+
+bool gap_tables_fit(const problem_data& problem, const std::vector<roll_type>& types, bool with_duals,
+                    long long cells) {
+    if (has_demand_ranges(problem) || binding_knife_limit(problem) > 0) return false;
+    const double tables = with_duals ? 2 : 1;
+    for (const roll_type& rt : types) {
+        if (rt.count == 0) continue;
+        const roll_layout layout = lay_out(problem, rt, cells);
+        if (!layout.scaled.usable || tables * layout.table_cells() > static_cast<double>(cells)) return false;
+    }
+    return true;
+}
 
 bool patterns_within_gap(const problem_data& problem, const std::vector<roll_type>& types,
                          const std::vector<gap_duals>& duals, double target, const gap_limits& limits,
@@ -128,19 +161,15 @@ bool patterns_within_gap(const problem_data& problem, const std::vector<roll_typ
         gaps.push_back(target - d.bound + reduced_cost_slack * std::max(1.0, std::fabs(d.bound)));
         if (!(gaps.back() >= 0)) return true;  // no plan costs so little: none cuts any pattern
     }
-    const int n = problem.item_count;
     long long nodes = 0;
     for (std::size_t k = 0; k < types.size(); ++k) {
         const roll_type& rt = types[k];
         if (rt.count == 0) continue;
-        std::vector<int> too_wide;
-        const problem_data roll = problem_on_roll(problem, rt, &too_wide);
-        const scaled_widths scaled = scale_widths(roll, limits.cells);
+        const roll_layout layout = lay_out(problem, rt, limits.cells);
+        const scaled_widths& scaled = layout.scaled;
         if (!scaled.usable) return false;
         gap_search g;
-        for (int i = 1; i <= n; ++i)
-            if (problem.demands[i] > 0 && std::find(too_wide.begin(), too_wide.end(), i) == too_wide.end())
-                g.type.push_back(i);
+        g.type = layout.types;
         std::stable_sort(g.type.begin(), g.type.end(),
                          [&](int a, int b) { return scaled.weights[a] > scaled.weights[b]; });
         g.width = static_cast<std::size_t>(scaled.capacity) + 1;
@@ -148,7 +177,7 @@ bool patterns_within_gap(const problem_data& problem, const std::vector<roll_typ
             g.weight.push_back(scaled.weights[i]);
             g.bound.push_back(problem.demands[i]);
         }
-        const double table_cells = static_cast<double>(g.type.size() + 1) * static_cast<double>(g.width);
+        const double table_cells = layout.table_cells();
         std::size_t next = 0;  // the gap of each set of duals with any, in order
         std::size_t tables = 0;
         for (const gap_duals& d : all) {

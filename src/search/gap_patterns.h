@@ -40,3 +40,10 @@ struct gap_limits {
 bool patterns_within_gap(const problem_data& problem, const std::vector<roll_type>& types,
                          const std::vector<gap_duals>& duals, double target, const gap_limits& limits,
                          std::vector<pattern>& patterns);
+
+// Whether patterns_within_gap can bound its search within `cells`: every roll type's widths whole
+// at a scale its tables allow, and the material's table (with_duals: and the first duals' beside it)
+// within the cells. Where not, that search lists nothing under any duals, and claims nothing but
+// where some duals' bound lies above the target.
+bool gap_tables_fit(const problem_data& problem, const std::vector<roll_type>& types, bool with_duals,
+                    long long cells);

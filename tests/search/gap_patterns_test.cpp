@@ -145,6 +145,45 @@ TEST(GapPatterns, ClaimNothingPastTheirLimitsOrOutsideTheArgument) {
     EXPECT_FALSE(patterns_within_gap(knives, types, {d}, 4, {1000, 100000, 100000, nullptr}, found));
 }
 
+// The climb skips the root's duals where gap_tables_fit says the listing cannot bound its search
+// with them: it must say so exactly where the listing refuses for its tables. A roll of 100 with 3
+// types needs tables of (3 + 1) x 101 = 404 cells each, the material's alone or with the first
+// duals' beside it; the cells on either side of one and of two tables, with and without duals, and
+// the cases refused whatever the cells.
+TEST(GapPatterns, TablesFitExactlyWhereTheListingCanBound) {
+    problem_data p = make_instance(100, 0, {30, 20, 15}, {3, 4, 5});
+    const std::vector<roll_type> types = file_roll_only(p);
+    gap_duals d;
+    d.demand = {0, 0.3, 0.2, 0.15};
+    d.stock = {0};
+    d.rho = 1;
+    d.bound = 0.9 + 0.8 + 0.75;
+    problem_data ranged = p;
+    ranged.max_demands = {0, 4, 5, 6};
+    problem_data knives = p;
+    knives.max_pieces = 2;
+    struct fit_case {
+        const char* name;
+        const problem_data* problem;
+        long long cells;
+        bool with_duals;
+        bool fits;
+    };
+    const fit_case cases[] = {
+        {"no table", &p, 403, false, false},      {"the material's", &p, 404, false, true},
+        {"one table of two", &p, 807, true, false}, {"both tables", &p, 808, true, true},
+        {"ample", &p, 100000, true, true},          {"demand ranges", &ranged, 100000, false, false},
+        {"a binding knife limit", &knives, 100000, false, false},
+    };
+    for (const fit_case& c : cases) {
+        EXPECT_EQ(gap_tables_fit(*c.problem, types, c.with_duals, c.cells), c.fits) << c.name;
+        std::vector<pattern> found;
+        const std::vector<gap_duals> duals = c.with_duals ? std::vector<gap_duals>{d} : std::vector<gap_duals>{};
+        EXPECT_EQ(patterns_within_gap(*c.problem, types, duals, 4, {1000, 100000, c.cells, nullptr}, found), c.fits)
+            << c.name;
+    }
+}
+
 // Under several sets of duals the listing is what every set's test leaves, whether each set bounds
 // the search by its own table or, past the cells, only tests the patterns found: on random
 // instances and random feasible duals (each scaled by its own rho), against the brute-force filter
