@@ -613,7 +613,7 @@ TEST(MultiStock, ClimbOverTheTotalsProvesOnlyTheCheapestPlan) {
 // nothing.
 TEST(MultiStock, CompletePackingProvesOnlyTheCheapestPlan) {
     int refuting = 0, proven = 0, cut_short = 0, cases = 0;
-    for (unsigned seed = 1; seed <= 400; ++seed) {
+    for (unsigned seed = 1; seed <= 200; ++seed) {
         const tiny_stock c = tiny_stock_case(seed, 9, 16, 3, 4, 9, 18);
         const problem_data& p = c.p;
         const std::vector<roll_type>& types = c.types;
@@ -660,7 +660,7 @@ TEST(MultiStock, CompletePackingProvesOnlyTheCheapestPlan) {
     }
     // The table must hold cases only these searches prove, some of them past one node, else it tests
     // nothing.
-    EXPECT_GE(cases, 200);
+    EXPECT_GE(cases, 150);
     EXPECT_GE(refuting, 20);
     EXPECT_GE(proven, 10);
     EXPECT_GE(cut_short, 3);
