@@ -194,6 +194,10 @@ bool repack_on_plateaus(search_state& s, const best_plan_settings& settings, std
             taken = repacked_cost < cost - tolerance || gathered > before * (1 + fit_slack) + fit_slack;
         }
         if (!taken) {
+            // A set of every roll is the same set each time, and repacks as it did: the search
+            // ends with the first that changes nothing (on plans of fewer rolls than the largest
+            // sets, the rest of the search was that set over and over).
+            if (wanted == rolls.size()) break;
             if (++unchanged < settings.repack_stuck_sets) continue;
             // Stuck at the largest sets: the search ends.
             if (size >= settings.repack_set_rolls) break;
