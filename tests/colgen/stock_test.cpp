@@ -545,75 +545,32 @@ TEST(MultiStock, TreeWithinTheGapProvesOnlyTheCheapestPlan) {
     EXPECT_GE(within_gap, 10);
 }
 
-// Generated tiny instances with two or three roll types and costs finer than a roll's, limited in
-// part (where the climb does not run), each solved exhaustively, with the exact search, the cuts and
-// the trees off and in most cases the dives cut short: the climb over the totals whole rolls add up
-// to never claims that no plan
-// costs less than a total some plan costs less than, and proves a plan only at the cheapest cost;
-// each proof that took more than one node is taken again with a node fewer, and then proves nothing.
-TEST(MultiStock, ClimbOverTheTotalsProvesOnlyTheCheapestPlan) {
-    int climbed = 0, proven = 0, cut_short = 0, cases = 0;
-    for (unsigned seed = 1; seed <= 400; ++seed) {
-        const tiny_stock c = tiny_stock_case(seed, 9, 16, 3, 4, 9, 18);
-        const problem_data& p = c.p;
-        const std::vector<roll_type>& types = c.types;
-        const double minimum = cheapest_plan(p, types);
-        if (minimum == no_plan) continue;
-        colgen_options options = without_exact_search();
-        options.tree_nodes = 0;
-        options.cut_rounds = 0;
-        // The complete packing searches would prove most of these before the climb.
-        options.completion_nodes = 0;
-        if (seed % 4 != 0) {
-            options.best_plan_dive_work = 1;
-            options.repack_tries = 0;
-        }
-        const stock_run run = run_stock(p, types, options);
-        ASSERT_TRUE(succeeded(run)) << c.label << ": " << run.shortage << run.status.error;
-        ++cases;
-        const plan& r = run.result;
-        EXPECT_EQ(plan_fault(p, types, r), "") << c.label;
-        EXPECT_GE(r.total_cost, minimum - 1e-9) << c.label;
-        EXPECT_LE(r.climb_nodes, options.climb_nodes) << c.label;
-        if (r.climb_totals > 0) {
-            ++climbed;
-            EXPECT_LE(r.climb_bound, minimum + 1e-9) << c.label << "\n" << run.out;
-            EXPECT_GT(r.climb_bound, r.least_cost) << c.label;
-        }
-        if (plan_proven_optimal(r)) {
-            EXPECT_NEAR(r.total_cost, minimum, 1e-9) << c.label << "\n" << run.out;
-        }
-        if (plan_proof(r) != proof_kind::climb) continue;
-        ++proven;
-        EXPECT_NE(run.out.find("Proof: the searches for an exact cut at the " + std::to_string(r.climb_totals) +
-                               (r.climb_totals == 1 ? " total" : " totals")),
-                  std::string::npos)
-            << c.label << "\n" << run.out;
-        if (r.climb_nodes < 2) continue;
-        ++cut_short;
-        options.climb_nodes = r.climb_nodes - 1;
-        const stock_run shorter = run_stock(p, types, options);
-        ASSERT_TRUE(succeeded(shorter)) << c.label;
-        EXPECT_EQ(plan_fault(p, types, shorter.result), "") << c.label;
-        EXPECT_LE(shorter.result.climb_nodes, options.climb_nodes) << c.label;
-        EXPECT_FALSE(plan_proven_optimal(shorter.result)) << c.label << ", climb cut short\n" << shorter.out;
-    }
-    // The table must hold cases only the climb proves, some of them past one node, else it tests nothing.
-    EXPECT_GE(cases, 200);
-    EXPECT_GE(climbed, 20);
-    EXPECT_GE(proven, 10);
-    EXPECT_GE(cut_short, 3);
-}
+// A proof by totals refuted from the least cost up (the climb's exact cuts, the complete packing
+// searches): its node budget, where a plan keeps its refuted totals, its bound and its nodes, its
+// report line, and how the other such proof is turned off so that each is tested alone.
+struct totals_proof_case {
+    const char* name;
+    proof_kind kind;
+    const char* line;  // the report line, up to its count of totals
+    long long colgen_options::*budget;
+    int plan::*totals;
+    double plan::*bound;
+    long long plan::*nodes;
+    // Turns the other proofs off; where the dives are cut short, also what would find the plans this
+    // proof is to prove.
+    void (*alone)(colgen_options&, bool dives_cut_short);
+    unsigned seeds;
+    int least_cases;
+};
 
 // Generated tiny instances with two or three roll types and costs finer than a roll's, limited in
-// part, each solved exhaustively, with the exact search, the cuts, the climb and the trees off and
-// in most cases the dives cut short: the complete packing searches never claim that no plan costs
-// less than a total some plan costs less than, and prove a plan only at the cheapest cost, saying
-// so; each proof that took more than one node is taken again with a node fewer, and then proves
-// nothing.
-TEST(MultiStock, CompletePackingProvesOnlyTheCheapestPlan) {
+// part, each solved exhaustively, with the exact search, the cuts and the trees off and in most
+// cases the dives cut short: the proof never claims that no plan costs less than a total some plan
+// costs less than, and proves a plan only at the cheapest cost, saying so; each proof that took
+// more than one node is taken again with a node fewer, and then proves nothing.
+void check_totals_proof(const totals_proof_case& t) {
     int refuting = 0, proven = 0, cut_short = 0, cases = 0;
-    for (unsigned seed = 1; seed <= 200; ++seed) {
+    for (unsigned seed = 1; seed <= t.seeds; ++seed) {
         const tiny_stock c = tiny_stock_case(seed, 9, 16, 3, 4, 9, 18);
         const problem_data& p = c.p;
         const std::vector<roll_type>& types = c.types;
@@ -622,48 +579,69 @@ TEST(MultiStock, CompletePackingProvesOnlyTheCheapestPlan) {
         colgen_options options = without_exact_search();
         options.tree_nodes = 0;
         options.cut_rounds = 0;
-        options.climb_nodes = 0;
-        if (seed % 4 != 0) {
+        const bool dives_cut_short = seed % 4 != 0;
+        if (dives_cut_short) {
             options.best_plan_dive_work = 1;
             options.repack_tries = 0;
-            options.exact_fill_work = 0;
         }
+        t.alone(options, dives_cut_short);
         const stock_run run = run_stock(p, types, options);
-        ASSERT_TRUE(succeeded(run)) << c.label << ": " << run.shortage << run.status.error;
+        ASSERT_TRUE(succeeded(run)) << t.name << ", " << c.label << ": " << run.shortage << run.status.error;
         ++cases;
         const plan& r = run.result;
-        EXPECT_EQ(plan_fault(p, types, r), "") << c.label;
-        EXPECT_GE(r.total_cost, minimum - 1e-9) << c.label;
-        EXPECT_LE(r.completion_nodes, options.completion_nodes) << c.label;
-        if (r.completion_totals > 0) {
+        EXPECT_EQ(plan_fault(p, types, r), "") << t.name << ", " << c.label;
+        EXPECT_GE(r.total_cost, minimum - 1e-9) << t.name << ", " << c.label;
+        EXPECT_LE(r.*t.nodes, options.*t.budget) << t.name << ", " << c.label;
+        if (r.*t.totals > 0) {
             ++refuting;
-            EXPECT_LE(r.completion_bound, minimum + 1e-9) << c.label << "\n" << run.out;
-            EXPECT_GT(r.completion_bound, r.least_cost) << c.label;
+            EXPECT_LE(r.*t.bound, minimum + 1e-9) << t.name << ", " << c.label << "\n" << run.out;
+            EXPECT_GT(r.*t.bound, r.least_cost) << t.name << ", " << c.label;
         }
         if (plan_proven_optimal(r)) {
-            EXPECT_NEAR(r.total_cost, minimum, 1e-9) << c.label << "\n" << run.out;
+            EXPECT_NEAR(r.total_cost, minimum, 1e-9) << t.name << ", " << c.label << "\n" << run.out;
         }
-        if (plan_proof(r) != proof_kind::completion) continue;
+        if (plan_proof(r) != t.kind) continue;
         ++proven;
-        EXPECT_NE(run.out.find("Proof: the complete packing searches at the " + std::to_string(r.completion_totals) +
-                               (r.completion_totals == 1 ? " total" : " totals")),
+        EXPECT_NE(run.out.find(std::string(t.line) + std::to_string(r.*t.totals) +
+                               (r.*t.totals == 1 ? " total" : " totals")),
                   std::string::npos)
-            << c.label << "\n" << run.out;
-        if (r.completion_nodes < 2) continue;
+            << t.name << ", " << c.label << "\n" << run.out;
+        if (r.*t.nodes < 2) continue;
         ++cut_short;
-        options.completion_nodes = r.completion_nodes - 1;
+        options.*t.budget = r.*t.nodes - 1;
         const stock_run shorter = run_stock(p, types, options);
-        ASSERT_TRUE(succeeded(shorter)) << c.label;
-        EXPECT_EQ(plan_fault(p, types, shorter.result), "") << c.label;
-        EXPECT_LE(shorter.result.completion_nodes, options.completion_nodes) << c.label;
-        EXPECT_FALSE(plan_proven_optimal(shorter.result)) << c.label << ", searches cut short\n" << shorter.out;
+        ASSERT_TRUE(succeeded(shorter)) << t.name << ", " << c.label;
+        EXPECT_EQ(plan_fault(p, types, shorter.result), "") << t.name << ", " << c.label;
+        EXPECT_LE(shorter.result.*t.nodes, options.*t.budget) << t.name << ", " << c.label;
+        EXPECT_FALSE(plan_proven_optimal(shorter.result)) << t.name << ", " << c.label << ", cut short\n" << shorter.out;
     }
-    // The table must hold cases only these searches prove, some of them past one node, else it tests
+    // The table must hold cases only this proof proves, some of them past one node, else it tests
     // nothing.
-    EXPECT_GE(cases, 150);
-    EXPECT_GE(refuting, 20);
-    EXPECT_GE(proven, 10);
-    EXPECT_GE(cut_short, 3);
+    EXPECT_GE(cases, t.least_cases) << t.name;
+    EXPECT_GE(refuting, 20) << t.name;
+    EXPECT_GE(proven, 10) << t.name;
+    EXPECT_GE(cut_short, 3) << t.name;
+}
+
+// The climb runs on unlimited stock only; the complete packing searches would prove most of these
+// before it.
+TEST(MultiStock, ClimbOverTheTotalsProvesOnlyTheCheapestPlan) {
+    check_totals_proof({"climb", proof_kind::climb, "Proof: the searches for an exact cut at the ",
+                        &colgen_options::climb_nodes, &plan::climb_totals, &plan::climb_bound, &plan::climb_nodes,
+                        [](colgen_options& o, bool) { o.completion_nodes = 0; }, 400, 200});
+}
+
+// The complete packing searches run on limited stock too; where the dives are cut short, the exact
+// fills would find the plans they are to prove.
+TEST(MultiStock, CompletePackingProvesOnlyTheCheapestPlan) {
+    check_totals_proof({"complete packing", proof_kind::completion, "Proof: the complete packing searches at the ",
+                        &colgen_options::completion_nodes, &plan::completion_totals, &plan::completion_bound,
+                        &plan::completion_nodes,
+                        [](colgen_options& o, bool dives_cut_short) {
+                            o.climb_nodes = 0;
+                            if (dives_cut_short) o.exact_fill_work = 0;
+                        },
+                        200, 150});
 }
 
 // Generated tiny instances with two or three roll types, costs by width or fractional decimals,
