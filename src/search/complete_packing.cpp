@@ -141,17 +141,10 @@ completion_level next_level(fill_search& f, const completion_limits& limits, con
     const double ceiling = f.target + cost_tolerance(f.target);
     if (f.cost + f.least_rate * static_cast<double>(f.open_width) > ceiling) return level;
     if (!cover.empty() && f.cost + cover[static_cast<std::size_t>(f.open_width)] > ceiling) return level;
-    const int first = widest_open(f);
-    const long long w = f.weight[first];
-    long long top = -1;
-    for (std::size_t k = 0; k < f.types.size(); ++k)
-        if (f.capacity[k] >= w && f.stock[k] != 0) top = std::max(top, f.capacity[k] - w);
-    if (top < 0) return level;
     fill_table table;
-    if (!build_table(f, first, top, table)) {
-        f.stopped = true;
-        return level;
-    }
+    const int first = open_roll(f, table);
+    if (first == 0) return level;
+    const long long w = f.weight[first];
     const open_widths open = widths_open(f);
     // The cost the roll may add beyond its pieces' worth.
     const double budget = ceiling - f.cost - f.least_rate * static_cast<double>(f.open_width);

@@ -134,6 +134,20 @@ int widest_open(const fill_search& f) {
     return 0;
 }
 
+int open_roll(fill_search& f, fill_table& table) {
+    const int first = widest_open(f);
+    const long long w = f.weight[first];
+    long long top = -1;
+    for (std::size_t k = 0; k < f.types.size(); ++k)
+        if (f.capacity[k] >= w && f.stock[k] != 0) top = std::max(top, f.capacity[k] - w);
+    if (top < 0) return 0;
+    if (!build_table(f, first, top, table)) {
+        f.stopped = true;
+        return 0;
+    }
+    return first;
+}
+
 bool start_fill_search(const problem_data& problem, const std::vector<long long>& open,
                        const std::vector<long long>& stock, double target, fill_search& f) {
     const std::vector<roll_type>& types = f.types;
@@ -188,17 +202,10 @@ namespace {
 std::vector<fill> next_fills(fill_search& f, int alternatives) {
     std::vector<fill> fills;
     if (f.cost + f.least_rate * static_cast<double>(f.open_width) > f.target + cost_tolerance(f.target)) return fills;
-    const int first = widest_open(f);
-    const long long w = f.weight[first];
-    long long top = -1;
-    for (std::size_t k = 0; k < f.types.size(); ++k)
-        if (f.capacity[k] >= w && f.stock[k] != 0) top = std::max(top, f.capacity[k] - w);
-    if (top < 0) return fills;
     fill_table table;
-    if (!build_table(f, first, top, table)) {
-        f.stopped = true;
-        return fills;
-    }
+    const int first = open_roll(f, table);
+    if (first == 0) return fills;
+    const long long w = f.weight[first];
     struct roll_choice {
         std::size_t k;
         long long sum;

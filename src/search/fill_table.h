@@ -52,6 +52,11 @@ bool start_fill_search(const problem_data& problem, const std::vector<long long>
 // The type of the widest open piece; 0 where nothing is open.
 int widest_open(const fill_search& f);
 
+// The next roll, which the widest open piece opens: that piece's type, with `table` built over
+// the pieces that may go beside it, up to the most room any roll type with stock leaves. 0 where
+// no such type holds it, or, with f.stopped set, where the table would pass f.table_words.
+int open_roll(fill_search& f, fill_table& table);
+
 // Builds the table over the open pieces less one of `first`, up to the sum `top`; false, with
 // nothing built, where it would hold more than f.table_words words.
 bool build_table(fill_search& f, int first, long long top, fill_table& table);
