@@ -118,6 +118,17 @@ tiny_stock tiny_stock_case(unsigned seed, int roll_low, int roll_high, int base,
     return c;
 }
 
+// The packers' view of a case: its whole demand as open pieces (1..n), and each type's stock.
+struct open_case {
+    std::vector<long long> open, stock;
+};
+open_case open_case_of(const tiny_stock& c) {
+    open_case o{std::vector<long long>(static_cast<std::size_t>(c.p.item_count) + 1, 0), {}};
+    for (int i = 1; i <= c.p.item_count; ++i) o.open[i] = c.p.demands[i];
+    for (const roll_type& t : c.types) o.stock.push_back(t.count);
+    return o;
+}
+
 // Each roll type priced alone, as the engine prices it: the best pattern of its roll, items it
 // cannot hold left out, whichever knapsack the options choose.
 TEST(StockPricing, EveryRollTypeGetsItsBestPattern) {
@@ -657,9 +668,7 @@ TEST(MultiStock, ExactFillsPackOnlyPlansWithinTheirTarget) {
         const double minimum = cheapest_plan(p, types);
         if (minimum == no_plan) continue;
         ++cases;
-        std::vector<long long> open(p.item_count + 1, 0), stock;
-        for (int i = 1; i <= p.item_count; ++i) open[i] = p.demands[i];
-        for (const roll_type& t : types) stock.push_back(t.count);
+        const auto [open, stock] = open_case_of(c);
         const fill_limits limits{1000000, 2, 30, 1 << 20, 1000, nullptr};
         for (const double target : {minimum - 1e-6, minimum, minimum + 1}) {
             std::vector<pattern_rolls> packed;
@@ -695,9 +704,7 @@ TEST(MultiStock, CompletePackingFindsOrRefutesExactlyWhatTheExhaustiveSolverDoes
         const double minimum = cheapest_plan(p, types);
         if (minimum == no_plan) continue;
         ++cases;
-        std::vector<long long> open(p.item_count + 1, 0), stock;
-        for (int i = 1; i <= p.item_count; ++i) open[i] = p.demands[i];
-        for (const roll_type& t : types) stock.push_back(t.count);
+        const auto [open, stock] = open_case_of(c);
         const double below = largest_total_below(types, minimum);
         struct row {
             double target;
@@ -793,9 +800,7 @@ TEST(MultiStock, PackingAtTheLeastCostFollowsDivesThatEndAboveIt) {
             EXPECT_NEAR(run.result.total_cost, minimum, 1e-9) << c.label << "\n" << run.out;
         }
         if (!(run.result.least_cost > -HUGE_VAL)) continue;
-        std::vector<long long> open(p.item_count + 1, 0), stock;
-        for (int i = 1; i <= p.item_count; ++i) open[i] = p.demands[i];
-        for (const roll_type& t : types) stock.push_back(t.count);
+        const auto [open, stock] = open_case_of(c);
         const fill_limits limits{exact_fill_work, exact_fill_alternatives, exact_fill_tries, exact_fill_table_words,
                                  exact_fill_pieces, nullptr};
         std::vector<pattern_rolls> plan;

@@ -37,6 +37,21 @@ gap_duals material_duals(const problem_data& p) {
     return material;
 }
 
+// A roll of 100 with 3 types, and duals that price each piece at its width's worth, their bound the
+// demand's.
+struct listing_case {
+    problem_data p;
+    gap_duals d;
+};
+listing_case three_types_at_their_worth() {
+    listing_case c{make_instance(100, 0, {30, 20, 15}, {3, 4, 5}), {}};
+    c.d.demand = {0, 0.3, 0.2, 0.15};
+    c.d.stock = {0};
+    c.d.rho = 1;
+    c.d.bound = 0.9 + 0.8 + 0.75;
+    return c;
+}
+
 }  // namespace
 
 // On random instances of one or two roll types (the second wider, dearer by width, limited in half
@@ -105,13 +120,8 @@ TEST(GapPatterns, AreEveryPatternWithinTheGap) {
 // Past any of its limits it claims nothing, and demand ranges or a knife limit that binds, which
 // the argument does not cover, are refused.
 TEST(GapPatterns, ClaimNothingPastTheirLimitsOrOutsideTheArgument) {
-    problem_data p = make_instance(100, 0, {30, 20, 15}, {3, 4, 5});
+    auto [p, d] = three_types_at_their_worth();
     const std::vector<roll_type> types = file_roll_only(p);
-    gap_duals d;
-    d.demand = {0, 0.3, 0.2, 0.15};
-    d.stock = {0};
-    d.rho = 1;
-    d.bound = 0.9 + 0.8 + 0.75;
     std::vector<pattern> found;
     ASSERT_TRUE(patterns_within_gap(p, types, {d}, 4, {1000, 100000, 100000, nullptr}, found));
     const std::size_t all = found.size();
@@ -151,13 +161,8 @@ TEST(GapPatterns, ClaimNothingPastTheirLimitsOrOutsideTheArgument) {
 // duals' beside it; the cells on either side of one and of two tables, with and without duals, and
 // the cases refused whatever the cells.
 TEST(GapPatterns, TablesFitExactlyWhereTheListingCanBound) {
-    problem_data p = make_instance(100, 0, {30, 20, 15}, {3, 4, 5});
+    auto [p, d] = three_types_at_their_worth();
     const std::vector<roll_type> types = file_roll_only(p);
-    gap_duals d;
-    d.demand = {0, 0.3, 0.2, 0.15};
-    d.stock = {0};
-    d.rho = 1;
-    d.bound = 0.9 + 0.8 + 0.75;
     problem_data ranged = p;
     ranged.max_demands = {0, 4, 5, 6};
     problem_data knives = p;
